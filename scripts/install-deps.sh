@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Installs every Debian package Tarvok needs to build, test and run. Safe to run again:
+# packages already present are skipped, and nothing is fetched from outside Debian.
+set -euo pipefail
+
+packages=(
+  build-essential cmake ninja-build pkg-config
+  libzip-dev zlib1g-dev libdeflate-dev zip unzip
+  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 qt6-image-formats-plugins
+  libgl-dev xvfb xauth imagemagick desktop-file-utils shared-mime-info
+  clang clang-format libclang-rt-14-dev strace util-linux
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  echo "install-deps: all packages present"
+  exit 0
+fi
+
+SUDO=""
+[ "$(id -u)" -eq 0 ] || SUDO="sudo"
+echo "install-deps: installing ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Builds Tarvok and runs every test: once under AddressSanitizer and UndefinedBehaviorSanitizer
+# with warnings as errors, and the large-file tests once more in an optimised build.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/install-deps.sh
+
+jobs=$(nproc)
+export QT_QPA_PLATFORM=offscreen
+export ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=1:detect_leaks=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+  -DTARVOK_SANITIZE=ON -DTARVOK_WERROR=ON -DTARVOK_BENCH=ON
+cmake --build build-asan -j "$jobs"
+ctest --test-dir build-asan --output-on-failure -j "$jobs" -LE large
+
+cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARVOK_WERROR=ON -DTARVOK_GUI=OFF
+cmake --build build-release -j "$jobs" --target tarvok_large_tests
+ctest --test-dir build-release --output-on-failure -L large

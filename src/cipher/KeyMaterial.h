@@ -1,0 +1,82 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace tarvok {
+
+// The fixed key texts, as Windows-1252 bytes.
+inline constexpr std::string_view MasterKeyText =
+    "hypmfg uxj dn dytgdlnxpycwhrpiuejtgoibuqkvvtgzyjoxwvyscidnzcxazdlfxxpkkmftmzihsvtk";
+inline constexpr std::string_view VersionKeyText = "964794953.5";
+inline constexpr std::string_view NameKeyText = "ZODUDOVO";
+inline constexpr std::string_view CheckText = "Questo \xE8 il segnale di riscontro";
+
+static_assert(MasterKeyText.size() == 82);
+static_assert(VersionKeyText.size() == 11);
+static_assert(NameKeyText.size() == 8);
+static_assert(CheckText.size() == 32);
+
+inline constexpr std::size_t kKeyTableEntries = 255;
+inline constexpr std::size_t kMinPasswordLen = 6;
+inline constexpr std::size_t kMaxPasswordLen = kKeyTableEntries;
+
+// A key table: entries 1..255 (index 0 unused) and the number of entries in use.
+struct KeyTable {
+    std::array<std::uint8_t, kKeyTableEntries + 1> bytes{};
+    std::size_t len = 0;
+
+    // Fills the table from text; the text must fit (misuse aborts).
+    void Fill(std::string_view text);
+    std::uint8_t at(std::size_t index) const { return bytes[index]; }
+};
+
+// The program's key tables: the three fixed ones, built once, and the password's, rebuilt at the
+// start of every run.
+struct KeyMaterial {
+    KeyTable MasterKeyBytes;
+    KeyTable NameKeyBytes;
+    KeyTable VersionKeyBytes;
+    KeyTable PasswordBytes;
+
+    KeyMaterial();  // the key set-up of start-up
+
+    // The password set-up; password holds Windows-1252 bytes, 1 to 255 of them (misuse aborts).
+    void SetPassword(std::string_view password);
+    std::size_t PasswordLen() const { return PasswordBytes.len; }
+};
+
+// A cursor over a key table: 1, 2, ..., len, 1, 2, ...
+class KeyCursor {
+public:
+    explicit KeyCursor(const KeyTable& table) : table_(table) {}
+    std::uint8_t next() {
+        const std::uint8_t b = table_.at(pos_);
+        pos_ = pos_ >= table_.len ? 1 : pos_ + 1;
+        return b;
+    }
+
+private:
+    const KeyTable& table_;
+    std::size_t pos_ = 1;
+};
+
+// The single-key scheme: source table enciphered with NameKeyBytes; the result has source.len
+// bytes.
+std::string SingleKeyEncipher(const KeyTable& source, const KeyTable& nameKey);
+
+// The two-key scheme, one byte at a time exactly as defined (cursors from 1). The reference the
+// fast KeyStream is checked against, and the cipher of the 32-byte check text.
+std::string TwoKeyEncipher(std::string_view plain, const KeyMaterial& keys);
+std::string TwoKeyDecipher(std::string_view enciphered, const KeyMaterial& keys);
+
+enum class PasswordProblem { None, TooShort, TooLong, NotRepresentable };
+// The rules every front end applies to a typed password (UTF-8): 6 to 255 characters, all of
+// them in Windows-1252. On None, *bytes receives the password's code-page bytes.
+PasswordProblem CheckPassword(std::string_view utf8, std::string* bytes = nullptr);
+// The message that refuses a password for the given problem.
+std::string PasswordProblemText(PasswordProblem problem);
+
+}  // namespace tarvok

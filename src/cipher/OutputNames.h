@@ -1,0 +1,35 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tarvok {
+
+inline constexpr std::string_view kEncryptedSuffix = ".tvk";
+inline constexpr std::string_view kDecryptedPrefix = "[Decrypted]";
+
+// A path counts as an encrypted file when its last three characters are exactly "tvk".
+bool IsEncryptedFileName(std::string_view path);
+
+// Where encryption writes: the source's name without its last 4 characters, then ".tvk", in the
+// source's folder or in destinationFolder. A name of 4 characters or fewer keeps all of them, so
+// the cut never empties the name or reaches into the folder part.
+std::string EncryptOutputName(std::string_view sourcePath, std::string_view destinationFolder);
+
+// Where decryption writes: "[Decrypted]" + the stored name (UTF-8), next to the archive or in
+// destinationFolder.
+std::string DecryptOutputName(std::string_view archivePath, std::string_view destinationFolder,
+                              std::string_view sourceNameUtf8);
+
+enum class NameProblem { None, TooLong, NotStorable };
+// The name a source is stored under, as Windows-1252 bytes: at most 60 characters, all of them
+// in the code page and none that a reader would refuse (control characters, separators).
+NameProblem StoredNameOf(std::string_view sourcePath, std::string* storedName);
+
+// Whether a stored name read from an archive is safe to put in a path: not empty, not "." or
+// "..", at most 60 characters, and free of "/", "\" and control characters. A crafted archive
+// must never make Tarvok write outside the output folder.
+bool IsSafeStoredName(std::string_view storedName);
+
+}  // namespace tarvok

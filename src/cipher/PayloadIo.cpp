@@ -1,0 +1,91 @@
+#include "cipher/PayloadIo.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "common/FileAttributes.h"
+#include "common/LogText.h"
+#include "common/Module1.h"
+
+namespace tarvok {
+
+namespace {
+std::int64_t ModifiedNs(const struct stat& st) {
+    return static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
+}  // namespace
+
+SourceFile::~SourceFile() { Close(); }
+
+bool SourceFile::Open(const std::string& path, std::string* reason) {
+    Close();
+    // O_NONBLOCK keeps a FIFO from blocking the open; regular files ignore it.
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd_ < 0) {
+        *reason = "cannot be read: " + ErrnoText(errno);
+        return false;
+    }
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+        *reason = "is not a regular file";
+        Close();
+        return false;
+    }
+    size_ = static_cast<std::uint64_t>(st.st_size);
+    device_ = static_cast<std::uint64_t>(st.st_dev);
+    inode_ = static_cast<std::uint64_t>(st.st_ino);
+    modifiedNs_ = ModifiedNs(st);
+    return true;
+}
+
+std::int64_t SourceFile::Read(std::uint8_t* buf, std::size_t n, std::string* reason) {
+    for (;;) {
+        const ssize_t r = ::read(fd_, buf, n);
+        if (r >= 0) {
+            return r;
+        }
+        if (errno != EINTR) {
+            *reason = "cannot be read: " + ErrnoText(errno);
+            return -1;
+        }
+    }
+}
+
+void SourceFile::Close() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+}
+
+bool SourceFile::StillSameFile(const std::string& path) const {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && static_cast<std::uint64_t>(st.st_dev) == device_ &&
+           static_cast<std::uint64_t>(st.st_ino) == inode_ &&
+           static_cast<std::uint64_t>(st.st_size) == size_ && ModifiedNs(st) == modifiedNs_;
+}
+
+bool SameFileOnDisk(const std::string& a, const std::string& b) {
+    const FileAttributes x = ReadAttributes(a);
+    const FileAttributes y = ReadAttributes(b);
+    return x.exists && y.exists && x.device == y.device && x.inode == y.inode;
+}
+
+void LogBadInput(Session& session, const std::string& path, const std::string& problem) {
+    AggiungiLog(session.ui, FileEntry(session.ui.now(), path + " " + problem));
+}
+
+void TrappedError(Session& session, const std::string& description, const char* procedure) {
+    FatalError(session.ui, "Errore: " + description + " in procedura " + procedure);
+}
+
+void DeletionError(Session& session, const std::string& path) {
+    FatalError(session.ui, "Error with" + path);
+}
+
+std::string ErrnoText(int err) { return std::strerror(err); }
+
+}  // namespace tarvok

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tarvok {
+
+// Windows-1252, the code page in which every enciphered or stored text is one byte per
+// character. The five codes the code page leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D) map to
+// the C1 controls of the same value, as Windows does, so every byte has exactly one character.
+
+// UTF-8 to Windows-1252 bytes; nullopt when the text is not valid UTF-8 or holds a character
+// the code page cannot represent (never a look-alike).
+std::optional<std::string> Utf8ToCp1252(std::string_view utf8);
+
+// Windows-1252 bytes to UTF-8; every byte maps.
+std::string Cp1252ToUtf8(std::string_view bytes);
+
+// Number of characters of a UTF-8 text, or nullopt when it is not valid UTF-8.
+std::optional<std::size_t> Utf8Length(std::string_view utf8);
+
+}  // namespace tarvok

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <chrono>
+#include <string>
+
+namespace tarvok {
+
+enum class MessageIcon { None, Information, Exclamation, Critical, Question };
+enum class MessageButtons { Ok, YesNo };
+enum class MessageAnswer { Ok, Yes, No };
+
+inline constexpr const char* kAppTitle = "Tarvok";
+
+struct Message {
+    std::string text;
+    std::string title = kAppTitle;
+    MessageIcon icon = MessageIcon::None;
+    MessageButtons buttons = MessageButtons::Ok;
+};
+
+// What the processing view is told during a run. A front end without such a view ignores it.
+enum class ViewEvent {
+    TimerOn,          // Timer1 on: ticks may read the run's counters
+    TimerOff,         // Timer1 off
+    ProgressToZero,   // the progress bar back to 0
+    EnterEncrypting,  // processing mode, document flying from the folder into the safe
+    EnterDecrypting,  // processing mode, document flying from the safe into the folder
+    LeaveProcessing,  // the normal layout again
+};
+
+using WallClock = std::chrono::system_clock;
+
+// The seam between the core and a front end (the window, the command line, the tests). Every
+// log line, message box, event pump, progress notice and clock read of the core goes through it.
+// All calls come from the thread that drives the run.
+class FrontEnd {
+public:
+    virtual ~FrontEnd() = default;
+
+    // Appends one entry to the activity log, unchanged.
+    virtual void appendLog(const std::string& entry) = 0;
+
+    // Shows a modal message and returns once the user has answered it.
+    virtual MessageAnswer showMessage(const Message& message) = 0;
+
+    // Lets the front end handle pending events: the abort button, timer ticks, the close box.
+    // maxWaitMs > 0 allows it to block that long for an event instead of returning at once.
+    virtual void pumpEvents(int maxWaitMs = 0) = 0;
+
+    virtual void viewEvent(ViewEvent event) = 0;
+
+    // The current local wall-clock time. Tests inject their own.
+    virtual WallClock::time_point now() = 0;
+};
+
+}  // namespace tarvok

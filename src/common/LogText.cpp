@@ -1,0 +1,59 @@
+#include "common/LogText.h"
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+
+#include "common/SafeOutput.h"
+
+namespace tarvok {
+
+namespace {
+std::string Format(WallClock::time_point t, const char* format) {
+    const std::time_t tt = WallClock::to_time_t(t);
+    std::tm local{};
+    localtime_r(&tt, &local);
+    char buf[128];
+    const std::size_t n = std::strftime(buf, sizeof buf, format, &local);
+    return std::string(buf, n);
+}
+}  // namespace
+
+std::string TimeText(WallClock::time_point t) { return Format(t, "%X"); }
+std::string ShortDateText(WallClock::time_point t) { return Format(t, "%x"); }
+
+std::string RunBoundaryEntry(WallClock::time_point t, std::string_view text) {
+    return "Time: " + TimeText(t) + " - " + std::string(text);
+}
+
+std::string FileEntry(WallClock::time_point t, std::string_view text) {
+    return TimeText(t) + ": " + std::string(text);
+}
+
+void AggiungiLog(FrontEnd& ui, const std::string& entry) { ui.appendLog(entry); }
+
+std::string SavedLogText(WallClock::time_point t, const std::vector<std::string>& entries) {
+    std::string text = "TVK Log. Date : " + ShortDateText(t) + "\r\n";
+    for (const auto& e : entries) {
+        text += e;
+        text += "\r\n";
+    }
+    return text;
+}
+
+SaveLogResult WriteLogFile(const std::string& path, WallClock::time_point t,
+                           const std::vector<std::string>& entries) {
+    const std::string text = SavedLogText(t, entries);
+    SafeOutput out;
+    int err = 0;
+    const bool ok = out.Create(path, &err) &&
+                    out.Write(reinterpret_cast<const std::uint8_t*>(text.data()), text.size(), &err) &&
+                    out.Commit(SafeOutput::Replace::Yes, SafeOutput::Durable::No, &err) ==
+                        SafeOutput::CommitResult::Done;
+    if (ok) {
+        return {true, {}};
+    }
+    return {false, "The log cannot be saved to " + path + ": " + std::strerror(err)};
+}
+
+}  // namespace tarvok

@@ -1,0 +1,57 @@
+#include <gtest/gtest.h>
+
+#include "cipher/KeyMaterial.h"
+#include "common/Cp1252.h"
+
+namespace tarvok {
+namespace {
+
+TEST(Cp1252, MapsTheWholeCodePageBothWays) {
+    for (int b = 0; b < 256; ++b) {
+        const std::string byte(1, static_cast<char>(b));
+        const auto back = Utf8ToCp1252(Cp1252ToUtf8(byte));
+        ASSERT_TRUE(back.has_value()) << b;
+        EXPECT_EQ(*back, byte) << b;
+    }
+}
+
+TEST(Cp1252, KnownCharacters) {
+    EXPECT_EQ(Utf8ToCp1252("\xC3\xA8"), std::string("\xE8"));      // è
+    EXPECT_EQ(Utf8ToCp1252("\xE2\x82\xAC"), std::string("\x80"));  // €
+    EXPECT_EQ(Utf8ToCp1252("\xC5\xB8"), std::string("\x9F"));      // Ÿ
+    EXPECT_EQ(Cp1252ToUtf8("\x99"), "\xE2\x84\xA2");               // ™
+}
+
+TEST(Cp1252, RefusesWhatTheCodePageCannotHoldAndBrokenUtf8) {
+    const char* refused[] = {
+        "\xD0\x96",          // Cyrillic Zhe
+        "\xE2\x80\x8B",      // zero width space
+        "\xF0\x9F\x94\x92",  // emoji
+        "\xC3",              // truncated sequence
+        "\xC0\xAF",          // overlong "/"
+        "\xED\xA0\x80",      // surrogate
+        "\xFF",
+    };
+    for (const char* s : refused) {
+        EXPECT_FALSE(Utf8ToCp1252(s).has_value()) << s;
+    }
+}
+
+TEST(Passwords, RulesOfLengthAndCodePage) {
+    std::string bytes;
+    EXPECT_EQ(CheckPassword("12345"), PasswordProblem::TooShort);
+    EXPECT_EQ(CheckPassword("      "), PasswordProblem::None);
+    EXPECT_EQ(CheckPassword("\xC3\xA8\xC3\xA8\xC3\xA8\xC3\xA8\xC3\xA8\xC3\xA8", &bytes),
+              PasswordProblem::None);
+    EXPECT_EQ(bytes, std::string(6, '\xE8'));  // six characters, though twelve UTF-8 bytes
+    EXPECT_EQ(CheckPassword(std::string(255, 'a')), PasswordProblem::None);
+    EXPECT_EQ(CheckPassword(std::string(256, 'a')), PasswordProblem::TooLong);
+    EXPECT_EQ(CheckPassword("secret\xD0\x96"), PasswordProblem::NotRepresentable);
+    EXPECT_EQ(PasswordProblemText(PasswordProblem::TooShort),
+              "At least 6 characters in the password");
+    EXPECT_EQ(PasswordProblemText(PasswordProblem::TooLong),
+              "At most 255 characters in the password");
+}
+
+}  // namespace
+}  // namespace tarvok

@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <numeric>
+
+#include "cipher/KeyMaterial.h"
+#include "cipher/KeyStream.h"
+#include "support/TempDir.h"
+
+namespace tarvok {
+namespace {
+
+std::string PasswordOfLength(std::size_t n) {
+    std::string p;
+    for (std::size_t i = 0; i < n; ++i) {
+        p += static_cast<char>(0x21 + (i * 37) % 0xDE);  // spread over the code page
+    }
+    return p;
+}
+
+TEST(KeyMaterial, TablesHoldTheKeyTexts) {
+    const KeyMaterial keys;
+    EXPECT_EQ(keys.MasterKeyBytes.len, 82u);
+    EXPECT_EQ(keys.NameKeyBytes.len, 8u);
+    EXPECT_EQ(keys.VersionKeyBytes.len, 11u);
+    EXPECT_EQ(keys.MasterKeyBytes.at(1), 'h');
+    EXPECT_EQ(keys.MasterKeyBytes.at(82), 'k');
+    EXPECT_EQ(static_cast<unsigned char>(CheckText[7]), 232);  // è
+}
+
+TEST(KeyMaterial, SingleKeySchemeWrapsTheNameKey) {
+    KeyMaterial keys;
+    const std::string v = SingleKeyEncipher(keys.VersionKeyBytes, keys.NameKeyBytes);
+    ASSERT_EQ(v.size(), 11u);
+    // Version-key positions 9..11 reuse name-key positions 1..3.
+    const std::size_t namePos[] = {0, 1, 2, 3, 4, 5, 6, 7, 0, 1, 2};
+    for (std::size_t i = 0; i < 11; ++i) {
+        EXPECT_EQ(static_cast<std::uint8_t>(v[i]),
+                  static_cast<std::uint8_t>(VersionKeyText[i] + NameKeyText[namePos[i]]));
+    }
+    keys.SetPassword("secret");
+    const std::string p = SingleKeyEncipher(keys.PasswordBytes, keys.NameKeyBytes);
+    ASSERT_EQ(p.size(), 6u);
+    EXPECT_EQ(static_cast<std::uint8_t>(p[0]), static_cast<std::uint8_t>('s' + 'Z'));
+}
+
+TEST(KeyMaterial, TwoKeySchemeByteEdges) {
+    KeyMaterial keys;
+    keys.SetPassword("abcdef");
+    // K(1) = 'h' + 'a'; a byte that sums past 255 wraps.
+    const auto k1 = static_cast<std::uint8_t>('h' + 'a');
+    const std::string plain(1, static_cast<char>(256 - k1));
+    EXPECT_EQ(TwoKeyEncipher(plain, keys), std::string(1, '\0'));
+    EXPECT_EQ(TwoKeyDecipher(std::string(1, '\0'), keys), plain);
+}
+
+// The fast path must give exactly the cursor definition's bytes, whatever the password length
+// and however the buffers cut the key period.
+TEST(KeyStream, EqualsTheCursorDefinition) {
+    const std::size_t lengths[] = {1, 6, 7, 41, 82, 83, 164, 255};
+    const std::size_t chunks[] = {1, 5, 82, 246, 4096, 100003};
+    const auto data = test::PatternBytes(300000, 7);
+    for (const std::size_t len : lengths) {
+        KeyMaterial keys;
+        keys.SetPassword(PasswordOfLength(len));
+        const std::string reference =
+            TwoKeyEncipher(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()), keys);
+        for (const std::size_t chunk : chunks) {
+            KeyStream ks(keys);
+            EXPECT_EQ(ks.period(), std::lcm<std::size_t>(82, len));
+            auto buf = data;
+            for (std::size_t off = 0; off < buf.size(); off += chunk) {
+                ks.Encipher(buf.data() + off, std::min(chunk, buf.size() - off));
+            }
+            ASSERT_EQ(0, std::memcmp(buf.data(), reference.data(), buf.size()))
+                << "password length " << len << ", chunk " << chunk;
+            KeyStream back(keys);
+            for (std::size_t off = 0; off < buf.size(); off += chunk) {
+                back.Decipher(buf.data() + off, std::min(chunk, buf.size() - off));
+            }
+            ASSERT_EQ(buf, data);
+        }
+    }
+}
+
+TEST(KeyStream, EveryByteValueRoundTrips) {
+    KeyMaterial keys;
+    keys.SetPassword(PasswordOfLength(255));
+    std::vector<std::uint8_t> all(256 * 300);
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        all[i] = static_cast<std::uint8_t>(i);
+    }
+    auto buf = all;
+    KeyStream(keys).Encipher(buf.data(), buf.size());
+    EXPECT_NE(buf, all);
+    KeyStream(keys).Decipher(buf.data(), buf.size());
+    EXPECT_EQ(buf, all);
+}
+
+}  // namespace
+}  // namespace tarvok

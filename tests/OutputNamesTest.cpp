@@ -1,0 +1,70 @@
+#include <gtest/gtest.h>
+
+#include "cipher/OutputNames.h"
+
+namespace tarvok {
+namespace {
+
+TEST(OutputNames, EncryptedFileTestIsTheLastThreeCharacters) {
+    EXPECT_TRUE(IsEncryptedFileName("/data/a.tvk"));
+    EXPECT_TRUE(IsEncryptedFileName("/data/rawtvk"));
+    EXPECT_FALSE(IsEncryptedFileName("/data/a.TVK"));
+    EXPECT_FALSE(IsEncryptedFileName("vk"));
+}
+
+TEST(OutputNames, EncryptionCutsTheLastFourCharacters) {
+    struct Case {
+        const char* source;
+        const char* dest;
+        const char* output;
+    } cases[] = {
+        {"/data/report.doc", "", "/data/report.tvk"},
+        {"/data/page.html", "", "/data/page..tvk"},
+        {"/data/notes", "", "/data/n.tvk"},
+        {"/data/plan.doc", "/out", "/out/plan.tvk"},
+        {"/data/plan.doc", "/", "//plan.tvk"},
+        // Four characters or fewer: the whole name, never a cut into the folder part.
+        {"/data/abc", "", "/data/abc.tvk"},
+        {"/data/abcd", "/out", "/out/abcd.tvk"},
+        {"plan.doc", "", "plan.tvk"},
+        // Characters, not bytes.
+        {"/data/caf\xC3\xA9.txt", "", "/data/caf\xC3\xA9.tvk"},
+        {"/data/r\xC3\xA9sum\xC3\xA9", "", "/data/r\xC3\xA9.tvk"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(EncryptOutputName(c.source, c.dest), c.output) << c.source;
+    }
+}
+
+TEST(OutputNames, DecryptionPrefixesTheStoredName) {
+    EXPECT_EQ(DecryptOutputName("/work/report.tvk", "", "report.doc"), "/work/[Decrypted]report.doc");
+    EXPECT_EQ(DecryptOutputName("/a/x.tvk", "/out", "Report 2004.xls"),
+              "/out/[Decrypted]Report 2004.xls");
+    EXPECT_EQ(DecryptOutputName("x.tvk", "", "y.txt"), "[Decrypted]y.txt");
+}
+
+TEST(OutputNames, StoredNamesMustBeSafe) {
+    const std::string unsafe[] = {"",    ".",    "..",     "../x",  "a/b",
+                                  "a\\b", "a\nb", "\x7F", "a\x81", std::string(61, 'x')};
+    for (const auto& n : unsafe) {
+        EXPECT_FALSE(IsSafeStoredName(n)) << n;
+    }
+    EXPECT_TRUE(IsSafeStoredName("...."));
+    EXPECT_TRUE(IsSafeStoredName("r\xE9sum\xE9 \x80.txt"));
+    EXPECT_TRUE(IsSafeStoredName(std::string(60, 'x')));
+}
+
+TEST(OutputNames, StoredNameOfASource) {
+    std::string stored;
+    EXPECT_EQ(StoredNameOf("/d/caf\xC3\xA9.txt", &stored), NameProblem::None);
+    EXPECT_EQ(stored, "caf\xE9.txt");
+    EXPECT_EQ(StoredNameOf("/d/" + std::string(60, 'x'), nullptr), NameProblem::None);
+    EXPECT_EQ(StoredNameOf("/d/" + std::string(61, 'x'), nullptr), NameProblem::TooLong);
+    EXPECT_EQ(StoredNameOf("/d/\xD0\x96.txt", nullptr), NameProblem::NotStorable);
+    EXPECT_EQ(StoredNameOf("/d/a\\b.txt", nullptr), NameProblem::NotStorable);
+    EXPECT_EQ(StoredNameOf("/d/a\tb.txt", nullptr), NameProblem::NotStorable);
+    EXPECT_EQ(StoredNameOf("/d/\xFF.txt", nullptr), NameProblem::NotStorable);
+}
+
+}  // namespace
+}  // namespace tarvok
