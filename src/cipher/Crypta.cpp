@@ -8,6 +8,7 @@
 #include "cipher/KeyStream.h"
 #include "cipher/OutputNames.h"
 #include "cipher/PayloadIo.h"
+#include "cipher/RunOutputs.h"
 #include "common/LogText.h"
 #include "common/Module1.h"
 #include "common/SafeOutput.h"
@@ -157,6 +158,10 @@ FileOutcome Crypta(Session& s, const std::string& NomeFile) {
     s.ui.viewEvent(ViewEvent::TimerOff);
     const FileHeader header = MakeHeader(s.keys, storedName, s.ui.now());
     const std::string OutputPath = EncryptOutputName(NomeFile, s.options.DestinationFolder);
+    if (WrittenEarlierInRun(s, OutputPath)) {
+        AggiungiLog(s.ui, OutputPath + " already exists and has been preserved");
+        return FileOutcome::OutputExists;
+    }
 
     SourceFile source;
     std::string problem;
@@ -201,6 +206,7 @@ FileOutcome Crypta(Session& s, const std::string& NomeFile) {
                 TrappedError(s, ErrnoText(err) + " (" + OutputPath + ")", kProcedure);
                 return FileOutcome::Fatal;
         }
+        RememberOutput(s, OutputPath);
         if (s.options.DeleteSource && !DeleteSourceFile(s, source, NomeFile)) {
             return FileOutcome::Fatal;
         }

@@ -2,7 +2,9 @@
 
 #include <atomic>
 #include <cstdint>
+#include <set>
 #include <string>
+#include <utility>
 
 #include "cipher/KeyMaterial.h"
 #include "cipher/ZipArchive.h"
@@ -43,6 +45,10 @@ public:
     RunCounters counters;
     // Set by the abort button and the close box; cleared on entering and leaving processing.
     std::atomic<bool> AbortRequested{false};
+
+    // Device and inode of every output written by the current run, so that no run replaces an
+    // output it wrote itself when two items lead to the same output.
+    std::set<std::pair<std::uint64_t, std::uint64_t>> WrittenThisRun;
 };
 
 // How one file ended.

@@ -23,4 +23,9 @@ FileAttributes ReadAttributes(const std::string& path) {
     return a;
 }
 
+bool NameTaken(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
 }  // namespace tarvok

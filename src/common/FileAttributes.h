@@ -26,4 +26,7 @@ struct FileAttributes {
 
 FileAttributes ReadAttributes(const std::string& path);
 
+// Whether anything at all (a dangling symbolic link included) stands at the path.
+bool NameTaken(const std::string& path);
+
 }  // namespace tarvok

@@ -1,0 +1,242 @@
+#include "cipher/DeCrypta.h"
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "cipher/FileHeader.h"
+#include "cipher/KeyStream.h"
+#include "cipher/OutputNames.h"
+#include "cipher/PayloadIo.h"
+#include "cipher/RunOutputs.h"
+#include "common/Cp1252.h"
+#include "common/FileAttributes.h"
+#include "common/LogText.h"
+#include "common/Module1.h"
+#include "common/SafeOutput.h"
+
+namespace tarvok {
+
+namespace {
+
+constexpr const char* kProcedure = "DeCrypta";
+constexpr std::int32_t kWrongPasswordWaitSeconds = 8;
+
+std::string OpenProblem(const zip::EntryReader::OpenResult& r) {
+    switch (r.error) {
+        case zip::ReadError::CannotOpen:
+            return "cannot be read: " + ErrnoText(r.sysErrno);
+        case zip::ReadError::NotZip:
+            return "is not a ZIP archive";
+        case zip::ReadError::MissingEntry:
+            return "does not hold an encrypted file (no entry " + std::string(zip::kEntryName) + ")";
+        case zip::ReadError::Corrupt:
+        case zip::ReadError::None:
+            break;
+    }
+    return "is a corrupt archive" + (r.detail.empty() ? std::string() : " (" + r.detail + ")");
+}
+
+std::string StreamProblem(const zip::EntryReader& reader) {
+    return reader.detail().empty() ? std::string("is a corrupt archive")
+                                   : "is a corrupt archive (" + reader.detail() + ")";
+}
+
+// The header and the first payload bytes, read from the entry's start.
+struct HeaderRead {
+    DecodedHeader decoded;
+    std::vector<std::uint8_t> payloadStart;  // bytes after the header already read
+    std::string problem;                     // non-empty when the file is bad input
+};
+
+HeaderRead ReadHeader(zip::EntryReader& reader, InputInHand& input) {
+    HeaderRead h;
+    std::vector<std::uint8_t> buf;
+    std::uint8_t chunk[64 * 1024];
+    for (;;) {
+        h.decoded = DecodeHeader(buf);
+        if (h.decoded.error != HeaderError::Truncated || buf.size() >= kMaxHeaderBytes) {
+            break;
+        }
+        const std::int64_t n = reader.read(chunk, sizeof chunk);
+        if (n < 0) {
+            h.problem = StreamProblem(reader);
+            return h;
+        }
+        if (n == 0) {
+            break;
+        }
+        buf.insert(buf.end(), chunk, chunk + n);
+        input.Advance(static_cast<std::uint64_t>(n));
+    }
+    if (h.decoded.error != HeaderError::None) {
+        h.problem = "has a short or malformed header";
+    } else if (!IsSafeStoredName(h.decoded.header.SourceName)) {
+        h.problem = "holds an unsafe stored name";
+    } else {
+        h.payloadStart.assign(buf.begin() + static_cast<std::ptrdiff_t>(h.decoded.size), buf.end());
+    }
+    return h;
+}
+
+enum class StreamOutcome { Written, Aborted, BadArchive, WriteFailed };
+
+// Deciphers the payload into the output, pumping events and reading the abort flag after every
+// chunk. The CRC is checked when the entry's end is read, before the output can be committed.
+StreamOutcome StreamPayload(Session& s, zip::EntryReader& reader, InputInHand& input,
+                            std::vector<std::uint8_t> first, SafeOutput& output,
+                            std::string* problem) {
+    KeyStream keys(s.keys);
+    std::vector<std::uint8_t> buf = std::move(first);
+    buf.reserve(kChunkBytes);
+    int err = 0;
+    for (;;) {
+        if (buf.empty()) {
+            buf.resize(kChunkBytes);
+            const std::int64_t n = reader.read(buf.data(), buf.size());
+            if (n < 0) {
+                *problem = StreamProblem(reader);
+                return StreamOutcome::BadArchive;
+            }
+            buf.resize(static_cast<std::size_t>(n));
+            input.Advance(static_cast<std::uint64_t>(n));
+            if (n == 0) {
+                return s.AbortRequested ? StreamOutcome::Aborted : StreamOutcome::Written;
+            }
+        }
+        keys.Decipher(buf.data(), buf.size());
+        if (!output.Write(buf.data(), buf.size(), &err)) {
+            *problem = ErrnoText(err);
+            return StreamOutcome::WriteFailed;
+        }
+        buf.clear();
+        s.ui.pumpEvents();
+        if (s.AbortRequested) {
+            return StreamOutcome::Aborted;
+        }
+    }
+}
+
+FileOutcome WrongPassword(Session& s, const std::string& NomeFile) {
+    AggiungiLog(s.ui, "Decrypting " + NomeFile);
+    s.ui.viewEvent(ViewEvent::TimerOff);
+    s.ui.viewEvent(ViewEvent::ProgressToZero);
+    WaitSeconds(s.ui, kWrongPasswordWaitSeconds);
+    AggiungiLog(s.ui, FileEntry(s.ui.now(), "Wrong Password"));
+    if (s.AbortRequested) {
+        AggiungiLog(s.ui, FileEntry(s.ui.now(), "Aborted Procedure"));
+        return FileOutcome::Aborted;
+    }
+    return FileOutcome::WrongPassword;
+}
+
+FileOutcome OutputPreserved(Session& s, const std::string& OutputPath) {
+    AggiungiLog(s.ui, OutputPath + " already exists. Elaboration aborted as required");
+    s.ui.viewEvent(ViewEvent::TimerOff);
+    return FileOutcome::OutputExists;
+}
+
+// Settles an output that already exists before anything is written. Returns nullopt to go on.
+std::optional<FileOutcome> SettleExistingOutput(Session& s, const std::string& NomeFile,
+                                                const std::string& OutputPath) {
+    if (!NameTaken(OutputPath)) {
+        return std::nullopt;
+    }
+    // The output would be the archive itself: replacing it would leave no copy to go back to.
+    if (!s.options.OverwriteExisting || SameFileOnDisk(NomeFile, OutputPath) ||
+        WrittenEarlierInRun(s, OutputPath)) {
+        return OutputPreserved(s, OutputPath);
+    }
+    if (!DeletionAllowed(s.ui, OutputPath)) {
+        DeletionError(s, OutputPath);
+        return FileOutcome::Fatal;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+FileOutcome DeCrypta(Session& s, const std::string& NomeFile) {
+    s.ui.viewEvent(ViewEvent::TimerOff);
+    const FileAttributes archiveBefore = ReadAttributes(NomeFile);
+    auto opened = zip::EntryReader::Open(NomeFile, zip::kEntryName);
+    if (!opened.reader) {
+        LogBadInput(s, NomeFile, OpenProblem(opened));
+        return FileOutcome::BadInput;
+    }
+    zip::EntryReader& reader = *opened.reader;
+    InputInHand input(s.counters);
+    HeaderRead header = ReadHeader(reader, input);
+    if (!header.problem.empty()) {
+        LogBadInput(s, NomeFile, header.problem);
+        return FileOutcome::BadInput;
+    }
+    s.ui.viewEvent(ViewEvent::TimerOn);
+    const bool passwordOk = PasswordMatches(header.decoded.header, s.keys);
+    const std::string OutputPath = DecryptOutputName(
+        NomeFile, s.options.DestinationFolder, Cp1252ToUtf8(header.decoded.header.SourceName));
+
+    if (auto settled = SettleExistingOutput(s, NomeFile, OutputPath)) {
+        return *settled;
+    }
+    // A wrong password writes nothing: an existing output stays as it is, even with overwrite.
+    if (!passwordOk) {
+        return WrongPassword(s, NomeFile);
+    }
+    SafeOutput output;
+    int err = 0;
+    if (!output.Create(OutputPath, &err)) {
+        TrappedError(s, ErrnoText(err) + " (" + OutputPath + ")", kProcedure);
+        return FileOutcome::Fatal;
+    }
+    AggiungiLog(s.ui, "Decrypting " + NomeFile);
+    std::string problem;
+    const StreamOutcome streamed =
+        StreamPayload(s, reader, input, std::move(header.payloadStart), output, &problem);
+    s.ui.viewEvent(ViewEvent::TimerOff);
+    s.ui.viewEvent(ViewEvent::ProgressToZero);
+    if (streamed == StreamOutcome::BadArchive) {
+        output.Discard();
+        LogBadInput(s, NomeFile, problem);
+        return FileOutcome::BadInput;
+    }
+    if (streamed == StreamOutcome::WriteFailed) {
+        output.Discard();
+        TrappedError(s, problem + " (" + OutputPath + ")", kProcedure);
+        return FileOutcome::Fatal;
+    }
+    const bool aborted = streamed == StreamOutcome::Aborted;
+    if (!aborted) {
+        const auto replace =
+            s.options.OverwriteExisting ? SafeOutput::Replace::Yes : SafeOutput::Replace::No;
+        const auto durable = s.options.DeleteSource ? SafeOutput::Durable::Yes : SafeOutput::Durable::No;
+        switch (output.Commit(replace, durable, &err)) {
+            case SafeOutput::CommitResult::Done:
+                break;
+            case SafeOutput::CommitResult::Exists:
+                return OutputPreserved(s, OutputPath);
+            case SafeOutput::CommitResult::Failed:
+                TrappedError(s, ErrnoText(err) + " (" + OutputPath + ")", kProcedure);
+                return FileOutcome::Fatal;
+        }
+        RememberOutput(s, OutputPath);
+    }
+    AggiungiLog(s.ui, FileEntry(s.ui.now(), NomeFile + " Decrypted in " + OutputPath));
+    if (aborted) {
+        AggiungiLog(s.ui, FileEntry(s.ui.now(), "Aborted Procedure"));
+        return FileOutcome::Aborted;
+    }
+    if (s.options.DeleteSource) {
+        const FileAttributes archiveNow = ReadAttributes(NomeFile);
+        if (archiveNow.inode != archiveBefore.inode || archiveNow.device != archiveBefore.device) {
+            LogBadInput(s, NomeFile, "changed while it was being decrypted and has not been deleted");
+        } else if (DeleteChecked(s.ui, NomeFile) != DeleteResult::Deleted) {
+            DeletionError(s, NomeFile);
+            return FileOutcome::Fatal;
+        }
+    }
+    return FileOutcome::Decrypted;
+}
+
+}  // namespace tarvok
