@@ -1,0 +1,425 @@
+#include "cipher/ZipArchive.h"
+
+#include <zip.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <limits>
+
+namespace tarvok::zip {
+
+namespace {
+
+// Fast deflate: the entry is ciphertext, which barely compresses, so a slower level buys
+// nothing but time.
+constexpr zip_uint32_t kDeflateLevel = 1;
+
+std::string Sentence(std::string text) {
+    if (!text.empty() && text.back() != '.') {
+        text += '.';
+    }
+    return text;
+}
+
+// Opening through a source (rather than zip_open) keeps the system's errno.
+zip_t* OpenArchive(const std::string& path, int flags, zip_error_t* error) {
+    zip_source_t* src = zip_source_file_create(path.c_str(), 0, -1, error);
+    if (src == nullptr) {
+        return nullptr;
+    }
+    zip_t* za = zip_open_from_source(src, flags, error);
+    if (za == nullptr) {
+        zip_source_free(src);
+    }
+    return za;
+}
+
+struct ProducerSource {
+    const Producer& producer;
+    std::uint64_t size;
+    std::uint64_t delivered = 0;
+    bool stopped = false;
+    std::string failure;  // why the source gave up, when it was not the producer's choice
+    zip_error_t error{};
+};
+
+zip_int64_t FailSource(ProducerSource& ctx, std::string why) {
+    ctx.failure = std::move(why);
+    zip_error_set(&ctx.error, ZIP_ER_INCONS, 0);
+    return -1;
+}
+
+zip_int64_t ReadFromProducer(ProducerSource& ctx, std::uint8_t* buf, zip_uint64_t len) {
+    const std::uint64_t remaining = ctx.size - ctx.delivered;
+    // Once the announced size is reached the producer is asked one more time, so that a
+    // producer with more data than announced is caught instead of silently cut short.
+    const std::uint64_t want = remaining == 0 ? len : std::min<std::uint64_t>(len, remaining);
+    const std::int64_t n = ctx.producer(buf, static_cast<std::size_t>(want));
+    if (n < 0) {
+        ctx.stopped = true;
+        zip_error_set(&ctx.error, ZIP_ER_CANCELLED, 0);
+        return -1;
+    }
+    if (remaining == 0) {
+        if (n > 0) {
+            return FailSource(ctx, "The data source delivered more bytes than announced.");
+        }
+        return 0;
+    }
+    if (n == 0) {
+        return FailSource(ctx, "The data source delivered fewer bytes than announced.");
+    }
+    if (static_cast<std::uint64_t>(n) > want) {
+        return FailSource(ctx, "The data source delivered more bytes than announced.");
+    }
+    ctx.delivered += static_cast<std::uint64_t>(n);
+    return n;
+}
+
+zip_int64_t ProducerCallback(void* userdata, void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
+    auto& ctx = *static_cast<ProducerSource*>(userdata);
+    switch (cmd) {
+        case ZIP_SOURCE_OPEN:
+            ctx.delivered = 0;
+            return 0;
+        case ZIP_SOURCE_READ:
+            if (len == 0) {
+                return 0;
+            }
+            return ReadFromProducer(ctx, static_cast<std::uint8_t*>(data), len);
+        case ZIP_SOURCE_CLOSE:
+            return 0;
+        case ZIP_SOURCE_STAT: {
+            zip_stat_t* st = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, len, &ctx.error);
+            if (st == nullptr) {
+                return -1;
+            }
+            // A known size lets libzip decide on ZIP64 up front: without it libzip would
+            // force ZIP64 headers on every entry, and with a wrong one the headers would
+            // not fit the data.
+            zip_stat_init(st);
+            st->valid |= ZIP_STAT_SIZE;
+            st->size = ctx.size;
+            return sizeof(zip_stat_t);
+        }
+        case ZIP_SOURCE_ERROR:
+            return zip_error_to_data(&ctx.error, data, len);
+        case ZIP_SOURCE_FREE:
+            // The context lives on WriteSingleEntryArchive's stack; nothing to release.
+            return 0;
+        case ZIP_SOURCE_SUPPORTS:
+            return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ,
+                                                  ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                                  ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+        default:
+            zip_error_set(&ctx.error, ZIP_ER_OPNOTSUPP, 0);
+            return -1;
+    }
+}
+
+WriteResult WriteFailure(std::string error, int sysErrno = 0) {
+    WriteResult r;
+    r.error = Sentence(std::move(error));
+    r.sysErrno = sysErrno;
+    return r;
+}
+
+WriteResult FailureFromLibzip(zip_error_t* error, const std::string& what) {
+    const int sys = zip_error_system_type(error) == ZIP_ET_SYS ? zip_error_code_system(error) : 0;
+    return WriteFailure(what + ": " + zip_error_strerror(error), sys);
+}
+
+// libzip only renames its finished temporary file over archivePath, so after a failure the
+// path still holds whatever was there before, possibly an older complete archive.
+void RemoveStaleArchive(const std::string& archivePath) {
+    struct stat st {};
+    if (::lstat(archivePath.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) {
+        ::unlink(archivePath.c_str());
+    }
+}
+
+WriteResult WriteArchive(const std::string& archivePath, std::string_view entryName,
+                         std::uint64_t entrySize, Method method, const Producer& producer) {
+    if (entryName.empty() || entryName.find('\0') != std::string_view::npos ||
+        entryName.find('/') != std::string_view::npos) {
+        return WriteFailure("The entry name must be a plain, non-empty file name.");
+    }
+
+    zip_error_t openError;
+    zip_error_init(&openError);
+    zip_t* za = OpenArchive(archivePath, ZIP_CREATE | ZIP_TRUNCATE, &openError);
+    if (za == nullptr) {
+        WriteResult r = FailureFromLibzip(&openError, "Cannot create the archive");
+        zip_error_fini(&openError);
+        return r;
+    }
+    zip_error_fini(&openError);
+
+    ProducerSource ctx{producer, entrySize, 0, false, {}, {}};
+    zip_error_init(&ctx.error);
+    WriteResult result;
+
+    zip_source_t* src = zip_source_function(za, ProducerCallback, &ctx);
+    if (src == nullptr) {
+        result = FailureFromLibzip(zip_get_error(za), "Cannot prepare the archive entry");
+        zip_discard(za);
+        zip_error_fini(&ctx.error);
+        return result;
+    }
+    const std::string name(entryName);
+    const zip_int64_t index = zip_file_add(za, name.c_str(), src, ZIP_FL_ENC_GUESS);
+    if (index < 0) {
+        zip_source_free(src);
+        result = FailureFromLibzip(zip_get_error(za), "Cannot add the entry to the archive");
+        zip_discard(za);
+        zip_error_fini(&ctx.error);
+        return result;
+    }
+    const bool deflate = method == Method::Deflate;
+    if (zip_set_file_compression(za, static_cast<zip_uint64_t>(index),
+                                 deflate ? ZIP_CM_DEFLATE : ZIP_CM_STORE,
+                                 deflate ? kDeflateLevel : 0) != 0) {
+        result = FailureFromLibzip(zip_get_error(za), "Cannot select the compression method");
+        zip_discard(za);
+        zip_error_fini(&ctx.error);
+        return result;
+    }
+
+    // All the writing happens here: libzip pulls the entry from the producer into a
+    // temporary file next to archivePath and renames it only once it is complete. On a
+    // failure libzip removes that temporary file itself but keeps the archive open.
+    if (zip_close(za) == 0) {
+        zip_error_fini(&ctx.error);
+        result.ok = true;
+        return result;
+    }
+    if (ctx.stopped) {
+        result = WriteFailure("The write was stopped before the archive was complete.");
+        result.stoppedByProducer = true;
+    } else if (!ctx.failure.empty()) {
+        result = WriteFailure(ctx.failure);
+    } else {
+        result = FailureFromLibzip(zip_get_error(za), "Cannot write the archive");
+    }
+    zip_discard(za);
+    zip_error_fini(&ctx.error);
+    return result;
+}
+
+// ---- reading ----
+
+std::string DescribeCorruption(int zipErr) {
+    switch (zipErr) {
+        case ZIP_ER_CRC:
+            return "the archive is corrupt (CRC mismatch)";
+        case ZIP_ER_COMPNOTSUPP:
+            return "the archive uses an unsupported compression method";
+        case ZIP_ER_ENCRNOTSUPP:
+        case ZIP_ER_NOPASSWD:
+        case ZIP_ER_WRONGPASSWD:
+            return "the archive entry is encrypted, which is not supported";
+        case ZIP_ER_EXISTS:
+            return "the archive is corrupt (an entry name appears twice)";
+        case ZIP_ER_ZLIB:
+        case ZIP_ER_COMPRESSED_DATA:
+            return "the archive is corrupt (invalid compressed data)";
+        case ZIP_ER_MULTIDISK:
+            return "the archive spans several disks, which is not supported";
+        case ZIP_ER_EOF:
+            return "the archive is corrupt (it ends too early)";
+        default:
+            return "the archive is corrupt (inconsistent structure)";
+    }
+}
+
+struct ReadFailure {
+    ReadError error;
+    int sysErrno;
+    std::string detail;
+};
+
+ReadFailure ClassifyReadError(zip_error_t* error) {
+    const int code = zip_error_code_zip(error);
+    const int sys = zip_error_system_type(error) == ZIP_ET_SYS ? zip_error_code_system(error) : 0;
+    switch (code) {
+        case ZIP_ER_NOZIP:
+            return {ReadError::NotZip, 0, "not a ZIP archive"};
+        case ZIP_ER_NOENT:
+            return {ReadError::CannotOpen, sys != 0 ? sys : ENOENT,
+                    std::string("cannot open the archive (") + std::strerror(ENOENT) + ")"};
+        case ZIP_ER_OPEN:
+        case ZIP_ER_READ:
+        case ZIP_ER_SEEK:
+        case ZIP_ER_TELL:
+        case ZIP_ER_MEMORY:
+            return {ReadError::CannotOpen, sys,
+                    sys != 0 ? std::string("cannot read the archive (") + std::strerror(sys) + ")"
+                             : "cannot read the archive"};
+        default:
+            return {ReadError::Corrupt, 0, DescribeCorruption(code)};
+    }
+}
+
+}  // namespace
+
+WriteResult WriteSingleEntryArchive(const std::string& archivePath, std::string_view entryName,
+                                    std::uint64_t entrySize, Method method,
+                                    const Producer& producer) {
+    WriteResult result = WriteArchive(archivePath, entryName, entrySize, method, producer);
+    if (!result.ok) {
+        RemoveStaleArchive(archivePath);
+    }
+    return result;
+}
+
+struct EntryReader::Impl {
+    zip_t* archive = nullptr;
+    zip_file_t* file = nullptr;
+    std::uint64_t size = 0;
+    std::uint64_t compressedSize = 0;
+    std::uint64_t delivered = 0;
+    bool finished = false;
+    bool failed = false;
+
+    ~Impl() {
+        if (file != nullptr) {
+            zip_fclose(file);
+        }
+        if (archive != nullptr) {
+            zip_discard(archive);
+        }
+    }
+};
+
+EntryReader::EntryReader(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+EntryReader::~EntryReader() = default;
+
+std::uint64_t EntryReader::size() const {
+    return impl_->size;
+}
+
+std::uint64_t EntryReader::compressedSize() const {
+    return impl_->compressedSize;
+}
+
+EntryReader::OpenResult EntryReader::Open(const std::string& archivePath,
+                                          std::string_view entryName) {
+    OpenResult out;
+    auto fail = [&out](ReadFailure f) {
+        out.error = f.error;
+        out.sysErrno = f.sysErrno;
+        out.detail = std::move(f.detail);
+        return std::move(out);
+    };
+
+    // libzip reports a missing file without its errno and a folder as an unsupported
+    // operation, so both are told apart here.
+    struct stat st {};
+    const int statResult = ::stat(archivePath.c_str(), &st);
+    if (statResult != 0 || S_ISDIR(st.st_mode)) {
+        const int sys = statResult != 0 ? errno : EISDIR;
+        return fail({ReadError::CannotOpen, sys,
+                     std::string("cannot open the archive (") + std::strerror(sys) + ")"});
+    }
+
+    auto impl = std::make_unique<Impl>();
+    zip_error_t error;
+    zip_error_init(&error);
+    impl->archive = OpenArchive(archivePath, ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    if (impl->archive == nullptr && zip_error_code_zip(&error) == ZIP_ER_INCONS) {
+        // Info-ZIP writing to a pipe sets the data descriptor flag yet still puts the real
+        // uncompressed size into the local header, which libzip's consistency check rejects.
+        // Such archives are sound, and the entry's data is still checked against the central
+        // directory's CRC and size while it is read, so a damaged one fails there.
+        zip_error_fini(&error);
+        zip_error_init(&error);
+        impl->archive = OpenArchive(archivePath, ZIP_RDONLY, &error);
+    }
+    if (impl->archive == nullptr) {
+        ReadFailure f = ClassifyReadError(&error);
+        zip_error_fini(&error);
+        return fail(std::move(f));
+    }
+    zip_error_fini(&error);
+
+    const zip_int64_t count = zip_get_num_entries(impl->archive, 0);
+    // Searched by hand on the raw stored names: zip_name_locate would silently take the first
+    // of two equal names, which the lenient open above lets through.
+    zip_int64_t found = -1;
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const char* name =
+            zip_get_name(impl->archive, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
+        if (name != nullptr && std::string_view(name) == entryName) {
+            if (found >= 0) {
+                return fail({ReadError::Corrupt, 0, DescribeCorruption(ZIP_ER_EXISTS)});
+            }
+            found = i;
+        }
+    }
+    if (found < 0) {
+        return fail({ReadError::MissingEntry, 0, "the archive does not hold the expected entry"});
+    }
+    const auto index = static_cast<zip_uint64_t>(found);
+
+    zip_stat_t zst;
+    zip_stat_init(&zst);
+    if (zip_stat_index(impl->archive, index, ZIP_FL_ENC_RAW, &zst) != 0 ||
+        (zst.valid & (ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE)) !=
+            (ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE)) {
+        return fail({ReadError::Corrupt, 0, DescribeCorruption(ZIP_ER_INCONS)});
+    }
+    impl->size = zst.size;
+    impl->compressedSize = zst.comp_size;
+
+    impl->file = zip_fopen_index(impl->archive, index, 0);
+    if (impl->file == nullptr) {
+        return fail(ClassifyReadError(zip_get_error(impl->archive)));
+    }
+    out.reader.reset(new EntryReader(std::move(impl)));
+    return out;
+}
+
+std::int64_t EntryReader::read(std::uint8_t* buf, std::size_t cap) {
+    Impl& d = *impl_;
+    if (d.failed) {
+        return -1;
+    }
+    if (d.finished || cap == 0) {
+        return 0;
+    }
+    auto fail = [this, &d](ReadError e, std::string detail) -> std::int64_t {
+        d.failed = true;
+        error_ = e;
+        detail_ = std::move(detail);
+        return -1;
+    };
+
+    const auto want = std::min<std::uint64_t>(cap, std::numeric_limits<zip_int64_t>::max());
+    const zip_int64_t n = zip_fread(d.file, buf, want);
+    if (n < 0) {
+        ReadFailure f = ClassifyReadError(zip_file_get_error(d.file));
+        return fail(f.error, std::move(f.detail));
+    }
+    if (n == 0) {
+        if (d.delivered != d.size) {
+            return fail(ReadError::Corrupt,
+                        "the archive is corrupt (the entry is shorter than "
+                        "its declared size)");
+        }
+        d.finished = true;
+        return 0;
+    }
+    d.delivered += static_cast<std::uint64_t>(n);
+    if (d.delivered > d.size) {
+        return fail(ReadError::Corrupt,
+                    "the archive is corrupt (the entry is longer than its declared size)");
+    }
+    return n;
+}
+
+}  // namespace tarvok::zip
