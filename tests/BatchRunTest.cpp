@@ -1,0 +1,215 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "batch/BatchRun.h"
+#include "support/SessionFixture.h"
+
+namespace tarvok {
+namespace {
+
+using test::PatternBytes;
+using test::ReadBytes;
+using Lines = std::vector<std::string>;
+
+class BatchRun : public test::SessionTest {
+protected:
+    void List(const std::vector<std::string>& paths) {
+        for (const auto& p : paths) {
+            list.add(p);
+        }
+    }
+    FileList list;
+};
+
+TEST_F(BatchRun, AnEmptyListLogsStartAndReady) {
+    for (auto run : {&EnCryptRun, &DeCryptRun}) {
+        ui.log.clear();
+        const RunSummary r = run(session, list);
+        EXPECT_EQ(LogWithoutTimes(), (Lines{"Time: T - Start Processing...", "Time: T - Ready."}));
+        EXPECT_EQ(r.succeeded + r.failed, 0u);
+    }
+}
+
+TEST_F(BatchRun, MixedListsEachRunTakesItsOwnKind) {
+    const std::string x = MakeFile("x.doc", PatternBytes(10, 1));
+    const std::string z = MakeFile("z.txt", PatternBytes(20, 2));
+    const std::string raw = MakeFile("rawtvk", PatternBytes(5, 3));
+    const std::string upper = MakeFile("u.TVK", PatternBytes(5, 4));
+    List({x, raw, z, upper});
+    EXPECT_EQ(EnCryptRun(session, list).succeeded, 3u);
+    EXPECT_EQ(list.items(), (Lines{raw}));  // "rawtvk" counts as encrypted; ".TVK" does not
+    EXPECT_EQ(LogWithoutTimes(),
+              (Lines{"Time: T - Start Processing...", "Encrypting " + x,
+                     "T: " + x + " Encrypted in " + dir.file("x.tvk"), "Encrypting " + z,
+                     "T: " + z + " Encrypted in " + dir.file("z.tvk"), "Encrypting " + upper,
+                     "T: " + upper + " Encrypted in " + dir.file("u.tvk"), "Time: T - Ready."}));
+
+    list.clear();
+    List({x, dir.file("x.tvk"), dir.file("z.tvk")});
+    ui.log.clear();
+    EXPECT_EQ(DeCryptRun(session, list).succeeded, 2u);
+    EXPECT_EQ(list.items(), (Lines{x}));
+    EXPECT_EQ(ReadBytes(dir.file("[Decrypted]x.doc")), PatternBytes(10, 1));
+    EXPECT_EQ(ReadBytes(dir.file("[Decrypted]z.txt")), PatternBytes(20, 2));
+    EXPECT_EQ(LogWithoutTimes().front(), "Time: T - Start Processing...");
+    EXPECT_EQ(LogWithoutTimes().back(), "Time: T - Ready.");
+}
+
+TEST_F(BatchRun, PreScanPreservesExistingOutputsAndCountsEveryPlainFile) {
+    const std::string a = MakeFile("a.doc", PatternBytes(1000));
+    const std::string b = MakeFile("b.doc", PatternBytes(2000));
+    const std::string c = MakeFile("c.doc", PatternBytes(3000));
+    test::WriteText(dir.file("a.tvk"), "old a");
+    test::WriteText(dir.file("b.tvk"), "old b");
+    List({a, b, c});
+    const RunSummary r = EnCryptRun(session, list);
+    const Lines log = LogWithoutTimes();
+    ASSERT_GE(log.size(), 3u);
+    EXPECT_EQ(log[0], dir.file("a.tvk") + " already exists and has been preserved");
+    EXPECT_EQ(log[1], dir.file("b.tvk") + " already exists and has been preserved");
+    EXPECT_EQ(log[2], "Time: T - Start Processing...");
+    EXPECT_EQ(test::ReadText(dir.file("a.tvk")), "old a");
+    EXPECT_EQ(r.succeeded, 1u);
+    EXPECT_EQ(session.counters.TotalBytes, 6000u);  // dropped items still count
+    EXPECT_TRUE(list.items().empty());
+}
+
+TEST_F(BatchRun, OverwriteReplacesOutputsOnlyWhenTheNewOneIsComplete) {
+    session.options.OverwriteExisting = true;
+    const std::string a = MakeFile("a.doc", PatternBytes(3 << 20));
+    test::WriteText(dir.file("a.tvk"), "old a");
+    List({a});
+    ui.onPump = [&](int) { session.AbortRequested = true; };
+    EnCryptRun(session, list);
+    EXPECT_EQ(test::ReadText(dir.file("a.tvk")), "old a");  // aborted: the old archive stays
+
+    ui.onPump = nullptr;
+    List({a});
+    EXPECT_EQ(EnCryptRun(session, list).succeeded, 1u);
+    EXPECT_NE(test::ReadText(dir.file("a.tvk")), "old a");
+    ExpectOnlyEntries({"a.doc", "a.tvk"});
+}
+
+TEST_F(BatchRun, AbortDuringTheSecondOfFourFiles) {
+    session.options.DeleteSource = true;
+    std::vector<std::string> paths;
+    for (int i = 1; i <= 4; ++i) {
+        paths.push_back(MakeFile("f" + std::to_string(i) + ".bin", PatternBytes(3 << 20, i)));
+    }
+    List(paths);
+    ui.onPump = [&](int) {
+        if (!ui.log.empty() && ui.log.back() == "Encrypting " + paths[1]) {
+            session.AbortRequested = true;
+        }
+    };
+    const RunSummary r = EnCryptRun(session, list);
+    EXPECT_TRUE(r.aborted);
+    EXPECT_EQ(r.succeeded, 1u);
+    EXPECT_TRUE(list.items().empty());
+    EXPECT_FALSE(session.AbortRequested);
+    // The first file is encrypted and its source deleted; the aborted and later ones keep their
+    // sources and get no archive.
+    ExpectOnlyEntries({"f1.tvk", "f2.bin", "f3.bin", "f4.bin"});
+    const Lines log = LogWithoutTimes();
+    EXPECT_EQ(std::count(log.begin(), log.end(), "Aborted Procedure"), 3);
+    EXPECT_EQ(log.back(), "Time: T - Ready.");
+}
+
+TEST_F(BatchRun, WrongPasswordOverThreeArchives) {
+    std::vector<std::string> archives;
+    for (int i = 1; i <= 3; ++i) {
+        const std::string src = MakeFile("w" + std::to_string(i) + ".txt", PatternBytes(10, i));
+        List({src});
+    }
+    ASSERT_EQ(EnCryptRun(session, list).succeeded, 3u);
+    for (int i = 1; i <= 3; ++i) {
+        archives.push_back(dir.file("w" + std::to_string(i) + ".tvk"));
+    }
+    List(archives);
+    session.options.Password = "not the password";
+    session.options.DeleteSource = true;
+    ui.log.clear();
+    const auto before = ui.clock;
+    const RunSummary r = DeCryptRun(session, list);
+    EXPECT_EQ(r.failed, 3u);
+    EXPECT_GE(ui.clock - before, std::chrono::seconds(24));
+    const Lines log = LogWithoutTimes();
+    EXPECT_EQ(std::count(log.begin(), log.end(), "T: Wrong Password"), 3);
+    EXPECT_TRUE(list.items().empty());
+    for (const auto& a : archives) {
+        EXPECT_TRUE(test::Exists(a));
+    }
+}
+
+TEST_F(BatchRun, CoincidingOutputsNeverReplaceEachOther) {
+    session.options.OverwriteExisting = true;
+    session.options.DeleteSource = true;
+    const std::string doc = MakeFile("report.doc", PatternBytes(100, 1));
+    const std::string txt = MakeFile("report.txt", PatternBytes(100, 2));
+    List({doc, txt});
+    const RunSummary r = EnCryptRun(session, list);
+    EXPECT_EQ(r.succeeded, 1u);
+    EXPECT_EQ(LogWithoutTimes()[0], dir.file("report.tvk") + " already exists and has been preserved");
+    ExpectOnlyEntries({"report.tvk", "report.txt"});
+
+    // Two archives of one stored name into one destination: the second is preserved.
+    ::mkdir(dir.file("copy").c_str(), 0755);
+    ASSERT_EQ(::link(dir.file("report.tvk").c_str(), dir.file("copy/report.tvk").c_str()), 0);
+    ::mkdir(dir.file("out").c_str(), 0755);
+    session.options.DestinationFolder = dir.file("out");
+    List({dir.file("report.tvk"), dir.file("copy/report.tvk")});
+    ui.log.clear();
+    const RunSummary d = DeCryptRun(session, list);
+    EXPECT_EQ(d.succeeded, 1u);
+    EXPECT_TRUE(test::Exists(dir.file("copy/report.tvk")));
+    EXPECT_EQ(ReadBytes(dir.file("out/[Decrypted]report.doc")), PatternBytes(100, 1));
+}
+
+TEST_F(BatchRun, VanishedFilesAreDroppedWithALine) {
+    const std::string gone = dir.file("gone.doc");
+    const std::string goneTvk = dir.file("gone.tvk");
+    List({gone, goneTvk});
+    EnCryptRun(session, list);
+    EXPECT_EQ(LogWithoutTimes()[0], gone + " no longer exists and has been removed from the list");
+    EXPECT_EQ(list.items(), (Lines{goneTvk}));
+    ui.log.clear();
+    DeCryptRun(session, list);
+    EXPECT_EQ(LogWithoutTimes()[0], goneTvk + " no longer exists and has been removed from the list");
+    EXPECT_TRUE(list.items().empty());
+}
+
+TEST_F(BatchRun, BadArchivesAreLoggedAndTheRunGoesOn) {
+    const std::string bad = MakeFile("bad.tvk", PatternBytes(300));
+    const std::string src = MakeFile("ok.txt", PatternBytes(30));
+    List({src});
+    EnCryptRun(session, list);
+    List({bad, dir.file("ok.tvk")});
+    ui.log.clear();
+    const RunSummary r = DeCryptRun(session, list);
+    EXPECT_EQ(r.succeeded, 1u);
+    EXPECT_EQ(LogWithoutTimes()[1], "T: " + bad + " is not a ZIP archive");
+    ExpectOnlyEntries({"bad.tvk", "ok.txt", "ok.tvk", "[Decrypted]ok.txt"});
+}
+
+TEST_F(BatchRun, ReadOnlyExistingOutputWithOverwriteIsFatalBeforeAnyFile) {
+    session.options.OverwriteExisting = true;
+    const std::string a = MakeFile("a.doc", PatternBytes(10));
+    test::WriteText(dir.file("a.tvk"), "old");
+    ::chmod(dir.file("a.tvk").c_str(), 0444);
+    List({a});
+    const RunSummary r = EnCryptRun(session, list);
+    EXPECT_TRUE(r.fatal);
+    ASSERT_EQ(ui.messages.size(), 2u);
+    EXPECT_EQ(ui.messages[0].text, dir.file("a.tvk") + " is readonly");
+    EXPECT_EQ(ui.messages[1].text,
+              "A trapped error occured. Pls report to the author the following messagge: Error with" +
+                  dir.file("a.tvk"));
+    EXPECT_TRUE(ui.log.empty());
+}
+
+}  // namespace
+}  // namespace tarvok
