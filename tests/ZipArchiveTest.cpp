@@ -45,7 +45,7 @@ public:
         static constexpr std::size_t kSizes[] = {1, 7, 4093, 65537, 333, 1 << 20};
         const std::size_t n =
             std::min({cap, kSizes[turn_++ % std::size(kSizes)], data_.size() - pos_});
-        std::memcpy(buf, data_.data() + pos_, n);
+        std::copy_n(data_.begin() + static_cast<std::ptrdiff_t>(pos_), n, buf);
         pos_ += n;
         return static_cast<std::int64_t>(n);
     }
@@ -223,6 +223,26 @@ TEST(ZipArchive, RoundTripsEntriesOfEverySizeAndMethod) {
         EXPECT_TRUE(r.bytes == data);
         std::uint8_t byte;
         EXPECT_EQ(opened.reader->read(&byte, 1), 0);  // the end stays the end
+    }
+}
+
+TEST(ZipArchive, EntryNamesAreStoredAndFoundByteForByte) {
+    // A Windows-1252 byte (not UTF-8, which libzip would otherwise convert from CP437 when
+    // listing names) and a UTF-8 name.
+    for (const std::string name : {"caf\xE9 #1.tmp", "caf\xC3\xA9.tmp"}) {
+        SCOPED_TRACE(name);
+        TempDir dir;
+        const std::string path = dir.file("a.tvk");
+        const Bytes data = PatternBytes(10);
+        ChunkSource source(data);
+        ASSERT_TRUE(
+            WriteSingleEntryArchive(path, name, data.size(), Method::Store, std::ref(source)).ok);
+
+        const Bytes file = ReadBytes(path);
+        EXPECT_EQ(std::string(file.begin() + 30, file.begin() + 30 + Le(file, 26, 2)), name);
+        auto opened = EntryReader::Open(path, name);
+        ASSERT_TRUE(opened.reader) << opened.detail;
+        EXPECT_TRUE(ReadToEnd(*opened.reader, 64).bytes == data);
     }
 }
 
