@@ -23,6 +23,15 @@ namespace {
 constexpr const char* kProcedure = "DeCrypta";
 constexpr std::int32_t kWrongPasswordWaitSeconds = 8;
 
+// The adapter describes a broken archive as "the archive is corrupt (why)" or "the archive ...".
+std::string ArchiveProblem(const std::string& detail) {
+    constexpr std::string_view kCorrupt = "the archive is corrupt";
+    if (detail.starts_with(kCorrupt)) {
+        return "is a corrupt archive" + detail.substr(kCorrupt.size());
+    }
+    return detail.empty() ? std::string("is a corrupt archive") : "cannot be used: " + detail;
+}
+
 std::string OpenProblem(const zip::EntryReader::OpenResult& r) {
     switch (r.error) {
         case zip::ReadError::CannotOpen:
@@ -35,13 +44,10 @@ std::string OpenProblem(const zip::EntryReader::OpenResult& r) {
         case zip::ReadError::None:
             break;
     }
-    return "is a corrupt archive" + (r.detail.empty() ? std::string() : " (" + r.detail + ")");
+    return ArchiveProblem(r.detail);
 }
 
-std::string StreamProblem(const zip::EntryReader& reader) {
-    return reader.detail().empty() ? std::string("is a corrupt archive")
-                                   : "is a corrupt archive (" + reader.detail() + ")";
-}
+std::string StreamProblem(const zip::EntryReader& reader) { return ArchiveProblem(reader.detail()); }
 
 // The header and the first payload bytes, read from the entry's start.
 struct HeaderRead {

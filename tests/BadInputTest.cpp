@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstring>
+
+#include "cipher/Crypta.h"
+#include "cipher/DeCrypta.h"
+#include "cipher/FileHeader.h"
+#include "cipher/KeyStream.h"
+#include "cipher/ZipArchive.h"
+#include "support/SessionFixture.h"
+
+namespace tarvok {
+namespace {
+
+using test::PatternBytes;
+
+class BadInput : public test::SessionTest {
+protected:
+    // An archive holding `entry` under `name`, written with the adapter.
+    std::string Archive(const std::string& file, const std::vector<std::uint8_t>& entry,
+                        std::string_view name = zip::kEntryName) {
+        const std::string path = dir.file(file);
+        std::size_t at = 0;
+        const auto r = zip::WriteSingleEntryArchive(
+            path, name, entry.size(), zip::Method::Store, [&](std::uint8_t* buf, std::size_t cap) {
+                const std::size_t n = std::min(cap, entry.size() - at);
+                std::memcpy(buf, entry.data() + at, n);
+                at += n;
+                return static_cast<std::int64_t>(n);
+            });
+        EXPECT_TRUE(r.ok) << r.error;
+        return path;
+    }
+
+    // A well-formed entry for the session's password with the given stored name.
+    std::vector<std::uint8_t> Entry(const std::string& storedName, std::size_t payload = 100) {
+        auto bytes = EncodeHeader(MakeHeader(session.keys, storedName, ui.now()));
+        auto data = PatternBytes(payload);
+        KeyStream(session.keys).Encipher(data.data(), data.size());
+        bytes.insert(bytes.end(), data.begin(), data.end());
+        return bytes;
+    }
+
+    // Decrypts and expects a bad-input line ending in `problem` and nothing written. A fault
+    // found only at the end of the entry comes after the "Decrypting" line.
+    void ExpectRefused(const std::string& archive, const std::string& problem,
+                       bool afterDecrypting = false) {
+        const auto before = dir.entries();
+        ui.log.clear();
+        EXPECT_EQ(DeCrypta(session, archive), FileOutcome::BadInput) << problem;
+        std::vector<std::string> expected{"T: " + archive + " " + problem};
+        if (afterDecrypting) {
+            expected.insert(expected.begin(), "Decrypting " + archive);
+        }
+        EXPECT_EQ(LogWithoutTimes(), expected);
+        EXPECT_EQ(dir.entries(), before);
+    }
+};
+
+TEST_F(BadInput, BrokenArchivesAreOneLogLineAndNoOutput) {
+    ExpectRefused(MakeFile("text.tvk", PatternBytes(500)), "is not a ZIP archive");
+    ExpectRefused(Archive("other.tvk", Entry("a.txt"), "something.else"),
+                  "does not hold an encrypted file (no entry ##TMP#tvk#2004.tmp)");
+    ExpectRefused(Archive("empty.tvk", {}), "has a short or malformed header");
+    auto shortHeader = Entry("a.txt", 0);
+    shortHeader.resize(shortHeader.size() - 1);
+    ExpectRefused(Archive("short.tvk", shortHeader), "has a short or malformed header");
+    ExpectRefused(dir.file("missing.tvk"), "cannot be read: No such file or directory");
+}
+
+TEST_F(BadInput, StoredNamesThatLeaveTheFolderAreRefused) {
+    ::mkdir(dir.file("inner").c_str(), 0755);
+    for (const std::string name : {"../escape.txt", "/etc/passwd", "..", "a\\b", "x\ny"}) {
+        const std::string archive = Archive("inner/crafted.tvk", Entry(name));
+        ExpectRefused(archive, "holds an unsafe stored name");
+        EXPECT_FALSE(test::Exists(dir.file("escape.txt")));
+        EXPECT_EQ(test::TempDir().entries().size(), 0u);
+    }
+}
+
+TEST_F(BadInput, CrcMismatchLeavesNoOutput) {
+    const std::string archive = Archive("flip.tvk", Entry("a.txt", 3 << 20));
+    auto bytes = test::ReadBytes(archive);
+    bytes[bytes.size() / 2] ^= 0x01;  // inside the stored payload
+    test::WriteBytes(archive, bytes);
+    session.options.DeleteSource = true;
+    ExpectRefused(archive, "is a corrupt archive (CRC mismatch)", true);
+}
+
+TEST_F(BadInput, UnreadableSourcesAreLoggedNotFatal) {
+    const std::string fifo = dir.file("pipe.txt");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    EXPECT_EQ(Crypta(session, fifo), FileOutcome::BadInput);
+    EXPECT_EQ(LogWithoutTimes(), std::vector<std::string>{"T: " + fifo + " is not a regular file"});
+    ExpectOnlyEntries({"pipe.txt"});
+}
+
+TEST_F(BadInput, AnOutputThatCannotBeCreatedIsFatalAndLeavesNothing) {
+    const std::string src = MakeFile("a.txt", PatternBytes(10));
+    session.options.DestinationFolder = dir.file("no such folder");
+    EXPECT_EQ(Crypta(session, src), FileOutcome::Fatal);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].title, "Tarvok Beta version");
+    EXPECT_NE(ui.messages[0].text.find("in procedura Crypta"), std::string::npos);
+    ExpectOnlyEntries({"a.txt"});
+}
+
+}  // namespace
+}  // namespace tarvok
