@@ -8,7 +8,11 @@ namespace tarvok {
 namespace {
 __extension__ using Wide = unsigned __int128;
 
-std::string N(std::int64_t x) { return x >= 0 ? " " + std::to_string(x) : std::to_string(x); }
+std::string N(std::int64_t x) {
+    std::string text = x >= 0 ? " " : "";
+    text += std::to_string(x);
+    return text;
+}
 }  // namespace
 
 std::int64_t ProgressPercent(std::uint64_t done, std::uint64_t total) {
