@@ -1,6 +1,192 @@
-#include <cstdio>
+// tarvok-cli: the batch runs of Tarvok for scripts and terminals.
 
-int main() {
-    std::puts("usage: tarvok-cli encrypt|decrypt [options] PATH...");
-    return 0;
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "batch/BatchRun.h"
+#include "batch/FileList.h"
+#include "cipher/OutputNames.h"
+#include "cipher/Session.h"
+#include "cli/Args.h"
+#include "cli/Inspect.h"
+#include "cli/Interrupt.h"
+#include "cli/PasswordInput.h"
+#include "cli/TerminalFrontEnd.h"
+#include "common/FileAttributes.h"
+
+namespace tarvok::cli {
+
+namespace {
+
+enum ExitStatus {
+    kSuccess = 0,
+    kFileFailed = 1,
+    kUsage = 2,
+    kFatal = 3,
+};
+
+void Error(const std::string& text) {
+    std::fprintf(stderr, "%s: %s\n", kProgramName, text.c_str());
+}
+
+int UsageError(const std::string& text) {
+    Error(text);
+    std::fprintf(stderr, "Try '%s --help' for more information.\n", kProgramName);
+    return kUsage;
+}
+
+int InterruptedStatus() {
+    return 128 + InterruptSignal();
+}
+
+// Why the file list refuses a path, in the words of its acceptance rule.
+std::string RefusalReason(const std::string& path) {
+    const FileAttributes a = ReadAttributes(path);
+    if (!a.exists) {
+        return "no such file";
+    }
+    if (a.directory) {
+        return "a folder";
+    }
+    if (!a.regular) {
+        return "not a regular file";
+    }
+    if (a.hidden) {
+        return "a hidden file (its name starts with \".\")";
+    }
+    if (a.readOnly) {
+        return "a read-only file";
+    }
+    return "not acceptable";
+}
+
+// The destination as the runs expect it: an existing folder, without a trailing separator
+// except for the root itself.
+bool DestinationFolder(const std::string& given, std::string* folder) {
+    struct stat st {};
+    if (::stat(given.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        return false;
+    }
+    *folder = given;
+    while (folder->size() > 1 && folder->back() == '/') {
+        folder->pop_back();
+    }
+    return true;
+}
+
+int RunInspect(const Args& args) {
+    const InspectResult r = Inspect(args.paths.front());
+    if (!r.error.empty()) {
+        Error(r.error);
+        return kFileFailed;
+    }
+    std::fputs(r.report.c_str(), stdout);
+    return kSuccess;
+}
+
+int RunBatch(const Args& args) {
+    const bool decrypting = args.command == Command::Decrypt;
+    Options options;
+    options.OverwriteExisting = args.overwrite;
+    options.DeleteSource = args.deleteSource;
+    options.Compression = args.compress ? zip::Method::Deflate : zip::Method::Store;
+    if (!args.dest.empty() && !DestinationFolder(args.dest, &options.DestinationFolder)) {
+        return UsageError(args.dest + ": --dest is not an existing folder");
+    }
+
+    TerminalFrontEnd ui(args.quiet, ::isatty(STDERR_FILENO) != 0);
+    Session session(ui);
+    InstallInterruptHandlers(&session.AbortRequested);
+
+    bool notAll = false;
+    FileList list;
+    std::size_t toProcess = 0;
+    for (const auto& path : args.paths) {
+        if (!AggiungiLstVw(list, path)) {
+            Error(path + ": not added: " + RefusalReason(path));
+            notAll = true;
+        } else if (IsEncryptedFileName(path) != decrypting) {
+            Error(path + (decrypting ? ": skipped: not an encrypted file (name does not end in "
+                                       "\"tvk\")"
+                                     : ": skipped: already an encrypted file (name ends in "
+                                       "\"tvk\")"));
+            notAll = true;
+        } else {
+            ++toProcess;
+        }
+    }
+    if (toProcess == 0) {
+        Error(std::string("nothing to ") + (decrypting ? "decrypt" : "encrypt"));
+        return kFileFailed;
+    }
+
+    const PasswordRead read = ReadPassword(args, !decrypting);
+    if (read.interrupted) {
+        return InterruptedStatus();
+    }
+    if (!read.error.empty()) {
+        Error(read.error);
+        return kUsage;
+    }
+    if (const PasswordProblem p = CheckPassword(read.password); p != PasswordProblem::None) {
+        Error("password refused: " + PasswordProblemText(p));
+        return kUsage;
+    }
+    if (InterruptSignal() != 0) {
+        return InterruptedStatus();
+    }
+    options.Password = read.password;
+    session.options = options;
+
+    ui.Attach(session, list, decrypting);
+    const RunSummary summary = decrypting ? DeCryptRun(session, list) : EnCryptRun(session, list);
+    ui.Finish();
+    if (summary.fatal) {
+        return kFatal;
+    }
+    if (summary.failed > 0) {
+        Error(std::to_string(summary.failed) + " of " + std::to_string(toProcess) + " file" +
+              (toProcess == 1 ? "" : "s") + " not " + (decrypting ? "decrypted" : "encrypted") +
+              (args.quiet ? " (run without --quiet to see the log)" : " (see the log above)"));
+    }
+    if (InterruptSignal() != 0 || summary.aborted) {
+        return InterruptSignal() != 0 ? InterruptedStatus() : 130;
+    }
+    return notAll || summary.failed > 0 ? kFileFailed : kSuccess;
+}
+
+}  // namespace
+
+int Main(const std::vector<std::string>& argv) {
+    const ParseResult parsed = ParseArgs(argv);
+    if (!parsed.error.empty()) {
+        return UsageError(parsed.error);
+    }
+    const Args& args = parsed.args;
+    switch (args.command) {
+        case Command::Help:
+            std::fputs(UsageText().c_str(), stdout);
+            return kSuccess;
+        case Command::Version:
+            std::puts(kVersionText);
+            return kSuccess;
+        case Command::Inspect:
+            return RunInspect(args);
+        case Command::Encrypt:
+        case Command::Decrypt:
+            return RunBatch(args);
+        case Command::None:
+            break;
+    }
+    return UsageError("no command given");
+}
+
+}  // namespace tarvok::cli
+
+int main(int argc, char** argv) {
+    return tarvok::cli::Main(std::vector<std::string>(argv + 1, argv + argc));
 }

@@ -1,0 +1,219 @@
+#include "cli/Args.h"
+
+#include <optional>
+
+namespace tarvok::cli {
+
+namespace {
+
+std::optional<Command> CommandOf(const std::string& word) {
+    if (word == "encrypt") {
+        return Command::Encrypt;
+    }
+    if (word == "decrypt") {
+        return Command::Decrypt;
+    }
+    if (word == "inspect") {
+        return Command::Inspect;
+    }
+    return std::nullopt;
+}
+
+bool IsOption(const std::string& a) {
+    return a.size() > 1 && a[0] == '-';
+}
+
+class Parser {
+public:
+    explicit Parser(const std::vector<std::string>& argv) : argv_(argv) {}
+
+    ParseResult Run() {
+        ParseResult r;
+        // --help and --version win over everything else, so that they work while a command line
+        // is being put together.
+        for (const auto& a : argv_) {
+            if (a == "--") {
+                break;
+            }
+            if (a == "-h" || a == "--help") {
+                r.args.command = Command::Help;
+                return r;
+            }
+        }
+        for (const auto& a : argv_) {
+            if (a == "--") {
+                break;
+            }
+            if (a == "--version") {
+                r.args.command = Command::Version;
+                return r;
+            }
+        }
+        r.error = Parse(r.args);
+        return r;
+    }
+
+private:
+    std::string Parse(Args& args) {
+        bool optionsEnded = false;
+        bool passwordGiven = false;
+        for (i_ = 0; i_ < argv_.size(); ++i_) {
+            const std::string& a = argv_[i_];
+            if (!optionsEnded && a == "--") {
+                optionsEnded = true;
+                continue;
+            }
+            if (optionsEnded || !IsOption(a)) {
+                if (args.command == Command::None) {
+                    const auto c = CommandOf(a);
+                    if (!c) {
+                        return "unknown command '" + a + "' (expected encrypt, decrypt or inspect)";
+                    }
+                    args.command = *c;
+                } else {
+                    args.paths.push_back(a);
+                }
+                continue;
+            }
+            std::string name = a;
+            std::optional<std::string> inlineValue;
+            if (a.rfind("--", 0) == 0) {
+                if (const auto eq = a.find('='); eq != std::string::npos) {
+                    name = a.substr(0, eq);
+                    inlineValue = a.substr(eq + 1);
+                }
+            }
+            const bool takesValue = name == "--dest" || name == "--password-file";
+            if (!takesValue && inlineValue) {
+                return "option '" + name + "' takes no value";
+            }
+            std::string value;
+            if (takesValue) {
+                if (inlineValue) {
+                    value = *inlineValue;
+                } else if (i_ + 1 < argv_.size()) {
+                    value = argv_[++i_];
+                } else {
+                    return "option '" + name + "' needs a value";
+                }
+                if (value.empty()) {
+                    return "option '" + name + "' needs a non-empty value";
+                }
+            }
+            if (name == "--overwrite") {
+                args.overwrite = true;
+            } else if (name == "--delete-source") {
+                args.deleteSource = true;
+            } else if (name == "--compress") {
+                args.compress = true;
+            } else if (name == "-q" || name == "--quiet") {
+                args.quiet = true;
+            } else if (name == "--dest") {
+                args.dest = value;
+            } else if (name == "--password-stdin" || name == "--password-file") {
+                if (passwordGiven) {
+                    return "give at most one of --password-stdin and --password-file";
+                }
+                passwordGiven = true;
+                if (name == "--password-stdin") {
+                    args.passwordSource = PasswordSource::Stdin;
+                } else {
+                    args.passwordSource = PasswordSource::File;
+                    args.passwordFile = value;
+                }
+            } else {
+                return "unknown option '" + a + "'";
+            }
+        }
+        return Check(args);
+    }
+
+    static std::string Check(const Args& args) {
+        switch (args.command) {
+            case Command::None:
+                return "no command given (expected encrypt, decrypt or inspect)";
+            case Command::Inspect: {
+                const bool runOptions = args.overwrite || args.deleteSource || args.compress ||
+                                        !args.dest.empty() ||
+                                        args.passwordSource != PasswordSource::Terminal;
+                if (runOptions) {
+                    return "inspect takes no options besides --quiet";
+                }
+                if (args.paths.size() != 1) {
+                    return "inspect takes exactly one FILE.tvk";
+                }
+                return {};
+            }
+            case Command::Decrypt:
+                if (args.compress) {
+                    return "--compress applies to encrypt only";
+                }
+                [[fallthrough]];
+            case Command::Encrypt:
+                if (args.paths.empty()) {
+                    return "no PATH given";
+                }
+                return {};
+            case Command::Help:
+            case Command::Version:
+                break;
+        }
+        return {};
+    }
+
+    const std::vector<std::string>& argv_;
+    std::size_t i_ = 0;
+};
+
+}  // namespace
+
+ParseResult ParseArgs(const std::vector<std::string>& argv) {
+    return Parser(argv).Run();
+}
+
+std::string UsageText() {
+    return R"(Usage:
+  tarvok-cli encrypt [options] PATH...
+  tarvok-cli decrypt [options] PATH...
+  tarvok-cli inspect FILE.tvk
+  tarvok-cli --help | --version
+
+Encrypt turns every PATH into a password-protected ".tvk" archive next to it (or in --dest);
+decrypt restores every ".tvk" PATH as "[Decrypted]" + the name it was encrypted under. The PATHs
+are handled in the order given. A PATH that is missing, a folder, hidden (name starting with
+"."), read-only (owner write bit clear) or a special file is refused and reported. Encrypt leaves
+PATHs ending in "tvk" alone, decrypt every other PATH; both are reported as skipped.
+
+Options:
+      --overwrite            replace outputs that already exist (without it they are kept
+                             and the PATH is not processed)
+      --delete-source        delete each source once its output is safely written
+      --dest DIR             write every output into the existing folder DIR
+      --password-stdin       read the password from the first line of standard input
+      --password-file FILE   read it from the first line of FILE
+      --compress             deflate the archive's entry instead of storing it (encrypt)
+  -q, --quiet                no log lines on standard output
+  -h, --help                 show this help
+      --version              show the version
+
+Without a password option and with standard input on a terminal, the password is asked for
+without echo (twice when encrypting). A password has 6 to 255 characters, all of them in
+Windows-1252 (Latin letters, digits, common punctuation).
+
+inspect shows the readable header fields of an archive: no password needed.
+
+Standard output carries the activity log; standard error carries errors and, on a terminal,
+a progress line. Ctrl-C aborts the run: the file in hand and the rest end as aborted and no
+partial output is left.
+
+Exit status:
+  0    every PATH succeeded
+  1    a PATH was refused, skipped, bad, kept because its output exists, or had a wrong
+       password (inspect: the file is not a readable archive)
+  2    usage error: bad command line, no or unacceptable password, --dest not a folder
+  3    a fatal error ended the run (e.g. an output could not be written)
+  130  interrupted by Ctrl-C (143 for SIGTERM)
+)";
+}
+
+}  // namespace tarvok::cli

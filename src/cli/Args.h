@@ -1,0 +1,35 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace tarvok::cli {
+
+enum class Command { None, Encrypt, Decrypt, Inspect, Help, Version };
+
+enum class PasswordSource { Terminal, Stdin, File };
+
+struct Args {
+    Command command = Command::None;
+    bool overwrite = false;
+    bool deleteSource = false;
+    bool compress = false;
+    bool quiet = false;
+    std::string dest;  // as given; checked by the caller
+    PasswordSource passwordSource = PasswordSource::Terminal;
+    std::string passwordFile;
+    std::vector<std::string> paths;
+};
+
+struct ParseResult {
+    Args args;
+    std::string error;  // a usage error, empty when the command line is sound
+};
+
+ParseResult ParseArgs(const std::vector<std::string>& argv);
+
+std::string UsageText();
+inline constexpr const char* kVersionText = "tarvok-cli 1.0";
+inline constexpr const char* kProgramName = "tarvok-cli";
+
+}  // namespace tarvok::cli

@@ -1,0 +1,183 @@
+#include "cli/TerminalFrontEnd.h"
+
+#include <algorithm>
+#include <thread>
+
+#include "batch/Progress.h"
+#include "cipher/OutputNames.h"
+#include "cli/Args.h"
+#include "cli/Interrupt.h"
+
+namespace tarvok::cli {
+
+namespace {
+
+constexpr auto kRefreshInterval = std::chrono::milliseconds(250);
+
+std::string OneLine(std::string text) {
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    std::replace(text.begin(), text.end(), '\r', ' ');
+    return text;
+}
+
+std::string Megabytes(std::uint64_t bytes) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.1f MB", static_cast<double>(bytes) / 1e6);
+    return buf;
+}
+
+std::string Duration(double seconds) {
+    const auto s = static_cast<std::uint64_t>(seconds + 0.5);
+    char buf[32];
+    if (s >= 3600) {
+        std::snprintf(
+            buf, sizeof buf, "%llu:%02llu:%02llu", static_cast<unsigned long long>(s / 3600),
+            static_cast<unsigned long long>(s / 60 % 60), static_cast<unsigned long long>(s % 60));
+    } else {
+        std::snprintf(buf, sizeof buf, "%llu:%02llu", static_cast<unsigned long long>(s / 60),
+                      static_cast<unsigned long long>(s % 60));
+    }
+    return buf;
+}
+
+}  // namespace
+
+std::string ProgressLine(std::uint64_t done, std::uint64_t total, double elapsedSeconds) {
+    // Decryption counts the extracted entry against the archives' sizes, so done may pass total.
+    const std::int64_t percent = std::clamp<std::int64_t>(ProgressPercent(done, total), 0, 100);
+    const double rate = elapsedSeconds > 0 ? static_cast<double>(done) / elapsedSeconds : 0;
+    std::string left = "--:--";
+    if (rate > 0) {
+        left = Duration(done >= total ? 0 : static_cast<double>(total - done) / rate);
+    }
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%3lld%%  ", static_cast<long long>(percent));
+    std::string line = buf;
+    line += Megabytes(done) + " / " + Megabytes(total);
+    std::snprintf(buf, sizeof buf, "  %.1f MB/s  ", rate / 1e6);
+    line += buf;
+    line += left + " left";
+    return line;
+}
+
+TerminalFrontEnd::TerminalFrontEnd(bool quiet, bool showProgress)
+    : quiet_(quiet), showProgress_(showProgress && !quiet) {}
+
+void TerminalFrontEnd::Attach(Session& session, const FileList& list, bool decrypting) {
+    session_ = &session;
+    list_ = &list;
+    decrypting_ = decrypting;
+}
+
+void TerminalFrontEnd::Finish() {
+    ClearProgress();
+}
+
+void TerminalFrontEnd::RelayInterrupt() {
+    // Entering processing clears the abort flag; an interrupt that came before must still count.
+    if (session_ != nullptr && InterruptSignal() != 0) {
+        session_->AbortRequested = true;
+    }
+}
+
+std::string TerminalFrontEnd::ItemInHand() const {
+    if (list_ == nullptr || !processing_) {
+        return {};
+    }
+    for (const auto& item : list_->items()) {
+        if (IsEncryptedFileName(item) == decrypting_) {
+            return item;
+        }
+    }
+    return {};
+}
+
+void TerminalFrontEnd::appendLog(const std::string& entry) {
+    RelayInterrupt();
+    if (quiet_) {
+        return;
+    }
+    const bool redraw = lineShown_;
+    ClearProgress();
+    std::fputs(entry.c_str(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+    if (redraw) {
+        lastDraw_ = {};
+    }
+}
+
+MessageAnswer TerminalFrontEnd::showMessage(const Message& message) {
+    RelayInterrupt();
+    ClearProgress();
+    std::string text = OneLine(message.text);
+    const std::string item = ItemInHand();
+    if (!item.empty() && text.find(item) == std::string::npos) {
+        text = item + ": " + text;
+    }
+    std::fprintf(stderr, "%s: %s\n", kProgramName, text.c_str());
+    std::fflush(stderr);
+    // Nobody is there to answer: a question is declined, so nothing is done on a guess.
+    return message.buttons == MessageButtons::YesNo ? MessageAnswer::No : MessageAnswer::Ok;
+}
+
+void TerminalFrontEnd::pumpEvents(int maxWaitMs) {
+    RelayInterrupt();
+    if (showProgress_ && processing_ && session_ != nullptr) {
+        const auto t = Steady::now();
+        if (t - lastDraw_ >= kRefreshInterval && t - started_ >= kRefreshInterval) {
+            lastDraw_ = t;
+            DrawProgress();
+        }
+    }
+    if (maxWaitMs > 0) {
+        // A signal cuts the sleep short, so an interrupt is seen at once.
+        std::this_thread::sleep_for(std::chrono::milliseconds(maxWaitMs));
+    }
+}
+
+void TerminalFrontEnd::viewEvent(ViewEvent event) {
+    RelayInterrupt();
+    switch (event) {
+        case ViewEvent::EnterEncrypting:
+        case ViewEvent::EnterDecrypting:
+            processing_ = true;
+            started_ = Steady::now();
+            lastDone_ = 0;
+            break;
+        case ViewEvent::LeaveProcessing:
+            processing_ = false;
+            ClearProgress();
+            break;
+        case ViewEvent::TimerOn:
+        case ViewEvent::TimerOff:
+        case ViewEvent::ProgressToZero:
+            break;
+    }
+}
+
+void TerminalFrontEnd::DrawProgress() {
+    const RunCounters& c = session_->counters;
+    std::uint64_t done = c.BytesFinished;
+    if (c.InputOpen) {
+        done += c.InputPosition;
+    }
+    // Between two files the finished count lags a moment behind; the line never goes back.
+    lastDone_ = std::max(lastDone_, done);
+    const double elapsed = std::chrono::duration<double>(Steady::now() - started_).count();
+    const std::string line = ProgressLine(lastDone_, c.TotalBytes, elapsed);
+    std::fprintf(stderr, "\r\033[K%s", line.c_str());
+    std::fflush(stderr);
+    lineShown_ = true;
+}
+
+void TerminalFrontEnd::ClearProgress() {
+    if (!lineShown_) {
+        return;
+    }
+    std::fputs("\r\033[K", stderr);
+    std::fflush(stderr);
+    lineShown_ = false;
+}
+
+}  // namespace tarvok::cli

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "batch/FileList.h"
+#include "cipher/Session.h"
+#include "common/FrontEnd.h"
+
+namespace tarvok::cli {
+
+// The run's front end on a terminal or in a script: log lines on standard output, messages as
+// single lines on standard error, and a progress line on standard error when it is a terminal.
+class TerminalFrontEnd : public FrontEnd {
+public:
+    TerminalFrontEnd(bool quiet, bool showProgress);
+
+    // Ties the front end to the run: its counters feed the progress line, its abort flag is
+    // raised again after an interrupt, and a message during processing is put in front of the
+    // item in hand, the first of the list that the run handles.
+    void Attach(Session& session, const FileList& list, bool decrypting);
+
+    // Takes the progress line off the screen for good.
+    void Finish();
+
+    void appendLog(const std::string& entry) override;
+    MessageAnswer showMessage(const Message& message) override;
+    void pumpEvents(int maxWaitMs) override;
+    void viewEvent(ViewEvent event) override;
+    WallClock::time_point now() override { return WallClock::now(); }
+
+private:
+    using Steady = std::chrono::steady_clock;
+
+    void RelayInterrupt();
+    std::string ItemInHand() const;
+    void DrawProgress();
+    void ClearProgress();
+
+    bool quiet_;
+    bool showProgress_;
+    Session* session_ = nullptr;
+    const FileList* list_ = nullptr;
+    bool decrypting_ = false;
+    bool processing_ = false;
+    bool lineShown_ = false;
+    Steady::time_point started_{};
+    Steady::time_point lastDraw_{};
+    std::uint64_t lastDone_ = 0;
+};
+
+// One progress line: percentage, bytes done and total, throughput and the time still to run.
+std::string ProgressLine(std::uint64_t done, std::uint64_t total, double elapsedSeconds);
+
+}  // namespace tarvok::cli

@@ -1,0 +1,459 @@
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <ctime>
+#include <filesystem>
+#include <set>
+
+#include "CliProcess.h"
+#include "cipher/ZipArchive.h"
+#include "support/TempDir.h"
+
+namespace tarvok::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kPassword = "secret pass";
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find('\n', start);
+        lines.push_back(text.substr(start, end - start));
+        if (end == std::string::npos) {
+            break;
+        }
+        start = end + 1;
+    }
+    return lines;
+}
+
+bool Contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+std::string RepeatText(const std::string& unit, int times) {
+    std::string text;
+    for (int i = 0; i < times; ++i) {
+        text += unit;
+    }
+    return text;
+}
+
+std::string TodayIso() {
+    const std::time_t t = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&t, &local);
+    char buf[16];
+    std::strftime(buf, sizeof buf, "%F", &local);
+    return buf;
+}
+
+// Names of every working or temporary file a run could leave behind in a folder.
+std::vector<std::string> Leftovers(const std::string& folder) {
+    std::vector<std::string> found;
+    for (const auto& e : fs::directory_iterator(folder)) {
+        const std::string name = e.path().filename().string();
+        if (name.rfind(".tarvok-", 0) == 0 || Contains(name, "##TMP#")) {
+            found.push_back(name);
+        }
+    }
+    return found;
+}
+
+class CliTest : public ::testing::Test {
+protected:
+    std::string At(const std::string& name) const { return dir_.file(name); }
+    CliResult Cli(const std::vector<std::string>& args, const std::string& stdinText = {}) {
+        return RunCli(args, dir_.path(), stdinText);
+    }
+    CliResult Encrypt(std::vector<std::string> args, const std::string& password = kPassword) {
+        args.insert(args.begin(), {"encrypt", "--password-stdin"});
+        return Cli(args, password + "\n");
+    }
+    CliResult Decrypt(std::vector<std::string> args, const std::string& password = kPassword) {
+        args.insert(args.begin(), {"decrypt", "--password-stdin"});
+        return Cli(args, password + "\n");
+    }
+    std::set<std::string> Entries() const {
+        const auto v = dir_.entries();
+        return {v.begin(), v.end()};
+    }
+
+    TempDir dir_;
+};
+
+TEST_F(CliTest, RoundTripOfSeveralFilesRestoresEveryByte) {
+    // Sizes around the core's 1 MiB chunk, an empty file, and a name outside ASCII.
+    const std::vector<std::pair<std::string, std::size_t>> files = {
+        {"a.txt", 11}, {"big.bin", 3 * 1024 * 1024 + 17}, {"empty.dat", 0}, {"café été.doc", 4096}};
+    std::uint32_t seed = 1;
+    for (const auto& [name, size] : files) {
+        WriteBytes(At(name), PatternBytes(size, seed++));
+    }
+
+    const CliResult enc = Encrypt({"a.txt", "big.bin", "empty.dat", "café été.doc"});
+    ASSERT_EQ(enc.status, 0) << enc.err;
+    // Not a terminal: no progress line, and nothing else went wrong.
+    EXPECT_EQ(enc.err, "");
+    const auto log = Lines(enc.out);
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_TRUE(Contains(log.front(), "Start Processing...")) << enc.out;
+    EXPECT_TRUE(Contains(log.back(), "Ready.")) << enc.out;
+    EXPECT_TRUE(Contains(enc.out, "big.bin Encrypted in big.tvk")) << enc.out;
+    EXPECT_TRUE(Contains(enc.out, "café été.doc Encrypted in café été.tvk")) << enc.out;
+
+    fs::create_directory(At("out"));
+    const CliResult dec =
+        Decrypt({"--dest", "out/", "a.tvk", "big.tvk", "empty.tvk", "café été.tvk"});
+    ASSERT_EQ(dec.status, 0) << dec.err;
+    EXPECT_EQ(dec.err, "");
+    seed = 1;
+    for (const auto& [name, size] : files) {
+        EXPECT_EQ(ReadBytes(At("out/[Decrypted]" + name)), PatternBytes(size, seed++)) << name;
+    }
+    EXPECT_EQ(Entries(),
+              (std::set<std::string>{"a.tvk", "a.txt", "big.bin", "big.tvk", "café été.doc",
+                                     "café été.tvk", "empty.dat", "empty.tvk", "out"}));
+    EXPECT_TRUE(Leftovers(At("out")).empty());
+}
+
+TEST_F(CliTest, CompressedArchiveFromPasswordFileRoundTripsAndInspectShowsItsHeader) {
+    std::string text;
+    for (int i = 0; i < 20000; ++i) {
+        text += "line " + std::to_string(i % 97) + " of a very compressible report\n";
+    }
+    WriteText(At("report.txt"), text);
+    WriteText(At("plain.txt"), text);
+    // A file written on Windows: the line ends in CR LF and a second line follows.
+    WriteText(At("pw"), std::string(kPassword) + "\r\nnot the password\n");
+
+    CliResult r = Cli({"encrypt", "--compress", "--password-file", "pw", "report.txt"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(Encrypt({"plain.txt"}).status, 0);
+
+    const CliResult deflated = Cli({"inspect", "report.tvk"});
+    ASSERT_EQ(deflated.status, 0) << deflated.err;
+    EXPECT_EQ(deflated.err, "");
+    for (const std::string& field :
+         std::vector<std::string>{"Stored name:     report.txt", "Version:         0.1",
+                                  "Date:            " + TodayIso(), "Password length: 11",
+                                  "Method:          deflated"}) {
+        EXPECT_TRUE(Contains(deflated.out, field)) << field << "\n" << deflated.out;
+    }
+    EXPECT_LT(fs::file_size(At("report.tvk")), text.size() / 2);
+    EXPECT_TRUE(Contains(Cli({"inspect", "plain.tvk"}).out, "Method:          stored"));
+
+    // The same file decrypts with the password given either way.
+    r = Cli({"decrypt", "--password-file", "pw", "report.tvk"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(ReadText(At("[Decrypted]report.txt")), text);
+    fs::remove(At("[Decrypted]report.txt"));
+    ASSERT_EQ(Decrypt({"report.tvk"}).status, 0);
+    EXPECT_EQ(ReadText(At("[Decrypted]report.txt")), text);
+    EXPECT_TRUE(Leftovers(dir_.path()).empty());
+}
+
+TEST_F(CliTest, ExistingOutputIsKeptUnlessOverwriteAndDeleteSourceRemovesTheSource) {
+    WriteText(At("a.txt"), "the document");
+    WriteText(At("a.tvk"), "an older archive");
+
+    CliResult r = Encrypt({"a.txt"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(Contains(r.out, "a.tvk already exists and has been preserved")) << r.out;
+    EXPECT_TRUE(Contains(r.err, "1 of 1 file not encrypted")) << r.err;
+    EXPECT_EQ(ReadText(At("a.tvk")), "an older archive");
+
+    r = Encrypt({"--overwrite", "--delete-source", "-q", "a.txt"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(Entries(), std::set<std::string>{"a.tvk"});
+    ASSERT_EQ(Decrypt({"a.tvk"}).status, 0);
+    EXPECT_EQ(ReadText(At("[Decrypted]a.txt")), "the document");
+}
+
+TEST_F(CliTest, BadArchivesAmongGoodOnesExitOneAndTheGoodOnesAreDecrypted) {
+    WriteText(At("one.txt"), "first");
+    WriteText(At("two.txt"), "second");
+    ASSERT_EQ(Encrypt({"one.txt", "two.txt"}).status, 0);
+    fs::remove(At("one.txt"));
+    fs::remove(At("two.txt"));
+    WriteText(At("junk.tvk"), "this is not a zip archive at all");
+    // A real archive cut in half, and a ZIP that holds something else.
+    const auto whole = ReadBytes(At("two.tvk"));
+    WriteBytes(At("cut.tvk"), {whole.begin(), whole.begin() + whole.size() / 2});
+    const std::string other = "other";
+    zip::WriteSingleEntryArchive(At("other.tvk"), "notes.txt", other.size(), zip::Method::Store,
+                                 [&, done = false](std::uint8_t* buf, std::size_t) mutable {
+                                     if (done) {
+                                         return std::int64_t{0};
+                                     }
+                                     done = true;
+                                     std::copy(other.begin(), other.end(), buf);
+                                     return static_cast<std::int64_t>(other.size());
+                                 });
+    const auto before = Entries();
+
+    const CliResult r = Decrypt({"junk.tvk", "one.tvk", "cut.tvk", "other.tvk", "two.tvk"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(ReadText(At("[Decrypted]one.txt")), "first");
+    EXPECT_EQ(ReadText(At("[Decrypted]two.txt")), "second");
+    for (const char* bad : {"junk.tvk", "cut.tvk", "other.tvk"}) {
+        EXPECT_TRUE(Contains(r.out, std::string(": ") + bad + " ")) << bad << "\n" << r.out;
+    }
+    EXPECT_TRUE(Contains(r.err, "3 of 5 files not decrypted")) << r.err;
+    auto expected = before;
+    expected.insert({"[Decrypted]one.txt", "[Decrypted]two.txt"});
+    EXPECT_EQ(Entries(), expected);
+}
+
+TEST_F(CliTest, RefusedAndSkippedPathsAreReportedAndTheOthersAreEncrypted) {
+    WriteText(At("good.txt"), "good");
+    WriteText(At(".hidden"), "hidden");
+    WriteText(At("locked.txt"), "read-only");
+    fs::permissions(At("locked.txt"), fs::perms::owner_write, fs::perm_options::remove);
+    fs::create_directory(At("folder"));
+    ASSERT_EQ(::mkfifo(At("pipe").c_str(), 0644), 0);
+    WriteText(At("old.tvk"), "not touched by encrypt");
+    const auto before = Entries();
+
+    const CliResult r =
+        Encrypt({"missing.txt", "folder", ".hidden", "good.txt", "locked.txt", "pipe", "old.tvk"});
+    EXPECT_EQ(r.status, 1);
+    const auto errors = Lines(r.err);
+    const std::vector<std::string> expected = {
+        "tarvok-cli: missing.txt: not added: no such file",
+        "tarvok-cli: folder: not added: a folder",
+        "tarvok-cli: .hidden: not added: a hidden file (its name starts with \".\")",
+        "tarvok-cli: locked.txt: not added: a read-only file",
+        "tarvok-cli: pipe: not added: not a regular file",
+        "tarvok-cli: old.tvk: skipped: already an encrypted file (name ends in \"tvk\")",
+    };
+    EXPECT_EQ(errors, expected);
+    auto after = before;
+    after.insert("good.tvk");
+    EXPECT_EQ(Entries(), after);
+    EXPECT_EQ(ReadText(At("old.tvk")), "not touched by encrypt");
+
+    // Nothing left to do at all: no password is read and nothing runs.
+    const CliResult none = Decrypt({"good.txt", "missing.tvk"});
+    EXPECT_EQ(none.status, 1);
+    EXPECT_EQ(none.out, "");
+    EXPECT_TRUE(Contains(none.err, "nothing to decrypt")) << none.err;
+    EXPECT_EQ(Entries(), after);
+}
+
+// The program waits 8 real seconds after a wrong password; this is the suite's only such case.
+TEST_F(CliTest, WrongPasswordLeavesTheArchiveAndWritesNothing) {
+    WriteText(At("a.txt"), "content");
+    ASSERT_EQ(Encrypt({"--delete-source", "a.txt"}).status, 0);
+    const auto archive = ReadBytes(At("a.tvk"));
+
+    const CliResult r = Decrypt({"a.tvk"}, "another password");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(Contains(r.out, "Wrong Password")) << r.out;
+    EXPECT_EQ(Entries(), std::set<std::string>{"a.tvk"});
+    EXPECT_EQ(ReadBytes(At("a.tvk")), archive);
+}
+
+struct UsageCase {
+    const char* name;
+    std::vector<std::string> args;
+    std::string stdinText;
+    std::string message;  // part of the first line on standard error
+};
+
+TEST_F(CliTest, UsageErrorsExitTwoBeforeAnyFileIsTouched) {
+    WriteText(At("a.txt"), "plain");
+    WriteText(At("pw"), "short\n");
+    ASSERT_EQ(Encrypt({"--dest", ".", "a.txt"}).status, 0);
+    const auto archive = ReadBytes(At("a.tvk"));
+    const auto before = Entries();
+    const std::string pw = std::string(kPassword) + "\n";
+
+    const std::vector<UsageCase> cases = {
+        {"no arguments", {}, "", "no command given"},
+        {"unknown command", {"shred", "a.txt"}, "", "unknown command 'shred'"},
+        {"unknown option", {"encrypt", "--fast", "a.txt"}, pw, "unknown option '--fast'"},
+        {"option value missing", {"encrypt", "a.txt", "--dest"}, pw, "needs a value"},
+        {"no path", {"encrypt", "--password-stdin"}, pw, "no PATH given"},
+        {"dest missing",
+         {"encrypt", "--password-stdin", "--dest", "nowhere", "a.txt"},
+         pw,
+         "nowhere: --dest is not an existing folder"},
+        {"dest is a file",
+         {"encrypt", "--password-stdin", "--dest=a.txt", "a.txt"},
+         pw,
+         "a.txt: --dest is not an existing folder"},
+        {"two password options",
+         {"encrypt", "--password-stdin", "--password-file", "pw", "a.txt"},
+         pw,
+         "at most one of"},
+        {"compress on decrypt",
+         {"decrypt", "--compress", "--password-stdin", "a.tvk"},
+         pw,
+         "--compress applies to encrypt only"},
+        {"inspect without file", {"inspect"}, "", "exactly one"},
+        {"inspect with two files", {"inspect", "a.tvk", "a.tvk"}, "", "exactly one"},
+        {"no password and no terminal", {"encrypt", "a.txt"}, "", "no password given"},
+        {"empty standard input", {"decrypt", "--password-stdin", "a.tvk"}, "", "no password"},
+        {"password file missing",
+         {"encrypt", "--password-file", "nofile", "a.txt"},
+         "",
+         "nofile: cannot open the password file"},
+        {"password too short in file",
+         {"decrypt", "--password-file", "pw", "a.tvk"},
+         "",
+         "At least 6 characters"},
+        {"password of 256 characters",
+         {"encrypt", "--password-stdin", "a.txt"},
+         std::string(256, 'x') + "\n",
+         "At most 255 characters"},
+        {"password outside Windows-1252",
+         {"decrypt", "--password-stdin", "a.tvk"},
+         RepeatText("\xE5\xAF\x86", 8) + "\n",
+         "cannot be used"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CliResult r = Cli(c.args, c.stdinText);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        const auto lines = Lines(r.err);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.front().rfind("tarvok-cli: ", 0), 0u) << r.err;
+        EXPECT_TRUE(Contains(lines.front(), c.message)) << r.err;
+        EXPECT_EQ(Entries(), before);
+        EXPECT_EQ(ReadBytes(At("a.tvk")), archive);
+    }
+}
+
+TEST_F(CliTest, FatalErrorExitsThreeAndNamesTheOutput) {
+    // Root may write anywhere a permission would stop others; /proc refuses new files to all.
+    const std::string probe = "/proc/tarvok-probe";
+    if (::access("/proc", F_OK) != 0 || fs::exists(probe)) {
+        GTEST_SKIP() << "no /proc to write into";
+    }
+    WriteText(At("a.txt"), "plain");
+    WriteText(At("b.txt"), "plain too");
+
+    const CliResult r = Encrypt({"--dest", "/proc", "a.txt", "b.txt"});
+    EXPECT_EQ(r.status, 3);
+    const auto errors = Lines(r.err);
+    ASSERT_EQ(errors.size(), 1u) << r.err;
+    EXPECT_TRUE(Contains(errors[0], "a.txt")) << r.err;
+    EXPECT_TRUE(Contains(errors[0], "/proc/a.tvk")) << r.err;
+    EXPECT_EQ(Entries(), (std::set<std::string>{"a.txt", "b.txt"}));
+    EXPECT_FALSE(fs::exists("/proc/a.tvk"));
+}
+
+struct InterruptCase {
+    int signo;
+    int status;
+};
+
+class CliInterruptTest : public CliTest, public ::testing::WithParamInterface<InterruptCase> {};
+
+TEST_P(CliInterruptTest, SignalDuringALargeFileAbortsTheRestAndLeavesNoOutput) {
+    constexpr std::uintmax_t kBig = 300u << 20;
+    {
+        WriteText(At("big.img"), "");
+        fs::resize_file(At("big.img"), kBig);
+    }
+    WriteText(At("after.txt"), "waits its turn");
+
+    CliProcess p({"encrypt", "--password-stdin", "big.img", "after.txt"}, dir_.path(),
+                 std::string(kPassword) + "\n");
+    ASSERT_TRUE(p.WaitForOutput("Encrypting big.img"));
+    p.Signal(GetParam().signo);
+    const CliResult r = p.Finish();
+
+    EXPECT_EQ(r.status, GetParam().status) << r.err;
+    EXPECT_TRUE(Contains(r.out, "Aborted Procedure")) << r.out;
+    EXPECT_TRUE(Contains(Lines(r.out).back(), "Ready.")) << r.out;
+    EXPECT_EQ(Entries(), (std::set<std::string>{"after.txt", "big.img"}));
+    EXPECT_EQ(fs::file_size(At("big.img")), kBig);
+    EXPECT_EQ(ReadText(At("after.txt")), "waits its turn");
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, CliInterruptTest,
+                         ::testing::Values(InterruptCase{SIGINT, 130},
+                                           InterruptCase{SIGTERM, 143}));
+
+TEST_F(CliTest, InspectOfAnUnreadableFileExitsOneWithOneLine) {
+    WriteText(At("junk.tvk"), "PK but not really");
+    WriteText(At("empty.tvk"), "");
+    for (const std::string name : {"junk.tvk", "empty.tvk", "missing.tvk"}) {
+        SCOPED_TRACE(name);
+        const CliResult r = Cli({"inspect", name});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        ASSERT_EQ(Lines(r.err).size(), 1u) << r.err;
+        EXPECT_EQ(r.err.rfind("tarvok-cli: " + name + ": ", 0), 0u) << r.err;
+    }
+    EXPECT_EQ(Entries(), (std::set<std::string>{"empty.tvk", "junk.tvk"}));
+}
+
+TEST_F(CliTest, HelpAndVersion) {
+    const CliResult version = Cli({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "tarvok-cli 1.0\n");
+
+    const CliResult help = Cli({"encrypt", "--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.err, "");
+    for (const char* part :
+         {"tarvok-cli encrypt [options] PATH...", "tarvok-cli inspect FILE.tvk", "--overwrite",
+          "--delete-source", "--dest DIR", "--password-stdin", "--password-file FILE", "--compress",
+          "--quiet", "Exit status", "  0 ", "  1 ", "  2 ", "  3 ", "  130 "}) {
+        EXPECT_TRUE(Contains(help.out, part)) << part;
+    }
+}
+
+// On a terminal: the password is asked for without echo, twice for encryption, and a progress
+// line is drawn and cleared again.
+TEST_F(CliTest, TerminalPromptsWithoutEchoAndShowsProgress) {
+    WriteText(At("big.img"), "");
+    fs::resize_file(At("big.img"), 200u << 20);
+
+    CliProcess p({"encrypt", "big.img"}, dir_.path(), {}, CliProcess::Terminal::Yes);
+    ASSERT_TRUE(p.WaitForOutput("Password: "));
+    p.Type(std::string(kPassword) + "\n");
+    ASSERT_TRUE(p.WaitForOutput("Repeat password: "));
+    p.Type(std::string(kPassword) + "\n");
+    const CliResult r = p.Finish();
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_FALSE(Contains(r.out, kPassword)) << r.out;
+    EXPECT_TRUE(Contains(r.out, "MB/s")) << r.out;
+    EXPECT_TRUE(Contains(r.out, " left")) << r.out;
+    // The last thing on the screen is the log's end, not a stale progress line.
+    const std::size_t ready = r.out.rfind("Ready.");
+    ASSERT_NE(ready, std::string::npos);
+    EXPECT_FALSE(Contains(r.out.substr(ready), "MB/s"));
+    // The archive is under the password typed at the prompt.
+    fs::remove(At("big.img"));
+    const CliResult dec = Decrypt({"-q", "big.tvk"});
+    ASSERT_EQ(dec.status, 0) << dec.err;
+    EXPECT_EQ(fs::file_size(At("[Decrypted]big.img")), 200u << 20);
+
+    CliProcess mismatch({"encrypt", "[Decrypted]big.img"}, dir_.path(), {},
+                        CliProcess::Terminal::Yes);
+    ASSERT_TRUE(mismatch.WaitForOutput("Password: "));
+    mismatch.Type(std::string(kPassword) + "\n");
+    ASSERT_TRUE(mismatch.WaitForOutput("Repeat password: "));
+    mismatch.Type("something else\n");
+    const CliResult m = mismatch.Finish();
+    EXPECT_EQ(m.status, 2);
+    EXPECT_TRUE(Contains(m.out, "the two passwords do not match")) << m.out;
+    EXPECT_EQ(Entries(), (std::set<std::string>{"[Decrypted]big.img", "big.tvk"}));
+}
+
+}  // namespace
+}  // namespace tarvok::test
