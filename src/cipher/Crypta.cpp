@@ -193,20 +193,15 @@ FileOutcome Crypta(Session& s, const std::string& NomeFile) {
 
     const bool aborted = written == WriteOutcome::Aborted;
     if (!aborted) {
-        const auto replace =
-            s.options.OverwriteExisting ? SafeOutput::Replace::Yes : SafeOutput::Replace::No;
-        const auto durable = s.options.DeleteSource ? SafeOutput::Durable::Yes : SafeOutput::Durable::No;
-        switch (output.Commit(replace, durable, &err)) {
-            case SafeOutput::CommitResult::Done:
+        switch (CommitOutput(s, output, kProcedure)) {
+            case CommitOutcome::Done:
                 break;
-            case SafeOutput::CommitResult::Exists:
+            case CommitOutcome::Exists:
                 AggiungiLog(s.ui, OutputPath + " already exists and has been preserved");
                 return FileOutcome::OutputExists;
-            case SafeOutput::CommitResult::Failed:
-                TrappedError(s, ErrnoText(err) + " (" + OutputPath + ")", kProcedure);
+            case CommitOutcome::Fatal:
                 return FileOutcome::Fatal;
         }
-        RememberOutput(s, OutputPath);
         if (s.options.DeleteSource && !DeleteSourceFile(s, source, NomeFile)) {
             return FileOutcome::Fatal;
         }

@@ -214,19 +214,14 @@ FileOutcome DeCrypta(Session& s, const std::string& NomeFile) {
     }
     const bool aborted = streamed == StreamOutcome::Aborted;
     if (!aborted) {
-        const auto replace =
-            s.options.OverwriteExisting ? SafeOutput::Replace::Yes : SafeOutput::Replace::No;
-        const auto durable = s.options.DeleteSource ? SafeOutput::Durable::Yes : SafeOutput::Durable::No;
-        switch (output.Commit(replace, durable, &err)) {
-            case SafeOutput::CommitResult::Done:
+        switch (CommitOutput(s, output, kProcedure)) {
+            case CommitOutcome::Done:
                 break;
-            case SafeOutput::CommitResult::Exists:
+            case CommitOutcome::Exists:
                 return OutputPreserved(s, OutputPath);
-            case SafeOutput::CommitResult::Failed:
-                TrappedError(s, ErrnoText(err) + " (" + OutputPath + ")", kProcedure);
+            case CommitOutcome::Fatal:
                 return FileOutcome::Fatal;
         }
-        RememberOutput(s, OutputPath);
     }
     AggiungiLog(s.ui, FileEntry(s.ui.now(), NomeFile + " Decrypted in " + OutputPath));
     if (aborted) {

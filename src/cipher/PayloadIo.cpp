@@ -8,6 +8,7 @@
 
 #include "common/FileAttributes.h"
 #include "common/LogText.h"
+#include "cipher/RunOutputs.h"
 #include "common/Module1.h"
 
 namespace tarvok {
@@ -87,5 +88,23 @@ void DeletionError(Session& session, const std::string& path) {
 }
 
 std::string ErrnoText(int err) { return std::strerror(err); }
+
+CommitOutcome CommitOutput(Session& s, SafeOutput& output, const char* procedure) {
+    const auto replace =
+        s.options.OverwriteExisting ? SafeOutput::Replace::Yes : SafeOutput::Replace::No;
+    const auto durable = s.options.DeleteSource ? SafeOutput::Durable::Yes : SafeOutput::Durable::No;
+    int err = 0;
+    switch (output.Commit(replace, durable, &err)) {
+        case SafeOutput::CommitResult::Done:
+            RememberOutput(s, output.finalPath());
+            return CommitOutcome::Done;
+        case SafeOutput::CommitResult::Exists:
+            return CommitOutcome::Exists;
+        case SafeOutput::CommitResult::Failed:
+            break;
+    }
+    TrappedError(s, ErrnoText(err) + " (" + output.finalPath() + ")", procedure);
+    return CommitOutcome::Fatal;
+}
 
 }  // namespace tarvok

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cipher/Session.h"
+#include "common/SafeOutput.h"
 
 namespace tarvok {
 
@@ -70,5 +71,11 @@ void TrappedError(Session& session, const std::string& description, const char* 
 void DeletionError(Session& session, const std::string& path);
 
 std::string ErrnoText(int err);
+
+enum class CommitOutcome { Done, Exists, Fatal };
+// Renames a complete output into place with the run's options: replacing an existing output
+// only with overwrite, flushed to disk first when the source is to be deleted. A failure is
+// reported through FatalError; a committed output is remembered as written by this run.
+CommitOutcome CommitOutput(Session& session, SafeOutput& output, const char* procedure);
 
 }  // namespace tarvok
