@@ -157,6 +157,27 @@ void FinishProcessing(Session& s) {
     s.ui.viewEvent(ViewEvent::ProgressToZero);
 }
 
+RunSummary Run(Session& s, FileList& list, bool decrypting) {
+    RunSummary summary;
+    if (!SetUpPassword(s)) {
+        summary.failed = 1;
+        return summary;
+    }
+    ResetCounters(s);
+    if (decrypting) {
+        PreScanForDecryption(s, list, summary);
+    } else if (!PreScanForEncryption(s, list, summary)) {
+        summary.fatal = true;
+        return summary;
+    }
+    StartProcessing(s, decrypting);
+    ProcessItems(s, list, decrypting, decrypting ? &DeCrypta : &Crypta, summary);
+    if (!summary.fatal) {
+        FinishProcessing(s);
+    }
+    return summary;
+}
+
 }  // namespace
 
 void ElabForm(Session& s, bool Abilita, bool decrypting) {
@@ -170,39 +191,8 @@ void ElabForm(Session& s, bool Abilita, bool decrypting) {
     s.AbortRequested = false;
 }
 
-RunSummary EnCryptRun(Session& s, FileList& list) {
-    RunSummary summary;
-    if (!SetUpPassword(s)) {
-        summary.failed = 1;
-        return summary;
-    }
-    ResetCounters(s);
-    if (!PreScanForEncryption(s, list, summary)) {
-        summary.fatal = true;
-        return summary;
-    }
-    StartProcessing(s, false);
-    ProcessItems(s, list, false, &Crypta, summary);
-    if (!summary.fatal) {
-        FinishProcessing(s);
-    }
-    return summary;
-}
+RunSummary EnCryptRun(Session& s, FileList& list) { return Run(s, list, false); }
 
-RunSummary DeCryptRun(Session& s, FileList& list) {
-    RunSummary summary;
-    if (!SetUpPassword(s)) {
-        summary.failed = 1;
-        return summary;
-    }
-    ResetCounters(s);
-    PreScanForDecryption(s, list, summary);
-    StartProcessing(s, true);
-    ProcessItems(s, list, true, &DeCrypta, summary);
-    if (!summary.fatal) {
-        FinishProcessing(s);
-    }
-    return summary;
-}
+RunSummary DeCryptRun(Session& s, FileList& list) { return Run(s, list, true); }
 
 }  // namespace tarvok
