@@ -153,7 +153,8 @@ TEST_F(BatchRun, CoincidingOutputsNeverReplaceEachOther) {
     List({doc, txt});
     const RunSummary r = EnCryptRun(session, list);
     EXPECT_EQ(r.succeeded, 1u);
-    EXPECT_EQ(LogWithoutTimes()[0], dir.file("report.tvk") + " already exists and has been preserved");
+    EXPECT_EQ(LogWithoutTimes()[0],
+              dir.file("report.tvk") + " already exists and has been preserved");
     ExpectOnlyEntries({"report.tvk", "report.txt"});
 
     // Two archives of one stored name into one destination: the second is preserved.
@@ -178,7 +179,8 @@ TEST_F(BatchRun, VanishedFilesAreDroppedWithALine) {
     EXPECT_EQ(list.items(), (Lines{goneTvk}));
     ui.log.clear();
     DeCryptRun(session, list);
-    EXPECT_EQ(LogWithoutTimes()[0], goneTvk + " no longer exists and has been removed from the list");
+    EXPECT_EQ(LogWithoutTimes()[0],
+              goneTvk + " no longer exists and has been removed from the list");
     EXPECT_TRUE(list.items().empty());
 }
 
@@ -205,9 +207,10 @@ TEST_F(BatchRun, ReadOnlyExistingOutputWithOverwriteIsFatalBeforeAnyFile) {
     EXPECT_TRUE(r.fatal);
     ASSERT_EQ(ui.messages.size(), 2u);
     EXPECT_EQ(ui.messages[0].text, dir.file("a.tvk") + " is readonly");
-    EXPECT_EQ(ui.messages[1].text,
-              "A trapped error occured. Pls report to the author the following messagge: Error with" +
-                  dir.file("a.tvk"));
+    EXPECT_EQ(
+        ui.messages[1].text,
+        "A trapped error occured. Pls report to the author the following messagge: Error with" +
+            dir.file("a.tvk"));
     EXPECT_TRUE(ui.log.empty());
 }
 

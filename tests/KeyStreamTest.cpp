@@ -63,8 +63,8 @@ TEST(KeyStream, EqualsTheCursorDefinition) {
     for (const std::size_t len : lengths) {
         KeyMaterial keys;
         keys.SetPassword(PasswordOfLength(len));
-        const std::string reference =
-            TwoKeyEncipher(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()), keys);
+        const std::string reference = TwoKeyEncipher(
+            std::string_view(reinterpret_cast<const char*>(data.data()), data.size()), keys);
         for (const std::size_t chunk : chunks) {
             KeyStream ks(keys);
             EXPECT_EQ(ks.period(), std::lcm<std::size_t>(82, len));

@@ -37,7 +37,8 @@ bool SameContent(const std::string& a, const std::string& b) {
     while (same) {
         const ssize_t na = ::read(fa, x.data(), x.size());
         const ssize_t nb = ::read(fb, y.data(), y.size());
-        same = na == nb && na >= 0 && std::memcmp(x.data(), y.data(), static_cast<std::size_t>(na)) == 0;
+        same = na == nb && na >= 0 &&
+               std::memcmp(x.data(), y.data(), static_cast<std::size_t>(na)) == 0;
         if (na <= 0) {
             break;
         }

@@ -23,8 +23,8 @@ TEST(LogText, SavedFileHasAHeaderAndCrLfAfterEveryLine) {
     const auto t = LocalTime(2026, 12, 6, 14, 3, 27);
     const std::string path = dir.file("TvkLog.txt");
     test::WriteText(path, "an older log that is replaced");
-    const std::vector<std::string> entries = {"Time: 14:03:27 - Start Processing...",
-                                              "two\nlines", "Time: 14:03:27 - Ready."};
+    const std::vector<std::string> entries = {"Time: 14:03:27 - Start Processing...", "two\nlines",
+                                              "Time: 14:03:27 - Ready."};
     ASSERT_TRUE(WriteLogFile(path, t, entries).ok);
     EXPECT_EQ(test::ReadText(path),
               "TVK Log. Date : 12/06/26\r\nTime: 14:03:27 - Start Processing...\r\ntwo\nlines\r\n"

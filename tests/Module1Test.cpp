@@ -41,8 +41,10 @@ TEST_P(PathSplit, SplitsAtTheLastSeparator) {
     const char other = sep == '/' ? '\\' : '/';
     auto withSep = [&](std::string s) {
         for (auto& c : s) {
-            if (c == '|') c = sep;
-            if (c == '~') c = other;
+            if (c == '|')
+                c = sep;
+            if (c == '~')
+                c = other;
         }
         return s;
     };

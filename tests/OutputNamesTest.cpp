@@ -37,14 +37,15 @@ TEST(OutputNames, EncryptionCutsTheLastFourCharacters) {
 }
 
 TEST(OutputNames, DecryptionPrefixesTheStoredName) {
-    EXPECT_EQ(DecryptOutputName("/work/report.tvk", "", "report.doc"), "/work/[Decrypted]report.doc");
+    EXPECT_EQ(DecryptOutputName("/work/report.tvk", "", "report.doc"),
+              "/work/[Decrypted]report.doc");
     EXPECT_EQ(DecryptOutputName("/a/x.tvk", "/out", "Report 2004.xls"),
               "/out/[Decrypted]Report 2004.xls");
     EXPECT_EQ(DecryptOutputName("x.tvk", "", "y.txt"), "[Decrypted]y.txt");
 }
 
 TEST(OutputNames, StoredNamesMustBeSafe) {
-    const std::string unsafe[] = {"",    ".",    "..",     "../x",  "a/b",
+    const std::string unsafe[] = {"",     ".",    "..",   "../x",  "a/b",
                                   "a\\b", "a\nb", "\x7F", "a\x81", std::string(61, 'x')};
     for (const auto& n : unsafe) {
         EXPECT_FALSE(IsSafeStoredName(n)) << n;

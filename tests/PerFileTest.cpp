@@ -19,7 +19,8 @@ using test::ReadBytes;
 class PerFile : public test::SessionTest {
 protected:
     // Encrypts then decrypts `name` and returns the decrypted bytes.
-    std::vector<std::uint8_t> RoundTrip(const std::string& name, const std::vector<std::uint8_t>& data) {
+    std::vector<std::uint8_t> RoundTrip(const std::string& name,
+                                        const std::vector<std::uint8_t>& data) {
         const std::string src = MakeFile(name, data);
         EXPECT_EQ(Crypta(session, src), FileOutcome::Encrypted);
         const std::string tvk = dir.file(name.substr(0, name.size() - 4) + ".tvk");
@@ -100,11 +101,15 @@ TEST_F(PerFile, AbortDuringThePayloadLeavesNoOutputAndKeepsTheSource) {
     session.options.DeleteSource = true;
     const auto data = PatternBytes(5 << 20);
     const std::string src = MakeFile("big.bin", data);
-    ui.onPump = [&](int n) { if (n == 2) session.AbortRequested = true; };
+    ui.onPump = [&](int n) {
+        if (n == 2)
+            session.AbortRequested = true;
+    };
     ASSERT_EQ(Crypta(session, src), FileOutcome::Aborted);
-    EXPECT_EQ(LogWithoutTimes(), (std::vector<std::string>{
-                                     "Encrypting " + src, "T: " + src + " Encrypted in " + dir.file("big.tvk"),
-                                     "Aborted Procedure"}));
+    EXPECT_EQ(LogWithoutTimes(),
+              (std::vector<std::string>{"Encrypting " + src,
+                                        "T: " + src + " Encrypted in " + dir.file("big.tvk"),
+                                        "Aborted Procedure"}));
     ExpectOnlyEntries({"big.bin"});
     EXPECT_EQ(ReadBytes(src), data);
 
@@ -116,10 +121,10 @@ TEST_F(PerFile, AbortDuringThePayloadLeavesNoOutputAndKeepsTheSource) {
     ui.onPump = [&](int) { session.AbortRequested = true; };
     ASSERT_EQ(DeCrypta(session, dir.file("kept.tvk")), FileOutcome::Aborted);
     const std::string out = dir.file("[Decrypted]big.bin");
-    EXPECT_EQ(LogWithoutTimes(), (std::vector<std::string>{
-                                     "Decrypting " + dir.file("kept.tvk"),
-                                     "T: " + dir.file("kept.tvk") + " Decrypted in " + out,
-                                     "T: Aborted Procedure"}));
+    EXPECT_EQ(LogWithoutTimes(),
+              (std::vector<std::string>{"Decrypting " + dir.file("kept.tvk"),
+                                        "T: " + dir.file("kept.tvk") + " Decrypted in " + out,
+                                        "T: Aborted Procedure"}));
     ExpectOnlyEntries({"kept.tvk"});
 }
 
@@ -140,7 +145,8 @@ TEST_F(PerFile, NamesThatCannotBeStoredAreRefusedWithAMessage) {
     } cases[] = {
         {std::string(57, 'n') + ".txt",
          "File name length must be less then 60 characters. Please, rename your file"},
-        {"\xD0\x96.txt", "File name contains characters that cannot be stored. Please, rename your file"},
+        {"\xD0\x96.txt",
+         "File name contains characters that cannot be stored. Please, rename your file"},
     };
     for (const auto& c : cases) {
         const std::string src = MakeFile(c.name, PatternBytes(3));
@@ -163,7 +169,8 @@ TEST_F(PerFile, ExistingDecryptedOutput) {
     test::WriteText(out, "older");
     ui.log.clear();
     EXPECT_EQ(DeCrypta(session, dir.file("x.tvk")), FileOutcome::OutputExists);
-    EXPECT_EQ(ui.log, std::vector<std::string>{out + " already exists. Elaboration aborted as required"});
+    EXPECT_EQ(ui.log,
+              std::vector<std::string>{out + " already exists. Elaboration aborted as required"});
     EXPECT_EQ(test::ReadText(out), "older");
 
     session.options.OverwriteExisting = true;

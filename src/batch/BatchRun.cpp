@@ -191,8 +191,12 @@ void ElabForm(Session& s, bool Abilita, bool decrypting) {
     s.AbortRequested = false;
 }
 
-RunSummary EnCryptRun(Session& s, FileList& list) { return Run(s, list, false); }
+RunSummary EnCryptRun(Session& s, FileList& list) {
+    return Run(s, list, false);
+}
 
-RunSummary DeCryptRun(Session& s, FileList& list) { return Run(s, list, true); }
+RunSummary DeCryptRun(Session& s, FileList& list) {
+    return Run(s, list, true);
+}
 
 }  // namespace tarvok

@@ -43,7 +43,9 @@ FileListRow RowOf(const std::string& path, std::uint64_t sizeBytes) {
     return {path, FileNameOf(path), std::to_string(sizeBytes / 1024), IsEncryptedFileName(path)};
 }
 
-bool IsAcceptableListFile(const std::string& path) { return ReadAttributes(path).isArchiveOnly(); }
+bool IsAcceptableListFile(const std::string& path) {
+    return ReadAttributes(path).isArchiveOnly();
+}
 
 bool AggiungiLstVw(FileList& list, const std::string& path) {
     if (!IsAcceptableListFile(path)) {

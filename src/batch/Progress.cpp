@@ -33,7 +33,9 @@ std::string EstimateText(std::int64_t p, std::int32_t elapsedSeconds) {
     return "Time elapsed: " + N(minutes) + " minutes and " + N(seconds) + " seconds";
 }
 
-std::string BarCaption(std::int64_t p) { return std::to_string(p) + "%"; }
+std::string BarCaption(std::int64_t p) {
+    return std::to_string(p) + "%";
+}
 
 std::string RunCaption(std::int64_t p) {
     return std::string(kWindowCaption) + " - " + BarCaption(p);

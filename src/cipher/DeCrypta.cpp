@@ -39,7 +39,8 @@ std::string OpenProblem(const zip::EntryReader::OpenResult& r) {
         case zip::ReadError::NotZip:
             return "is not a ZIP archive";
         case zip::ReadError::MissingEntry:
-            return "does not hold an encrypted file (no entry " + std::string(zip::kEntryName) + ")";
+            return "does not hold an encrypted file (no entry " + std::string(zip::kEntryName) +
+                   ")";
         case zip::ReadError::Corrupt:
         case zip::ReadError::None:
             break;
@@ -47,7 +48,9 @@ std::string OpenProblem(const zip::EntryReader::OpenResult& r) {
     return ArchiveProblem(r.detail);
 }
 
-std::string StreamProblem(const zip::EntryReader& reader) { return ArchiveProblem(reader.detail()); }
+std::string StreamProblem(const zip::EntryReader& reader) {
+    return ArchiveProblem(reader.detail());
+}
 
 // The header and the first payload bytes, read from the entry's start.
 struct HeaderRead {
@@ -231,7 +234,8 @@ FileOutcome DeCrypta(Session& s, const std::string& NomeFile) {
     if (s.options.DeleteSource) {
         const FileAttributes archiveNow = ReadAttributes(NomeFile);
         if (archiveNow.inode != archiveBefore.inode || archiveNow.device != archiveBefore.device) {
-            LogBadInput(s, NomeFile, "changed while it was being decrypted and has not been deleted");
+            LogBadInput(s, NomeFile,
+                        "changed while it was being decrypted and has not been deleted");
         } else if (DeleteChecked(s.ui, NomeFile) != DeleteResult::Deleted) {
             DeletionError(s, NomeFile);
             return FileOutcome::Fatal;

@@ -114,8 +114,7 @@ DecodedHeader DecodeHeader(std::span<const std::uint8_t> data) {
     Cursor c(data);
     const bool complete = c.Text(h.EncryptedPassword) && c.Text(h.SourceName) &&
                           c.Text(h.VersionText) && c.Text(h.EncryptedVersionKey) &&
-                          c.Text(h.SpareText) && c.Double(h.StampDate) &&
-                          c.Text(h.EncryptedCheck);
+                          c.Text(h.SpareText) && c.Double(h.StampDate) && c.Text(h.EncryptedCheck);
     if (!complete) {
         d.error = HeaderError::Truncated;
     } else if (h.EncryptedCheck.size() != kCheckTextLen) {

@@ -35,7 +35,8 @@ inline constexpr std::size_t kMaxHeaderBytes = 6 * (2 + 65535) + 8;
 
 // The header Tarvok writes for a file with the given stored name (Windows-1252 bytes), at the
 // given moment, with the keys' current password.
-FileHeader MakeHeader(const KeyMaterial& keys, std::string_view sourceName, WallClock::time_point t);
+FileHeader MakeHeader(const KeyMaterial& keys, std::string_view sourceName,
+                      WallClock::time_point t);
 
 // The day count of the local date of t since 1899-12-30, with no time of day.
 double StampDateOf(WallClock::time_point t);

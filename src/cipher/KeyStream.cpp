@@ -34,7 +34,11 @@ void KeyStream::Apply(std::uint8_t* data, std::size_t n) {
     }
 }
 
-void KeyStream::Encipher(std::uint8_t* data, std::size_t n) { Apply<true>(data, n); }
-void KeyStream::Decipher(std::uint8_t* data, std::size_t n) { Apply<false>(data, n); }
+void KeyStream::Encipher(std::uint8_t* data, std::size_t n) {
+    Apply<true>(data, n);
+}
+void KeyStream::Decipher(std::uint8_t* data, std::size_t n) {
+    Apply<false>(data, n);
+}
 
 }  // namespace tarvok

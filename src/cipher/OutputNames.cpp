@@ -35,13 +35,17 @@ bool IsControl(unsigned char c) {
 
 }  // namespace
 
-bool IsEncryptedFileName(std::string_view path) { return path.ends_with("tvk"); }
+bool IsEncryptedFileName(std::string_view path) {
+    return path.ends_with("tvk");
+}
 
 std::string EncryptOutputName(std::string_view sourcePath, std::string_view destinationFolder) {
     const std::string name = FileNameOf(sourcePath);
     const std::size_t cut = WithoutLastChars(name, 4);
-    const std::string_view stem = cut == 0 ? std::string_view(name) : std::string_view(name).substr(0, cut);
-    return InFolder(sourcePath, destinationFolder, std::string(stem) + std::string(kEncryptedSuffix));
+    const std::string_view stem =
+        cut == 0 ? std::string_view(name) : std::string_view(name).substr(0, cut);
+    return InFolder(sourcePath, destinationFolder,
+                    std::string(stem) + std::string(kEncryptedSuffix));
 }
 
 std::string DecryptOutputName(std::string_view archivePath, std::string_view destinationFolder,

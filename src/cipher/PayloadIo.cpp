@@ -1,14 +1,14 @@
 #include "cipher/PayloadIo.h"
 
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstring>
 
+#include "cipher/RunOutputs.h"
 #include "common/FileAttributes.h"
 #include "common/LogText.h"
-#include "cipher/RunOutputs.h"
 #include "common/Module1.h"
 
 namespace tarvok {
@@ -19,7 +19,9 @@ std::int64_t ModifiedNs(const struct stat& st) {
 }
 }  // namespace
 
-SourceFile::~SourceFile() { Close(); }
+SourceFile::~SourceFile() {
+    Close();
+}
 
 bool SourceFile::Open(const std::string& path, std::string* reason) {
     Close();
@@ -87,12 +89,15 @@ void DeletionError(Session& session, const std::string& path) {
     FatalError(session.ui, "Error with" + path);
 }
 
-std::string ErrnoText(int err) { return std::strerror(err); }
+std::string ErrnoText(int err) {
+    return std::strerror(err);
+}
 
 CommitOutcome CommitOutput(Session& s, SafeOutput& output, const char* procedure) {
     const auto replace =
         s.options.OverwriteExisting ? SafeOutput::Replace::Yes : SafeOutput::Replace::No;
-    const auto durable = s.options.DeleteSource ? SafeOutput::Durable::Yes : SafeOutput::Durable::No;
+    const auto durable =
+        s.options.DeleteSource ? SafeOutput::Durable::Yes : SafeOutput::Durable::No;
     int err = 0;
     switch (output.Commit(replace, durable, &err)) {
         case SafeOutput::CommitResult::Done:

@@ -19,8 +19,12 @@ std::string Format(WallClock::time_point t, const char* format) {
 }
 }  // namespace
 
-std::string TimeText(WallClock::time_point t) { return Format(t, "%X"); }
-std::string ShortDateText(WallClock::time_point t) { return Format(t, "%x"); }
+std::string TimeText(WallClock::time_point t) {
+    return Format(t, "%X");
+}
+std::string ShortDateText(WallClock::time_point t) {
+    return Format(t, "%x");
+}
 
 std::string RunBoundaryEntry(WallClock::time_point t, std::string_view text) {
     return "Time: " + TimeText(t) + " - " + std::string(text);
@@ -30,7 +34,9 @@ std::string FileEntry(WallClock::time_point t, std::string_view text) {
     return TimeText(t) + ": " + std::string(text);
 }
 
-void AggiungiLog(FrontEnd& ui, const std::string& entry) { ui.appendLog(entry); }
+void AggiungiLog(FrontEnd& ui, const std::string& entry) {
+    ui.appendLog(entry);
+}
 
 std::string SavedLogText(WallClock::time_point t, const std::vector<std::string>& entries) {
     std::string text = "TVK Log. Date : " + ShortDateText(t) + "\r\n";
@@ -46,10 +52,11 @@ SaveLogResult WriteLogFile(const std::string& path, WallClock::time_point t,
     const std::string text = SavedLogText(t, entries);
     SafeOutput out;
     int err = 0;
-    const bool ok = out.Create(path, &err) &&
-                    out.Write(reinterpret_cast<const std::uint8_t*>(text.data()), text.size(), &err) &&
-                    out.Commit(SafeOutput::Replace::Yes, SafeOutput::Durable::No, &err) ==
-                        SafeOutput::CommitResult::Done;
+    const bool ok =
+        out.Create(path, &err) &&
+        out.Write(reinterpret_cast<const std::uint8_t*>(text.data()), text.size(), &err) &&
+        out.Commit(SafeOutput::Replace::Yes, SafeOutput::Durable::No, &err) ==
+            SafeOutput::CommitResult::Done;
     if (ok) {
         return {true, {}};
     }

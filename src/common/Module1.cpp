@@ -1,8 +1,8 @@
 #include "common/Module1.h"
 
+#include <unistd.h>
 #include <cerrno>
 #include <ctime>
-#include <unistd.h>
 
 #include "common/FileAttributes.h"
 

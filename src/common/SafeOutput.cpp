@@ -1,10 +1,10 @@
 #include "common/SafeOutput.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstdio>
 
 #include "common/Module1.h"
 
@@ -69,7 +69,9 @@ int RenameNoReplace(const std::string& from, const std::string& to) {
 
 }  // namespace
 
-SafeOutput::~SafeOutput() { Discard(); }
+SafeOutput::~SafeOutput() {
+    Discard();
+}
 
 bool SafeOutput::Create(const std::string& finalPath, int* err) {
     Discard();

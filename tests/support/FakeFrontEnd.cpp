@@ -6,7 +6,9 @@ namespace tarvok::test {
 
 FakeFrontEnd::FakeFrontEnd() : clock(LocalTime(2026, 12, 12, 10, 0, 0)) {}
 
-void FakeFrontEnd::appendLog(const std::string& entry) { log.push_back(entry); }
+void FakeFrontEnd::appendLog(const std::string& entry) {
+    log.push_back(entry);
+}
 
 MessageAnswer FakeFrontEnd::showMessage(const Message& message) {
     messages.push_back(message);
@@ -29,7 +31,9 @@ void FakeFrontEnd::pumpEvents(int maxWaitMs) {
     }
 }
 
-void FakeFrontEnd::viewEvent(ViewEvent event) { events.push_back(event); }
+void FakeFrontEnd::viewEvent(ViewEvent event) {
+    events.push_back(event);
+}
 
 WallClock::time_point LocalTime(int year, int month, int day, int hour, int minute, int second) {
     std::tm tm{};

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <regex>
 
-
 namespace tarvok::test {
 
 void SessionTest::UsePassword(const std::string& password) {
