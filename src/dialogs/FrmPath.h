@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QDialog>
+#include <functional>
+#include <string>
+
+class QComboBox;
+class QLabel;
+class QListWidget;
+class QListWidgetItem;
+class QPushButton;
+
+namespace tarvok::gui {
+
+// The folder chooser: a list of the mounted volumes and a folder list whose open folder is the
+// answer. OK stores that folder, Cancel stores the empty text, a close by the title bar leaves
+// the destination as it was.
+class FrmPath : public QDialog {
+    Q_OBJECT
+public:
+    using Script = std::function<void(FrmPath&)>;
+
+    static void Ask(QWidget* parent, std::string& destination);
+
+    // Test hooks, as for the password dialog: the script plays the user; a dialog it leaves
+    // open counts as closed by the title bar.
+    static void setNextScript(Script script);
+    static Script Choose(const QString& folder);  // opens the folder, then OK
+    static Script Cancel();
+
+    FrmPath(std::string& destination, QWidget* parent = nullptr);
+
+    // The folder open in the folder list: absolute, no final "/" except for the root itself.
+    QString currentFolder() const { return current_; }
+    // Opens a folder in the folder list; false (and nothing changes) when it cannot be read.
+    bool openFolder(const QString& folder);
+
+private:
+    void fillFolderList();
+    void driveChosen(int index);
+    void pressOk();
+    void pressCancel();
+
+    std::string& destination_;
+    QComboBox* drive1_;
+    QListWidget* dir1_;
+    QLabel* lblPath_;
+    QPushButton* okButton_;
+    QPushButton* cancelButton_;
+    QString current_;
+    int driveIndex_ = -1;
+};
+
+}  // namespace tarvok::gui

@@ -1,0 +1,22 @@
+#include "mainwindow/LogView.h"
+
+namespace tarvok::gui {
+
+LogView::LogView(QWidget* parent) : QListWidget(parent) {
+    setObjectName(QStringLiteral("lstLog"));
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+}
+
+void LogView::append(const std::string& entry) {
+    entries_.push_back(entry);
+    addItem(QString::fromStdString(entry));
+    scrollToItem(item(count() - 1));
+}
+
+void LogView::clearLog() {
+    entries_.clear();
+    clear();
+}
+
+}  // namespace tarvok::gui

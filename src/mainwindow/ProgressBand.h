@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QObject>
+#include <array>
+
+#include "batch/Progress.h"
+
+class QLabel;
+class QProgressBar;
+class QWidget;
+
+namespace tarvok::gui {
+
+class HoverButton;
+
+// The band at the foot of the processing frame that comes into view during a run: the progress
+// bar, the time estimate, the abort button and the document flying between folder and safe.
+class ProgressBand : public QObject {
+    Q_OBJECT
+public:
+    // Creates the band's controls inside the processing frame, at their designed places.
+    explicit ProgressBand(QWidget* frame);
+
+    // What a timer tick shows: the bar clamped to 0..100 (its text may say more), the estimate,
+    // one step of the animation.
+    void showTick(const TickView& view);
+    void progressToZero();
+    // Encryption flies from the folder into the safe; decryption trades the two pictures'
+    // places so that the document, which always flies rightwards, leaves the safe.
+    void placePictures(bool decrypting, int folderHomeLeft, int safeHomeLeft);
+
+    QProgressBar* barra() const { return barra_; }
+    QLabel* lblStatus() const { return lblStatus_; }
+    HoverButton* cmdStop() const { return cmdStop_; }
+    QLabel* anFold() const { return anFold_; }
+    QLabel* anSafe() const { return anSafe_; }
+    QLabel* anFly(int index) const { return anFly_.at(static_cast<std::size_t>(index)); }
+
+private:
+    QProgressBar* barra_;
+    QLabel* lblStatus_;
+    HoverButton* cmdStop_;
+    QLabel* anFold_;
+    QLabel* anSafe_;
+    std::array<QLabel*, 5> anFly_{};
+};
+
+}  // namespace tarvok::gui

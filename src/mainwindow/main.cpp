@@ -1,0 +1,33 @@
+#include <QApplication>
+#include <string>
+
+#include "mainwindow/MainWindow.h"
+#include "mainwindow/ScreenshotTour.h"
+#include "mainwindow/SingleInstance.h"
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Tarvok"));
+
+    tarvok::gui::SingleInstance instance;
+    if (!instance.acquire())
+        return 0;
+
+    // The arguments as the user gave them, joined by single blanks: one path.
+    std::string commandLine;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1)
+            commandLine += ' ';
+        commandLine += argv[i];
+    }
+
+    tarvok::gui::Form1 form;
+    if (!form.startUp(commandLine))
+        return 1;
+    form.show();
+
+    const QByteArray tour = qgetenv("TARVOK_SCREENSHOT_DIR");
+    if (!tour.isEmpty())
+        tarvok::gui::StartScreenshotTour(form, QString::fromLocal8Bit(tour));
+    return app.exec();
+}

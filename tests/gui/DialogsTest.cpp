@@ -1,0 +1,268 @@
+// The password and options dialog and the folder chooser, played through their test scripts.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QTest>
+#include <QToolButton>
+
+#include "GuiFixture.h"
+#include "dialogs/FrmPWD.h"
+#include "dialogs/FrmPath.h"
+#include "dialogs/MessageBox.h"
+
+namespace tarvok::gui::test {
+
+namespace {
+
+template <typename T>
+T* Child(QObject& parent, const char* name) {
+    T* child = parent.findChild<T*>(QLatin1String(name));
+    if (child == nullptr)
+        qFatal("no child %s", name);
+    return child;
+}
+
+}  // namespace
+
+class DialogsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { MessageBox::takeShown(); }
+
+    void passwordRules_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("refusal");
+        const QString none;
+        QTest::newRow("5 characters") << "12345"
+                                      << "At least 6 characters in the password";
+        QTest::newRow("6 characters") << "123456" << none;
+        QTest::newRow("6 blanks") << "      " << none;
+        QTest::newRow("255 characters") << QString(255, QLatin1Char('x')) << none;
+        QTest::newRow("256 characters")
+            << QString(256, QLatin1Char('x')) << "At most 255 characters in the password";
+        QTest::newRow("Western European") << QString::fromUtf8("pässwörd€") << none;
+        QTest::newRow("outside the code page")
+            << QString::fromUtf8("\u5bc6\u7801\u5bc6\u7801\u5bc6\u7801") << "code page";
+    }
+    void passwordRules() {
+        QFETCH(QString, typed);
+        QFETCH(QString, refusal);
+        Options options;
+        bool stayedOpen = false;
+        QString textAfter;
+        FrmPWD::setNextScript([&](FrmPWD& dialog) {
+            FrmPWD::Answer(typed, true)(dialog);
+            stayedOpen = dialog.isVisible();
+            textAfter = Child<QLineEdit>(dialog, "txtPwd")->text();
+        });
+        const bool confirmed = FrmPWD::Ask(nullptr, options);
+        const std::vector<Message> shown = MessageBox::takeShown();
+        if (refusal.isEmpty()) {
+            QVERIFY(confirmed);
+            QVERIFY(!stayedOpen);
+            QCOMPARE(QString::fromStdString(options.Password), typed);
+            QVERIFY(shown.empty());
+        } else {
+            // Refused: the box names the rule, the dialog stays open with the text in place.
+            QVERIFY(!confirmed);
+            QVERIFY(stayedOpen);
+            QCOMPARE(textAfter, typed);
+            QCOMPARE(shown.size(), std::size_t{1});
+            QVERIFY(QString::fromStdString(shown[0].text).contains(refusal));
+            QVERIFY(shown[0].icon == MessageIcon::Exclamation);
+            QCOMPARE(shown[0].title, std::string("Tarvok"));
+            QVERIFY(options.Password.empty());
+        }
+    }
+
+    void cancelOrCloseLeavesNoPassword_data() {
+        QTest::addColumn<int>("how");
+        QTest::newRow("Cancel button") << 0;
+        QTest::newRow("title bar close") << 1;
+        QTest::newRow("Escape key") << 2;
+    }
+    void cancelOrCloseLeavesNoPassword() {
+        QFETCH(int, how);
+        Options options;
+        options.Password = "password of an earlier run";
+        options.DeleteSource = true;
+        FrmPWD::setNextScript([how](FrmPWD& dialog) {
+            Child<QLineEdit>(dialog, "txtPwd")->setText(QStringLiteral("goodpassword"));
+            Child<QCheckBox>(dialog, "chkDelFile")->setChecked(false);
+            if (how == 0)
+                Child<QPushButton>(dialog, "CancelButton")->click();
+            if (how == 1)
+                dialog.close();
+            if (how == 2)
+                QTest::keyClick(&dialog, Qt::Key_Escape);
+        });
+        QVERIFY(!FrmPWD::Ask(nullptr, options));
+        QVERIFY(options.Password.empty());
+        QVERIFY(options.DeleteSource);  // only OK changes the options
+    }
+
+    void maskTextShowsHashesOrPlainText() {
+        Options options;
+        FrmPWD::setNextScript([](FrmPWD& dialog) {
+            auto* txtPwd = Child<QLineEdit>(dialog, "txtPwd");
+            auto* chk = Child<QCheckBox>(dialog, "chk");
+            QVERIFY(chk->isChecked());
+            QCOMPARE(txtPwd->echoMode(), QLineEdit::Password);
+            QCOMPARE(
+                txtPwd->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, txtPwd),
+                int('#'));
+            QVERIFY(txtPwd->hasFocus() || dialog.focusWidget() == txtPwd);
+            txtPwd->setText(QStringLiteral("abcdef"));
+            chk->setChecked(false);
+            QCOMPARE(txtPwd->echoMode(), QLineEdit::Normal);
+            QCOMPARE(txtPwd->displayText(), QStringLiteral("abcdef"));
+            chk->setChecked(true);
+            QCOMPARE(txtPwd->echoMode(), QLineEdit::Password);
+            QCOMPARE(txtPwd->text(), QStringLiteral("abcdef"));
+        });
+        FrmPWD::Ask(nullptr, options);
+    }
+
+    // The options come back as the last OK confirmed them.
+    void reopeningShowsConfirmedOptions() {
+        Options options;
+        bool overShown = true;
+        bool deleteShown = true;
+        auto confirm = [&](bool over, bool del) {
+            FrmPWD::setNextScript([&, over, del](FrmPWD& dialog) {
+                overShown = Child<QRadioButton>(dialog, "optOver")->isChecked();
+                deleteShown = Child<QCheckBox>(dialog, "chkDelFile")->isChecked();
+                QCOMPARE(Child<QRadioButton>(dialog, "optNoOver")->isChecked(), !overShown);
+                Child<QRadioButton>(dialog, over ? "optOver" : "optNoOver")->setChecked(true);
+                Child<QCheckBox>(dialog, "chkDelFile")->setChecked(del);
+                FrmPWD::Answer(QStringLiteral("secret1"), true)(dialog);
+            });
+            QVERIFY(FrmPWD::Ask(nullptr, options));
+        };
+        confirm(true, true);
+        QVERIFY(!overShown);  // the program starts with both off
+        QVERIFY(!deleteShown);
+        QVERIFY(options.OverwriteExisting);
+        QVERIFY(options.DeleteSource);
+        confirm(false, false);
+        QVERIFY(overShown);
+        QVERIFY(deleteShown);
+        QVERIFY(!options.OverwriteExisting);
+        QVERIFY(!options.DeleteSource);
+        confirm(false, true);
+        QVERIFY(!overShown);
+        QVERIFY(!deleteShown);
+    }
+
+    void destinationFolderFollowsTheFolderOptions() {
+        Files files;
+        const QString target = files.folder(QStringLiteral("out"));
+        Options options;
+        options.DestinationFolder = "/chosen/in/an/earlier/opening";
+        std::string atOpening = "unset";
+        std::string afterChoose;
+        std::string afterSameFolder;
+        FrmPWD::setNextScript([&](FrmPWD& dialog) {
+            atOpening = options.DestinationFolder;
+            auto* cmdFolder = Child<QToolButton>(dialog, "cmdFolder");
+            QVERIFY(!cmdFolder->isVisible());
+            QVERIFY(Child<QRadioButton>(dialog, "optDiffPath")->isChecked());
+            Child<QRadioButton>(dialog, "optUniquePath")->click();
+            QVERIFY(cmdFolder->isVisible());
+            FrmPath::setNextScript(FrmPath::Choose(target));
+            cmdFolder->click();
+            afterChoose = options.DestinationFolder;
+            Child<QRadioButton>(dialog, "optDiffPath")->click();
+            QVERIFY(!cmdFolder->isVisible());
+            afterSameFolder = options.DestinationFolder;
+            FrmPWD::Answer(QStringLiteral("secret1"), true)(dialog);
+        });
+        QVERIFY(FrmPWD::Ask(nullptr, options));
+        QCOMPARE(atOpening, std::string());
+        QCOMPARE(afterChoose, Files::native(target));
+        QCOMPARE(afterSameFolder, std::string());
+        QVERIFY(options.DestinationFolder.empty());
+    }
+
+    void folderChooserAnswers() {
+        Files files;
+        const QString sub = files.folder(QStringLiteral("sub"));
+        std::string destination = "/earlier";
+
+        // OK without touching the lists: the folder the lists opened on.
+        FrmPath::setNextScript([](FrmPath& dialog) {
+            QVERIFY(Child<QLabel>(dialog, "lblPath")->text().isEmpty());
+            QCOMPARE(Child<QComboBox>(dialog, "Drive1")->itemText(0), QStringLiteral("/"));
+            Child<QPushButton>(dialog, "OKButton")->click();
+        });
+        FrmPath::Ask(nullptr, destination);
+        QCOMPARE(QString::fromStdString(destination), QDir::cleanPath(QDir::currentPath()));
+
+        FrmPath::setNextScript(FrmPath::Choose(sub + QStringLiteral("/")));
+        FrmPath::Ask(nullptr, destination);
+        QCOMPARE(destination, Files::native(sub));  // no final separator
+
+        FrmPath::setNextScript(FrmPath::Choose(QStringLiteral("/")));
+        FrmPath::Ask(nullptr, destination);
+        QCOMPARE(destination, std::string("/"));
+
+        FrmPath::setNextScript(FrmPath::Cancel());
+        FrmPath::Ask(nullptr, destination);
+        QCOMPARE(destination, std::string());
+
+        // Closed by the title bar: the destination keeps its value.
+        destination = "/kept";
+        FrmPath::setNextScript([](FrmPath& dialog) { dialog.close(); });
+        FrmPath::Ask(nullptr, destination);
+        QCOMPARE(destination, std::string("/kept"));
+    }
+
+    void folderChooserOpensFoldersAndRefusesDeadVolumes() {
+        Files files;
+        const QString sub = files.folder(QStringLiteral("inner"));
+        std::string destination;
+        FrmPath::setNextScript([&](FrmPath& dialog) {
+            auto* lblPath = Child<QLabel>(dialog, "lblPath");
+            QVERIFY(dialog.openFolder(files.dir()));
+            QCOMPARE(lblPath->text(), QDir::cleanPath(files.dir()));
+            QVERIFY(!dialog.openFolder(files.dir() + QStringLiteral("/missing")));
+            QCOMPARE(dialog.currentFolder(), QDir::cleanPath(files.dir()));
+
+            // Double-clicking a subfolder opens it.
+            auto* dir1 = Child<QListWidget>(dialog, "Dir1");
+            const auto found = dir1->findItems(QStringLiteral("inner"), Qt::MatchEndsWith);
+            QCOMPARE(found.size(), 1);
+            emit dir1->itemActivated(found.first());
+            QCOMPARE(dialog.currentFolder(), QDir::cleanPath(sub));
+
+            // A volume that cannot be opened: a message, and the previous volume stays chosen.
+            auto* drive1 = Child<QComboBox>(dialog, "Drive1");
+            const int before = drive1->currentIndex();
+            drive1->addItem(QStringLiteral("/no-such-volume"), QStringLiteral("/no-such-volume"));
+            drive1->setCurrentIndex(drive1->count() - 1);
+            QCOMPARE(drive1->currentIndex(), before);
+            QCOMPARE(dialog.currentFolder(), QDir::cleanPath(sub));
+            Child<QPushButton>(dialog, "OKButton")->click();
+        });
+        FrmPath::Ask(nullptr, destination);
+        QCOMPARE(destination, Files::native(sub));
+        const std::vector<Message> shown = MessageBox::takeShown();
+        QCOMPARE(shown.size(), std::size_t{1});
+        QVERIFY(QString::fromStdString(shown[0].text).contains(QStringLiteral("/no-such-volume")));
+    }
+};
+
+QObject* NewDialogsTest() {
+    return new DialogsTest;
+}
+
+}  // namespace tarvok::gui::test
+
+#include "DialogsTest.moc"

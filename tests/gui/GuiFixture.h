@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QTemporaryDir>
+#include <string>
+
+namespace tarvok::gui::test {
+
+// A folder of files for one test, removed afterwards.
+class Files {
+public:
+    Files();
+    QString dir() const { return temp_.path(); }
+    // Writes a file of `size` bytes (a repeating pattern) and returns its path.
+    QString write(const QString& name, qint64 size);
+    QString folder(const QString& name);
+    static std::string native(const QString& path);
+    static QByteArray read(const QString& path);
+
+private:
+    QTemporaryDir temp_;
+};
+
+// The test classes, run one by one by the test program.
+QObject* NewDialogsTest();
+QObject* NewFileListTest();
+QObject* NewMainWindowTest();
+QObject* NewRunTest();
+
+}  // namespace tarvok::gui::test

@@ -1,0 +1,43 @@
+// Runs the window's tests in one process on the offscreen platform. With a class name as the
+// first argument only that class runs; further arguments go to Qt Test.
+#include <QApplication>
+#include <QTest>
+#include <memory>
+
+#include "GuiFixture.h"
+#include "dialogs/Scripted.h"
+#include "mainwindow/Images.h"
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
+                                                                    : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    tarvok::gui::InitImages();
+    // No dialog may ever wait for a person here.
+    tarvok::gui::SetDialogsScripted(true);
+
+    QStringList args = QApplication::arguments();
+    QString only;
+    if (args.size() > 1 && !args.at(1).startsWith(QLatin1Char('-')))
+        only = args.takeAt(1);
+
+    using namespace tarvok::gui::test;
+    const std::pair<const char*, QObject* (*)()> classes[] = {
+        {"DialogsTest", NewDialogsTest},
+        {"FileListTest", NewFileListTest},
+        {"MainWindowTest", NewMainWindowTest},
+        {"RunTest", NewRunTest},
+    };
+    int failures = 0;
+    bool ran = false;
+    for (const auto& [name, make] : classes) {
+        if (!only.isEmpty() && only != QLatin1String(name))
+            continue;
+        ran = true;
+        std::unique_ptr<QObject> tests(make());
+        failures += QTest::qExec(tests.get(), args);
+    }
+    if (!ran)
+        qCritical("no test class named %s", qPrintable(only));
+    return ran ? failures : 2;
+}

@@ -1,0 +1,201 @@
+// Whole runs through the window's buttons, on the real core.
+#include <QDir>
+#include <QFile>
+#include <QProgressBar>
+#include <QRegularExpression>
+#include <QTest>
+
+#include "GuiFixture.h"
+#include "dialogs/FrmPWD.h"
+#include "dialogs/MessageBox.h"
+#include "mainwindow/ElabFrame.h"
+#include "mainwindow/ExpToolBar.h"
+#include "mainwindow/ExplorerFrame.h"
+#include "mainwindow/FileListView.h"
+#include "mainwindow/HoverButton.h"
+#include "mainwindow/LogView.h"
+#include "mainwindow/MainWindow.h"
+#include "mainwindow/ProgressBand.h"
+
+namespace tarvok::gui::test {
+
+namespace {
+
+QStringList Log(const Form1& form) {
+    QStringList lines;
+    for (const std::string& entry : form.frmElab()->lstLog()->entries()) {
+        lines << QString::fromStdString(entry);
+    }
+    return lines;
+}
+
+// Checks the log against patterns, one per entry, "%1" standing for the time of day.
+void ExpectLog(const QStringList& log, const QStringList& patterns) {
+    QCOMPARE(log.size(), patterns.size());
+    for (int i = 0; i < log.size(); ++i) {
+        QStringList pieces = patterns[i].split(QStringLiteral("%1"));
+        for (QString& piece : pieces)
+            piece = QRegularExpression::escape(piece);
+        const QString pattern = pieces.join(QStringLiteral("\\S+"));
+        QVERIFY2(QRegularExpression(QLatin1Char('^') + pattern + QLatin1Char('$'))
+                     .match(log[i])
+                     .hasMatch(),
+                 qPrintable(log[i] + QStringLiteral("  !~  ") + patterns[i]));
+    }
+}
+
+// What the window looked like at one moment of a run.
+struct Snapshot {
+    bool taken = false;
+    int explorerHeight = 0;
+    bool cryptEnabled = true;
+    bool listEnabled = true;
+    bool toolbarEnabled = true;
+    bool barInView = false;
+};
+
+}  // namespace
+
+class RunTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { MessageBox::takeShown(); }
+
+    void encryptThenDecryptThroughTheButtons() {
+        Files files;
+        const QString alpha = files.write(QStringLiteral("alpha.txt"), 70000);
+        const QString beta = files.write(QStringLiteral("beta.bin"), 1234);
+        const QByteArray alphaBytes = Files::read(alpha);
+        const QByteArray betaBytes = Files::read(beta);
+        Form1 form;
+        QVERIFY(form.startUp(""));
+        form.show();
+        AggiungiLstVw(form.files(), Files::native(alpha));
+        AggiungiLstVw(form.files(), Files::native(beta));
+
+        Snapshot during;
+        connect(form.frmElab()->lstLog()->model(), &QAbstractItemModel::rowsInserted, &form, [&] {
+            if (during.taken || !Log(form).last().startsWith(QStringLiteral("Encrypting")))
+                return;
+            during.taken = true;
+            during.explorerHeight = form.frmExp()->height();
+            during.cryptEnabled = form.frmElab()->cmdCrypt()->isEnabled();
+            during.listEnabled = form.frmElab()->lstVwFile()->isEnabled();
+            during.toolbarEnabled = form.frmExp()->toolExp()->isEnabled();
+            QWidget* bar = form.frmElab()->band()->barra();
+            during.barInView = bar->mapTo(&form, QPoint(0, bar->height())).y() <= form.height();
+        });
+
+        FrmPWD::setNextScript(FrmPWD::Answer(QStringLiteral("secret1"), true));
+        form.frmElab()->cmdCrypt()->click();
+
+        const QString alphaOut = QDir(files.dir()).filePath(QStringLiteral("alpha.tvk"));
+        const QString betaOut = QDir(files.dir()).filePath(QStringLiteral("beta.tvk"));
+        QVERIFY(QFile::exists(alphaOut));
+        QVERIFY(QFile::exists(betaOut));
+        QCOMPARE(form.files().count(), std::size_t{0});
+        QCOMPARE(form.frmElab()->lstVwFile()->topLevelItemCount(), 0);
+        ExpectLog(Log(form),
+                  {QStringLiteral("Time: %1 - Start Processing..."),
+                   QStringLiteral("Encrypting ") + alpha,
+                   QStringLiteral("%1: ") + alpha + QStringLiteral(" Encrypted in ") + alphaOut,
+                   QStringLiteral("Encrypting ") + beta,
+                   QStringLiteral("%1: ") + beta + QStringLiteral(" Encrypted in ") + betaOut,
+                   QStringLiteral("Time: %1 - Ready.")});
+        QVERIFY(during.taken);
+        QCOMPARE(during.explorerHeight, 1);
+        QVERIFY(!during.cryptEnabled);
+        QVERIFY(!during.listEnabled);
+        QVERIFY(!during.toolbarEnabled);
+        QVERIFY(during.barInView);
+        QCOMPARE(form.frmExp()->height(), form.layoutValues().ExplorerHeight);
+        QVERIFY(form.frmElab()->cmdCrypt()->isEnabled());
+        QCOMPARE(form.windowTitle(), QStringLiteral("Tarvok 1.0"));
+
+        // The sources go away, then the archives come back as "[Decrypted]" files.
+        QVERIFY(QFile::remove(alpha));
+        QVERIFY(QFile::remove(beta));
+        form.frmElab()->lstLog()->clearLog();
+        AggiungiLstVw(form.files(), Files::native(alphaOut));
+        AggiungiLstVw(form.files(), Files::native(betaOut));
+        FrmPWD::setNextScript(FrmPWD::Answer(QStringLiteral("secret1"), true));
+        form.frmElab()->cmdDeCry()->click();
+
+        const QString alphaBack =
+            QDir(files.dir()).filePath(QStringLiteral("[Decrypted]alpha.txt"));
+        const QString betaBack = QDir(files.dir()).filePath(QStringLiteral("[Decrypted]beta.bin"));
+        QCOMPARE(Files::read(alphaBack), alphaBytes);
+        QCOMPARE(Files::read(betaBack), betaBytes);
+        ExpectLog(Log(form),
+                  {QStringLiteral("Time: %1 - Start Processing..."),
+                   QStringLiteral("Decrypting ") + alphaOut,
+                   QStringLiteral("%1: ") + alphaOut + QStringLiteral(" Decrypted in ") + alphaBack,
+                   QStringLiteral("Decrypting ") + betaOut,
+                   QStringLiteral("%1: ") + betaOut + QStringLiteral(" Decrypted in ") + betaBack,
+                   QStringLiteral("Time: %1 - Ready.")});
+        QVERIFY(MessageBox::takeShown().empty());
+    }
+
+    void cancelledPasswordStartsNothing() {
+        Files files;
+        const QString alpha = files.write(QStringLiteral("alpha.txt"), 100);
+        Form1 form;
+        QVERIFY(form.startUp(""));
+        AggiungiLstVw(form.files(), Files::native(alpha));
+        FrmPWD::setNextScript(FrmPWD::Answer(QStringLiteral("secret1"), false));
+        form.frmElab()->cmdCrypt()->click();
+        QCOMPARE(form.files().count(), std::size_t{1});
+        QVERIFY(Log(form).isEmpty());
+        QVERIFY(!QFile::exists(QDir(files.dir()).filePath(QStringLiteral("alpha.tvk"))));
+    }
+
+    // Abort by the stop button or by closing the window, pressed while the first file is in
+    // hand: no output anywhere, the sources untouched, the flag down again afterwards.
+    void abortDuringARun_data() {
+        QTest::addColumn<bool>("byClosing");
+        QTest::newRow("stop button") << false;
+        QTest::newRow("closing the window") << true;
+    }
+    void abortDuringARun() {
+        QFETCH(bool, byClosing);
+        Files files;
+        const QString alpha = files.write(QStringLiteral("alpha.txt"), 300000);
+        const QString beta = files.write(QStringLiteral("beta.txt"), 1000);
+        Form1 form;
+        QVERIFY(form.startUp(""));
+        form.show();
+        AggiungiLstVw(form.files(), Files::native(alpha));
+        AggiungiLstVw(form.files(), Files::native(beta));
+        bool pressed = false;
+        connect(form.frmElab()->lstLog()->model(), &QAbstractItemModel::rowsInserted, &form, [&] {
+            if (pressed || !Log(form).last().startsWith(QStringLiteral("Encrypting")))
+                return;
+            pressed = true;
+            if (byClosing) {
+                form.close();
+            } else {
+                form.frmElab()->band()->cmdStop()->click();
+            }
+        });
+        FrmPWD::setNextScript(FrmPWD::Answer(QStringLiteral("secret1"), true));
+        form.frmElab()->cmdCrypt()->click();
+
+        QVERIFY(pressed);
+        const QStringList log = Log(form);
+        QVERIFY2(log.contains(QStringLiteral("Aborted Procedure")), qPrintable(log.join('\n')));
+        QVERIFY(log.last().endsWith(QStringLiteral(" - Ready.")));
+        const QStringList left = QDir(files.dir()).entryList(QDir::Files | QDir::Hidden);
+        QCOMPARE(left, QStringList({QStringLiteral("alpha.txt"), QStringLiteral("beta.txt")}));
+        QVERIFY(!form.session().AbortRequested);
+        QCOMPARE(form.isVisible(), !byClosing);
+    }
+};
+
+QObject* NewRunTest() {
+    return new RunTest;
+}
+
+}  // namespace tarvok::gui::test
+
+#include "RunTest.moc"
