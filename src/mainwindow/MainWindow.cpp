@@ -33,6 +33,10 @@ Form1::Form1(QWidget* parent) : QWidget(parent) {
     setWindowTitle(QLatin1String(kWindowCaption));
     setWindowIcon(ImageIcon(QStringLiteral("Lock")));
     setFixedSize(Px(9315), Px(6060));
+    // The designed places assume a small dialog font.
+    QFont small = font();
+    small.setPointSizeF(8.0);
+    setFont(small);
 
     frmExp_ = new ExplorerFrame(this);
     frmExp_->setGeometry(TwipsRect(45, 45, 9195, 3090));

@@ -1,5 +1,6 @@
 #include "mainwindow/ProgressBand.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QProgressBar>
 #include <algorithm>
@@ -19,6 +20,18 @@ QLabel* PictureBox(QWidget* frame, const char* name, const QString& file, const 
     box->setAlignment(Qt::AlignCenter);
     box->setPixmap(Picture(file, QSize(32, 32)));
     return box;
+}
+
+// The estimate is longer than its designed box in wide desktop fonts: it shrinks to fit rather
+// than lose its end.
+void SetFittedText(QLabel* label, const QString& text) {
+    QFont font = label->parentWidget()->font();
+    while (font.pointSizeF() > 6.0 &&
+           QFontMetrics(font).horizontalAdvance(text) > label->contentsRect().width()) {
+        font.setPointSizeF(font.pointSizeF() - 0.5);
+    }
+    label->setFont(font);
+    label->setText(text);
 }
 
 }  // namespace
@@ -61,7 +74,7 @@ ProgressBand::ProgressBand(QWidget* frame) : QObject(frame) {
 void ProgressBand::showTick(const TickView& view) {
     barra_->setValue(static_cast<int>(std::clamp<std::int64_t>(view.percent, 0, 100)));
     barra_->setFormat(QString::fromStdString(BarCaption(view.percent)));
-    lblStatus_->setText(QString::fromStdString(view.status));
+    SetFittedText(lblStatus_, QString::fromStdString(view.status));
     if (view.fly.show >= 0)
         anFly(view.fly.show)->show();
     if (view.fly.hide >= 0)

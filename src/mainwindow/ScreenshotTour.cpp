@@ -2,10 +2,12 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
+#include <QFile>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTimer>
-#include <memory>
 
 #include "dialogs/FrmPWD.h"
 #include "mainwindow/ElabFrame.h"
@@ -25,12 +27,27 @@ void Save(QWidget& widget, const QString& folder, const QString& name) {
 
 void StartScreenshotTour(Form1& form, const QString& folder) {
     QDir().mkpath(folder);
-    auto ticks = std::make_shared<int>(0);
-    auto* timer1 = form.findChild<QTimer*>(QStringLiteral("Timer1"));
-    QObject::connect(timer1, &QTimer::timeout, &form, [&form, folder, ticks] {
-        if (++*ticks == 3)
-            Save(form, folder, QStringLiteral("3-processing.png"));
-    });
+    // The command line carries one path only; the tour brings a few more.
+    const QString extra = qEnvironmentVariable("TARVOK_SCREENSHOT_FILES");
+    for (const QString& path : extra.split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
+        AggiungiLstVw(form.files(), QFile::encodeName(path).toStdString());
+    }
+    // When the last file begins, the run is held for a few timer ticks, so that the picture
+    // shows the bar, the estimate and the animation at work.
+    auto* log = form.findChild<QListWidget*>(QStringLiteral("lstLog"));
+    const QString lastFile = form.files().count() == 0
+                                 ? QString()
+                                 : QFile::decodeName(form.files().items().back().c_str());
+    QObject::connect(log->model(), &QAbstractItemModel::rowsInserted, &form,
+                     [&form, folder, log, lastFile] {
+                         const QString entry = log->item(log->count() - 1)->text();
+                         if (entry != QStringLiteral("Encrypting ") + lastFile)
+                             return;
+                         QEventLoop hold;
+                         QTimer::singleShot(2400, &hold, &QEventLoop::quit);
+                         hold.exec();
+                         Save(form, folder, QStringLiteral("3-processing.png"));
+                     });
     QObject::connect(&form, &Form1::runFinished, &form, [&form, folder] {
         Save(form, folder, QStringLiteral("4-after-run.png"));
         QTimer::singleShot(200, qApp, &QCoreApplication::quit);

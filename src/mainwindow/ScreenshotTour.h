@@ -8,7 +8,8 @@ class Form1;
 
 // Drives the real window through one EnCrypt run and saves pictures of it into a folder: the
 // normal layout, the password dialog, processing mode and the window after the run. The program
-// ends afterwards. Started by scripts/screenshot.sh through TARVOK_SCREENSHOT_DIR.
+// ends afterwards. Started by scripts/screenshot.sh through TARVOK_SCREENSHOT_DIR; the files
+// named in TARVOK_SCREENSHOT_FILES (separated by ":") join the list first.
 void StartScreenshotTour(Form1& form, const QString& folder);
 
 }  // namespace tarvok::gui

@@ -1,6 +1,7 @@
 // The window without runs: start-up, the command line, both layouts, the timer's tick, the
 // toolbar, Save Log, the abort flag and the single instance.
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QProgressBar>
@@ -285,6 +286,23 @@ private slots:
         QCOMPARE(shown.size(), std::size_t{1});
         QVERIFY(shown[0].buttons == MessageButtons::Ok);
         SetLogOpener(nullptr);
+    }
+
+    // The core's waits (after a wrong password) sleep in the pump: events still arrive, and
+    // the pump comes back on time even when nothing happens.
+    void pumpWaitsBoundedAndDeliversEvents() {
+        Form1 form;
+        QVERIFY(form.startUp(""));
+        bool fired = false;
+        QTimer::singleShot(20, &form, [&fired] { fired = true; });
+        QElapsedTimer clock;
+        clock.start();
+        while (!fired && clock.elapsed() < 2000)
+            form.pumpEvents(500);
+        QVERIFY(fired);
+        clock.restart();
+        form.pumpEvents(100);
+        QVERIFY(clock.elapsed() < 1000);
     }
 
     void aSecondInstanceIsRefused() {

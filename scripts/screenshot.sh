@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Starts the real window under a virtual X server with a few files in its list, lets it run one
+# EnCrypt, and saves pictures into screenshots/: the normal layout, the password dialog,
+# processing mode and the window after the run. The window grabs itself, so no window manager
+# is needed.
+#   scripts/screenshot.sh [build folder]   (default: build)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+build=${1:-build}
+if [ ! -x "$build/bin/tarvok" ]; then
+  cmake -S . -B "$build" -G Ninja >/dev/null
+  cmake --build "$build" -j2 --target tarvok
+fi
+
+out="$root/screenshots"
+rm -rf "$out"
+mkdir -p "$out"
+work=$(mktemp -d)
+runtime=$(mktemp -d)
+trap 'rm -rf "$work" "$runtime"' EXIT
+
+# Files for the list; the program holds the run when the last one begins, for the picture of
+# processing mode.
+head -c 3000 /dev/urandom >"$work/notes.txt"
+head -c 15000000 /dev/urandom >"$work/photo.jpg"
+head -c 20000000 /dev/urandom >"$work/archive-2004.dat"
+
+cd "$work"
+# The program runs in its own runtime folder, so a Tarvok the user has open does not stop it.
+export XDG_RUNTIME_DIR="$runtime"
+export TARVOK_SCREENSHOT_DIR="$out"
+export TARVOK_SCREENSHOT_FILES="$work/notes.txt:$work/photo.jpg:$work/archive-2004.dat"
+timeout 300 xvfb-run -a -s "-screen 0 800x600x24" "$root/$build/bin/tarvok"
+
+ls -l "$out"
