@@ -20,11 +20,10 @@ work=$(mktemp -d)
 runtime=$(mktemp -d)
 trap 'rm -rf "$work" "$runtime"' EXIT
 
-# Files for the list; the program holds the run when the last one begins, for the picture of
-# processing mode.
+# Files for the list, the last one large enough to be read across several timer ticks.
 head -c 3000 /dev/urandom >"$work/notes.txt"
 head -c 15000000 /dev/urandom >"$work/photo.jpg"
-head -c 20000000 /dev/urandom >"$work/archive-2004.dat"
+head -c 400000000 /dev/urandom >"$work/archive-2004.dat"
 
 cd "$work"
 # The program runs in its own runtime folder, so a Tarvok the user has open does not stop it.
@@ -33,4 +32,6 @@ export TARVOK_SCREENSHOT_DIR="$out"
 export TARVOK_SCREENSHOT_FILES="$work/notes.txt:$work/photo.jpg:$work/archive-2004.dat"
 timeout 300 xvfb-run -a -s "-screen 0 800x600x24" "$root/$build/bin/tarvok"
 
+[ -f "$out/3-processing.png" ] ||
+  echo "screenshot: the run ended before the bar moved at a timer tick; no picture of processing mode" >&2
 ls -l "$out"

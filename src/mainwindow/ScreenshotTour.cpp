@@ -5,9 +5,10 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
+#include <memory>
 
 #include "dialogs/FrmPWD.h"
 #include "mainwindow/ElabFrame.h"
@@ -32,22 +33,21 @@ void StartScreenshotTour(Form1& form, const QString& folder) {
     for (const QString& path : extra.split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
         AggiungiLstVw(form.files(), QFile::encodeName(path).toStdString());
     }
-    // When the last file begins, the run is held for a few timer ticks, so that the picture
-    // shows the bar, the estimate and the animation at work.
-    auto* log = form.findChild<QListWidget*>(QStringLiteral("lstLog"));
-    const QString lastFile = form.files().count() == 0
-                                 ? QString()
-                                 : QFile::decodeName(form.files().items().back().c_str());
-    QObject::connect(log->model(), &QAbstractItemModel::rowsInserted, &form,
-                     [&form, folder, log, lastFile] {
-                         const QString entry = log->item(log->count() - 1)->text();
-                         if (entry != QStringLiteral("Encrypting ") + lastFile)
-                             return;
-                         QEventLoop hold;
-                         QTimer::singleShot(2400, &hold, &QEventLoop::quit);
-                         hold.exec();
-                         Save(form, folder, QStringLiteral("3-processing.png"));
-                     });
+    // Once the bar has moved, the run is held for a few timer ticks (the tick runs inside the
+    // core's event pump), so that the picture shows bar, estimate and animation at work.
+    auto* timer1 = form.findChild<QTimer*>(QStringLiteral("Timer1"));
+    auto* barra = form.findChild<QProgressBar*>(QStringLiteral("barra"));
+    auto taken = std::make_shared<bool>(false);
+    QObject::connect(timer1, &QTimer::timeout, &form, [&form, folder, barra, taken] {
+        if (*taken || barra->value() == 0) {
+            return;
+        }
+        *taken = true;
+        QEventLoop hold;
+        QTimer::singleShot(2300, &hold, &QEventLoop::quit);
+        hold.exec();
+        Save(form, folder, QStringLiteral("3-processing.png"));
+    });
     QObject::connect(&form, &Form1::runFinished, &form, [&form, folder] {
         Save(form, folder, QStringLiteral("4-after-run.png"));
         QTimer::singleShot(200, qApp, &QCoreApplication::quit);
