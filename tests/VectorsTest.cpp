@@ -1,0 +1,160 @@
+// Hostile and broken ".tvk" files with the outcome each must have (tests/data/vectors/EXPECTED,
+// written with the files by make_vectors.py). Whatever the file, a failure is one log line
+// naming the file and the problem, nothing is written, and memory and disk stay bounded.
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "cipher/DeCrypta.h"
+#include "support/SessionFixture.h"
+
+namespace tarvok {
+namespace {
+
+const std::string kVectors = std::string(TARVOK_TEST_DATA) + "/vectors";
+
+struct Vector {
+    std::string file;
+    std::string outcome;
+    std::string text;
+    bool disabled = false;  // a vector Tarvok does not meet yet
+};
+
+void PrintTo(const Vector& v, std::ostream* os) {
+    *os << v.file;
+}
+
+std::vector<Vector> LoadVectors() {
+    std::vector<Vector> out;
+    std::ifstream in(kVectors + "/EXPECTED");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') {
+            continue;
+        }
+        constexpr std::string_view kDisabled = "DISABLED ";
+        const bool disabled = line.starts_with(kDisabled);
+        if (disabled) {
+            line.erase(0, kDisabled.size());
+        }
+        const auto a = line.find(' ');
+        const auto b = line.find(' ', a + 1);
+        out.push_back(
+            {line.substr(0, a), line.substr(a + 1, b - a - 1), line.substr(b + 1), disabled});
+    }
+    return out;
+}
+
+std::string OutcomeName(FileOutcome o) {
+    switch (o) {
+        case FileOutcome::Encrypted:
+            return "Encrypted";
+        case FileOutcome::Decrypted:
+            return "Decrypted";
+        case FileOutcome::NameRefused:
+            return "NameRefused";
+        case FileOutcome::OutputExists:
+            return "OutputExists";
+        case FileOutcome::WrongPassword:
+            return "WrongPassword";
+        case FileOutcome::Aborted:
+            return "Aborted";
+        case FileOutcome::BadInput:
+            return "BadInput";
+        case FileOutcome::Fatal:
+            return "Fatal";
+    }
+    return "?";
+}
+
+long PeakRssKiB() {
+    rusage u{};
+    ::getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
+
+// Bytes held by the folder's entries other than `except`.
+std::uintmax_t BytesBesides(const std::string& folder, const std::string& except) {
+    std::uintmax_t total = 0;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) {
+        if (e.path().filename() != except && e.is_regular_file()) {
+            total += e.file_size();
+        }
+    }
+    return total;
+}
+
+class Vectors : public test::SessionTest, public ::testing::WithParamInterface<Vector> {};
+
+TEST_P(Vectors, OutcomeLogAndNothingLeftBehind) {
+    const Vector& v = GetParam();
+    const std::string archive = dir.file(v.file);
+    const auto original = test::ReadBytes(kVectors + "/" + v.file);
+    test::WriteBytes(archive, original);
+
+    // Every vector declares at most a few KiB; a reader that trusts a size or inflates ahead
+    // would show here, between chunks, and in the peak of this test's own process.
+    std::uintmax_t peakDisk = 0;
+    ui.onPump = [&](int) { peakDisk = std::max(peakDisk, BytesBesides(dir.path(), v.file)); };
+    const long rssBefore = PeakRssKiB();
+
+    const FileOutcome outcome = DeCrypta(session, archive);
+
+    EXPECT_EQ(OutcomeName(outcome), v.outcome);
+    EXPECT_LT(peakDisk, 4u << 20);
+    EXPECT_LT(PeakRssKiB() - rssBefore, 48 * 1024) << "KiB of peak memory";
+    EXPECT_EQ(test::ReadBytes(archive), original) << "the archive itself was changed";
+
+    const auto log = LogWithoutTimes();
+    if (v.outcome == "Decrypted") {
+        const std::string output = dir.file(v.text);
+        EXPECT_EQ(log, (std::vector<std::string>{"Decrypting " + archive,
+                                                 "T: " + archive + " Decrypted in " + output}));
+        EXPECT_EQ(test::ReadBytes(output), test::ReadBytes(kVectors + "/" + v.file + ".plain"));
+        ExpectOnlyEntries({v.file, v.text});
+        return;
+    }
+    ExpectOnlyEntries({v.file});
+    if (v.outcome == "WrongPassword") {
+        EXPECT_EQ(log, (std::vector<std::string>{"Decrypting " + archive, "T: Wrong Password"}));
+        return;
+    }
+    // A fault found only at the entry's end (a CRC) follows the "Decrypting" line.
+    ASSERT_FALSE(log.empty());
+    EXPECT_TRUE(log.size() == 1 || (log.size() == 2 && log[0] == "Decrypting " + archive))
+        << ::testing::PrintToString(log);
+    // Alternatives ("a|b") where either description is true of the file.
+    bool named = false;
+    std::string_view alternatives = v.text;
+    while (!named && !alternatives.empty()) {
+        const auto bar = std::min(alternatives.find('|'), alternatives.size());
+        named = log.back().starts_with("T: " + archive + " " +
+                                       std::string(alternatives.substr(0, bar)));
+        alternatives.remove_prefix(std::min(bar + 1, alternatives.size()));
+    }
+    EXPECT_TRUE(named) << log.back() << "\nwanted: T: " << archive << " " << v.text;
+}
+
+std::string TestName(const ::testing::TestParamInfo<Vector>& p) {
+    std::string name =
+        (p.param.disabled ? "DISABLED_" : "") + p.param.file.substr(0, p.param.file.size() - 4);
+    for (char& c : name) {
+        if (!std::isalnum(static_cast<unsigned char>(c))) {
+            c = '_';
+        }
+    }
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, Vectors, ::testing::ValuesIn(LoadVectors()), TestName);
+
+}  // namespace
+}  // namespace tarvok

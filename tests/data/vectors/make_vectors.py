@@ -1,0 +1,256 @@
+#!/usr/bin/env python3
+"""Writes the hostile and broken ".tvk" test vectors and their EXPECTED outcomes.
+
+Every archive is built byte by byte here (no ZIP library), so each field can be set to what a
+hostile or damaged file would hold. Run from anywhere: python3 make_vectors.py
+Each line of EXPECTED reads "<file> <outcome> <text>", where <text> is, for BadInput, the start
+of the problem the log line names after the path (alternatives separated by "|" where either
+description is true of the file); for Decrypted, the output's name (its bytes are in
+<file>.plain); for WrongPassword, "-". A line starting with "DISABLED " is a vector that Tarvok
+does not meet yet: its test is registered disabled until the reader is fixed.
+"""
+import os
+import struct
+import zlib
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ENTRY = b"##TMP#tvk#2004.tmp"
+PASSWORD = b"secret"
+
+MASTER_KEY = b"hypmfg uxj dn dytgdlnxpycwhrpiuejtgoibuqkvvtgzyjoxwvyscidnzcxazdlfxxpkkmftmzihsvtk"
+VERSION_KEY = b"964794953.5"
+NAME_KEY = b"ZODUDOVO"
+CHECK_TEXT = b"Questo \xe8 il segnale di riscontro"
+
+
+def single_key(source, key=NAME_KEY):
+    return bytes((b + key[i % len(key)]) & 0xFF for i, b in enumerate(source))
+
+
+def two_key(plain, password=PASSWORD):
+    m, p = MASTER_KEY, password
+    return bytes((b + m[i % len(m)] + p[i % len(p)]) & 0xFF for i, b in enumerate(plain))
+
+
+def text(b):
+    return struct.pack("<H", len(b)) + b
+
+
+def header_fields(name, password=PASSWORD, check=None):
+    """The header's seven fields as (label, encoded bytes), in file order."""
+    return [
+        ("password", text(single_key(password))),
+        ("name", text(name)),
+        ("version", text(b"0.1")),
+        ("versionkey", text(single_key(VERSION_KEY))),
+        ("spare", text(b"")),
+        ("date", struct.pack("<d", 37987.0)),
+        ("check", text(two_key(CHECK_TEXT, password) if check is None else check)),
+    ]
+
+
+def header(name, password=PASSWORD, check=None):
+    return b"".join(f for _, f in header_fields(name, password, check))
+
+
+def plain_bytes(n):
+    return bytes((i * 7 + i // 251) & 0xFF for i in range(n))
+
+
+def working_file(name, plain, password=PASSWORD):
+    return header(name, password) + two_key(plain, password)
+
+
+def deflate(data):
+    c = zlib.compressobj(9, zlib.DEFLATED, -15)
+    return c.compress(data) + c.flush()
+
+
+class Entry:
+    def __init__(self, name, data, method=0, **over):
+        self.name = name
+        self.data = data  # uncompressed
+        self.method = method
+        self.over = over  # field overrides: l_* for the local header, c_* for the central one
+
+
+def build_zip(entries, comment=b"", eocd_over=None):
+    """Returns the archive and the offsets of its regions, for the truncation vectors."""
+    out = bytearray()
+    regions = {}
+    central = bytearray()
+    for e in entries:
+        stored = deflate(e.data) if e.method == 8 else e.data
+        crc = zlib.crc32(e.data) & 0xFFFFFFFF
+        o = e.over
+        offset = len(out)
+        regions.setdefault("local", len(out))
+        local_name = o.get("l_name", e.name)
+        out += struct.pack(
+            "<IHHHHHIIIHH", 0x04034B50, 20, 0, o.get("l_method", e.method), 0, 0x3021,
+            o.get("l_crc", crc), o.get("l_csize", len(stored)), o.get("l_usize", len(e.data)),
+            len(local_name), 0)
+        out += local_name
+        regions.setdefault("data", len(out))
+        out += o.get("stored", stored)
+        central += struct.pack(
+            "<IHHHHHHIIIHHHHHII", 0x02014B50, 20, 20, 0, o.get("c_method", e.method), 0, 0x3021,
+            o.get("c_crc", crc), o.get("c_csize", len(stored)), o.get("c_usize", len(e.data)),
+            len(e.name), 0, 0, 0, 0, 0, o.get("c_offset", offset))
+        central += e.name
+    regions["central"] = len(out)
+    cd_offset = len(out)
+    out += central
+    regions["end"] = len(out)
+    ev = dict(count=len(entries), size=len(central), offset=cd_offset, clen=len(comment))
+    ev.update(eocd_over or {})
+    out += struct.pack("<IHHHHIIH", 0x06054B50, 0, 0, ev["count"], ev["count"], ev["size"],
+                       ev["offset"], ev["clen"])
+    out += comment
+    return bytes(out), regions
+
+
+vectors = []  # (file, bytes, outcome, text, plain or None)
+
+
+def add(file, data, outcome, txt, plain=None, known_bug=False):
+    vectors.append((file, data, outcome, txt, plain, known_bug))
+
+
+def bad(file, data, problem, known_bug=False):
+    add(file, data, "BadInput", problem, known_bug=known_bug)
+
+
+def single(entry_bytes, name=ENTRY, method=0, **over):
+    return build_zip([Entry(name, entry_bytes, method, **over)])[0]
+
+
+NOT_ZIP = "is not a ZIP archive"
+CORRUPT = "is a corrupt archive"
+BROKEN_ZIP = NOT_ZIP + "|" + CORRUPT
+NO_ENTRY = "does not hold an encrypted file"
+SHORT_HEADER = "has a short or malformed header"
+UNSAFE = "holds an unsafe stored name"
+
+# Good files, and the wrong password.
+good_plain = plain_bytes(5000)
+good_entry = working_file(b"report.doc", good_plain)
+add("good.tvk", single(good_entry), "Decrypted", "[Decrypted]report.doc", good_plain)
+add("good-deflate.tvk", single(good_entry, method=8), "Decrypted", "[Decrypted]report.doc",
+    good_plain)
+add("good-empty.tvk", single(working_file(b"empty.txt", b"")), "Decrypted", "[Decrypted]empty.txt",
+    b"")
+name60 = b"n" * 56 + b".txt"
+add("good-name-60.tvk", single(working_file(name60, b"sixty")), "Decrypted",
+    "[Decrypted]" + name60.decode(), b"sixty")
+add("good-cp1252-name.tvk", single(working_file(b"caf\xe9.txt", b"accent")), "Decrypted",
+    "[Decrypted]caf\u00e9.txt", b"accent")
+add("wrong-password.tvk", single(working_file(b"report.doc", good_plain, b"not-the-secret")),
+    "WrongPassword", "-")
+
+# Not an archive, or not ours.
+bad("not-zip.tvk", b"This is plain text, not an archive.\n" * 20, NOT_ZIP)
+bad("zero-bytes.tvk", b"", NOT_ZIP)
+bad("no-entry.tvk", single(good_entry, name=b"something.else"), NO_ENTRY)
+bad("entry-in-folder.tvk", single(good_entry, name=b"dir/" + ENTRY), NO_ENTRY)
+bad("entry-dotdot.tvk", single(good_entry, name=b"../" + ENTRY), NO_ENTRY)
+bad("empty-entry.tvk", single(b""), SHORT_HEADER)
+
+# Truncation in every region of the archive: with the end record gone, nothing is an archive.
+whole, regions = build_zip([Entry(ENTRY, good_entry)])
+for region, cut in [("local", regions["local"] + 10), ("data", regions["data"] + 100),
+                    ("central", regions["central"] + 20), ("end", regions["end"] + 10)]:
+    bad(f"truncated-{region}.tvk", whole[:cut], BROKEN_ZIP)
+
+# A header truncated inside every field, in an otherwise sound archive.
+at = 0
+for label, field in header_fields(b"report.doc"):
+    for inside in sorted({1, len(field) - 1}):
+        bad(f"header-cut-{label}-{inside}.tvk", single(header(b"report.doc")[:at + inside]),
+            SHORT_HEADER)
+    at += len(field)
+
+# Header lengths past the entry's data, and fields of the wrong size.
+hdr = bytearray(header(b"report.doc"))
+bad("header-password-len-past-end.tvk", single(b"\xff\xff" + bytes(hdr[2:]) + b"tail"),
+    SHORT_HEADER)
+name_at = 2 + len(PASSWORD)
+past = bytearray(good_entry)
+past[name_at:name_at + 2] = struct.pack("<H", 0xFFFF)
+bad("header-name-len-past-end.tvk", single(bytes(past)), SHORT_HEADER)
+bad("header-check-31.tvk", single(header(b"report.doc", check=two_key(CHECK_TEXT)[:31])),
+    SHORT_HEADER)
+bad("header-check-33.tvk", single(header(b"report.doc", check=two_key(CHECK_TEXT) + b"x")),
+    SHORT_HEADER)
+bad("header-name-61.tvk", single(working_file(b"n" * 57 + b".txt", b"x")), UNSAFE)
+bad("header-name-255.tvk", single(working_file(b"n" * 251 + b".txt", b"x")), UNSAFE)
+
+# ZIP length fields past the data.
+bad("zip-local-csize-past-end.tvk", single(good_entry, l_csize=0x7FFFFFFF, c_csize=0x7FFFFFFF),
+    BROKEN_ZIP)
+bad("zip-central-offset-past-end.tvk",
+    build_zip([Entry(ENTRY, good_entry)], eocd_over=dict(offset=0x7FFFFFF0))[0], BROKEN_ZIP)
+bad("zip-central-size-past-end.tvk",
+    build_zip([Entry(ENTRY, good_entry)], eocd_over=dict(size=0x7FFFFFF0))[0], BROKEN_ZIP)
+bad("zip-comment-len-past-end.tvk",
+    build_zip([Entry(ENTRY, good_entry)], eocd_over=dict(clen=500))[0], BROKEN_ZIP)
+bad("zip-entry-offset-past-end.tvk", single(good_entry, c_offset=0x7FFFFFF0), BROKEN_ZIP)
+
+# A payload byte changed: the CRC no longer matches, found at the entry's end.
+flipped = bytearray(single(good_entry))
+flipped[regions["data"] + len(good_entry) - 1] ^= 0x01
+bad("crc-mismatch.tvk", bytes(flipped), CORRUPT)
+bad("crc-mismatch-deflate.tvk", single(good_entry, method=8, c_crc=0x12345678, l_crc=0x12345678),
+    CORRUPT)
+
+# The central directory and the local header disagree: two readers could see two contents.
+bad("disagree-name.tvk", single(good_entry, l_name=b"##TMP#tvk#2004.tmq"), CORRUPT, known_bug=True)
+bad("disagree-method.tvk", single(good_entry, l_method=8), CORRUPT, known_bug=True)
+bad("disagree-usize.tvk", single(good_entry, l_usize=len(good_entry) + 1000), CORRUPT, known_bug=True)
+bad("disagree-csize.tvk", single(good_entry, l_csize=len(good_entry) - 1000), CORRUPT, known_bug=True)
+bad("disagree-crc.tvk", single(good_entry, l_crc=0), CORRUPT, known_bug=True)
+
+# Overlapping entries: a second entry whose data is the first one's.
+e1 = Entry(b"decoy.txt", good_entry)
+e2 = Entry(ENTRY, good_entry, c_offset=0)
+bad("overlap-same-offset.tvk", build_zip([e1, e2])[0], CORRUPT, known_bug=True)
+
+# Declared sizes far from the truth: the reader must not trust them for memory or disk.
+bad("huge-declared-usize.tvk", single(good_entry, l_usize=0xFFFFFFFE, c_usize=0xFFFFFFFE),
+    CORRUPT)
+bomb_entry = header(b"bomb.bin") + bytes(64 << 20)
+bad("bomb-deflate-64mib-declared-small.tvk",
+    single(bomb_entry, method=8, l_usize=len(good_entry), c_usize=len(good_entry)), CORRUPT)
+
+# Stored names that would leave the output folder or that a file system cannot hold.
+for label, name in [("dotdot", b".."), ("dot", b"."), ("dotdot-slash", b"../escape.txt"),
+                    ("absolute", b"/etc/escape.txt"), ("slash", b"a/b.txt"),
+                    ("backslash", b"..\\escape.txt"), ("newline", b"a\nb.txt"),
+                    ("nul", b"a\x00b.txt"), ("control-01", b"\x01.txt"),
+                    ("delete-7f", b"a\x7f.txt"), ("empty", b"")]:
+    bad(f"name-{label}.tvk", single(working_file(name, b"hostile")), UNSAFE)
+
+# Two entries under our name: which one a reader takes must not be a guess.
+two = build_zip([Entry(ENTRY, working_file(b"first.txt", b"first")),
+                 Entry(ENTRY, working_file(b"second.txt", b"second"))])[0]
+bad("duplicate-entry.tvk", two, CORRUPT)
+
+
+def main():
+    for f in os.listdir(HERE):
+        if f.endswith(".tvk") or f.endswith(".plain"):
+            os.remove(os.path.join(HERE, f))
+    lines = ["# <file> <outcome> <text>: written by make_vectors.py"]
+    for file, data, outcome, txt, plain, known_bug in vectors:
+        with open(os.path.join(HERE, file), "wb") as fh:
+            fh.write(data)
+        if plain is not None:
+            with open(os.path.join(HERE, file + ".plain"), "wb") as fh:
+                fh.write(plain)
+        lines.append(("DISABLED " if known_bug else "") + f"{file} {outcome} {txt}")
+    with open(os.path.join(HERE, "EXPECTED"), "w", encoding="utf-8") as fh:
+        fh.write("\n".join(lines) + "\n")
+
+
+if __name__ == "__main__":
+    main()
