@@ -32,7 +32,7 @@ void PrintTo(const Vector& v, std::ostream* os) {
     *os << v.file;
 }
 
-std::vector<Vector> LoadVectors() {
+std::vector<Vector> LoadVectors(bool disabledOnes) {
     std::vector<Vector> out;
     std::ifstream in(kVectors + "/EXPECTED");
     std::string line;
@@ -47,8 +47,10 @@ std::vector<Vector> LoadVectors() {
         }
         const auto a = line.find(' ');
         const auto b = line.find(' ', a + 1);
-        out.push_back(
-            {line.substr(0, a), line.substr(a + 1, b - a - 1), line.substr(b + 1), disabled});
+        if (disabled == disabledOnes) {
+            out.push_back(
+                {line.substr(0, a), line.substr(a + 1, b - a - 1), line.substr(b + 1), disabled});
+        }
     }
     return out;
 }
@@ -154,7 +156,9 @@ std::string TestName(const ::testing::TestParamInfo<Vector>& p) {
     return name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, Vectors, ::testing::ValuesIn(LoadVectors()), TestName);
+INSTANTIATE_TEST_SUITE_P(Files, Vectors, ::testing::ValuesIn(LoadVectors(false)), TestName);
+// Vectors Tarvok does not meet yet: run them with --gtest_also_run_disabled_tests.
+INSTANTIATE_TEST_SUITE_P(DISABLED_Known, Vectors, ::testing::ValuesIn(LoadVectors(true)), TestName);
 
 }  // namespace
 }  // namespace tarvok
