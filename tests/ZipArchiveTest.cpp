@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+
+#include <csignal>
 
 #include <algorithm>
 #include <cerrno>
@@ -16,6 +19,8 @@
 #include <utility>
 #include <vector>
 
+#include "cipher/ZipStored.h"
+#include "cipher/ZipWriteBehind.h"
 #include "support/TempDir.h"
 
 namespace tarvok::zip {
@@ -170,6 +175,38 @@ Command RunShell(const std::string& cmd) {
 
 bool HaveInfoZip() {
     return RunShell("command -v unzip && command -v zipinfo").status == 0;
+}
+
+// 7-Zip's command under its Debian names, empty when none is installed.
+std::string SevenZip() {
+    for (const char* name : {"7zz", "7z"}) {
+        if (RunShell(std::string("command -v ") + name).status == 0) {
+            return name;
+        }
+    }
+    return {};
+}
+
+// Reads an entry with libzip alone, which checks the archive's consistency on its own terms.
+std::optional<Bytes> ReadWithLibzip(const std::string& path) {
+    int err = 0;
+    zip_t* za = zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &err);
+    if (za == nullptr) {
+        return std::nullopt;
+    }
+    std::optional<Bytes> out;
+    zip_stat_t st;
+    zip_file_t* f = nullptr;
+    if (zip_get_num_entries(za, 0) == 1 && zip_stat_index(za, 0, 0, &st) == 0 &&
+        (f = zip_fopen_index(za, 0, 0)) != nullptr) {
+        Bytes b(st.size);
+        if (zip_fread(f, b.data(), b.size()) == static_cast<zip_int64_t>(b.size())) {
+            out = std::move(b);
+        }
+        zip_fclose(f);
+    }
+    zip_discard(za);
+    return out;
 }
 
 std::string Collapse(std::string s) {
@@ -346,6 +383,108 @@ TEST(ZipArchive, EntryAbove4GiBUsesZip64) {
     EXPECT_EQ(n, 0) << opened.reader->detail();
     EXPECT_EQ(total, kSize);
     EXPECT_TRUE(allZero);
+}
+
+TEST(ZipArchive, Zip64RecordsAppearExactlyWhereSizesOrOffsetsReachTheLimit) {
+    // The limit lowered from 4 GiB to a few bytes around a 1000-byte entry, whose central
+    // directory starts at 30 + 18 + 1000 = 1048 (plus 20 bytes of ZIP64 extra field).
+    const Bytes data = PatternBytes(1000, 11);
+    const std::string seven = SevenZip();
+    const struct {
+        std::uint64_t threshold;
+        bool zip64Entry;  // ZIP64 sizes in both headers
+        bool zip64End;    // ZIP64 end record and locator
+    } cases[] = {
+        {stored::kZip64Threshold, false, false},
+        {1049, false, false},
+        {1048, false, true},
+        {1001, false, true},
+        {1000, true, true},
+        {1, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("limit " + std::to_string(c.threshold));
+        TempDir dir;
+        const std::string path = dir.file("a.tvk");
+        ChunkSource source(data);
+        const WriteResult w =
+            stored::Write(path, kEntryName, data.size(), std::ref(source), c.threshold);
+        ASSERT_TRUE(w.ok) << w.error;
+
+        const Bytes file = ReadBytes(path);
+        const auto ids = LocalExtraIds(file);
+        EXPECT_EQ(Le(file, 4, 2), c.zip64Entry ? 45u : 20u);
+        EXPECT_EQ(std::count(ids.begin(), ids.end(), 0x0001u), c.zip64Entry ? 1 : 0);
+        EXPECT_EQ(Le(file, 18, 4), c.zip64Entry ? 0xFFFFFFFFu : 1000u);
+        const std::size_t eocd = file.size() - 22;
+        EXPECT_EQ(Le(file, eocd, 4), 0x06054b50u);
+        EXPECT_EQ(Le(file, eocd - 20, 4) == 0x07064b50u, c.zip64End);
+
+        auto opened = EntryReader::Open(path, kEntryName);
+        ASSERT_TRUE(opened.reader) << opened.detail;
+        EXPECT_EQ(opened.reader->size(), data.size());
+        const ReadOutcome r = ReadToEnd(*opened.reader, 300);
+        EXPECT_EQ(r.last, 0) << r.detail;
+        EXPECT_TRUE(r.bytes == data);
+
+        const auto byLibzip = ReadWithLibzip(path);
+        ASSERT_TRUE(byLibzip.has_value());
+        EXPECT_TRUE(*byLibzip == data);
+        if (HaveInfoZip()) {
+            const Command t = RunShell("unzip -t '" + path + "'");
+            EXPECT_EQ(t.status, 0) << t.output;
+        }
+        if (!seven.empty()) {
+            const Command t = RunShell(seven + " t '" + path + "'");
+            EXPECT_EQ(t.status, 0) << t.output;
+            EXPECT_NE(t.output.find("Everything is Ok"), std::string::npos) << t.output;
+        }
+    }
+}
+
+TEST(ZipArchive, ReadsStoredArchivesMadeByInfoZip) {
+    if (RunShell("command -v zip").status != 0) {
+        GTEST_SKIP() << "zip not installed";
+    }
+    const Bytes data = PatternBytes(300000, 4);
+    const struct {
+        const char* what;
+        const char* command;  // run in the folder holding the entry's file
+    } cases[] = {
+        {"stored", "zip -q -0 a.zip '##TMP#tvk#2004.tmp'"},
+        {"stored, ZIP64 forced", "zip -q -0 -fz a.zip '##TMP#tvk#2004.tmp'"},
+        {"stored, with a comment", "zip -q -0 -z a.zip '##TMP#tvk#2004.tmp' < comment"},
+        {"stored through a pipe (data descriptor)",
+         "zip -q -0 - '##TMP#tvk#2004.tmp' | cat > a.zip"},
+        {"stored beside a second entry", "zip -q -0 a.zip '##TMP#tvk#2004.tmp' comment"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        WriteBytes(dir.file(kName), data);
+        test::WriteText(dir.file("comment"), "a comment\n");
+        ASSERT_EQ(RunShell("cd '" + dir.path() + "' && " + c.command).status, 0);
+        auto opened = EntryReader::Open(dir.file("a.zip"), kEntryName);
+        ASSERT_TRUE(opened.reader) << opened.detail;
+        EXPECT_EQ(opened.reader->size(), data.size());
+        const ReadOutcome r = ReadToEnd(*opened.reader, 65536);
+        EXPECT_EQ(r.last, 0) << r.detail;
+        EXPECT_TRUE(r.bytes == data);
+    }
+}
+
+TEST(ZipArchive, ArchiveCutShortWhileReadIsCorrupt) {
+    TempDir dir;
+    const std::string path = dir.file("a.tvk");
+    const Bytes data = PatternBytes(200000, 8);
+    ASSERT_TRUE(WriteEntry(path, data, Method::Store).ok);
+    auto opened = EntryReader::Open(path, kEntryName);
+    ASSERT_TRUE(opened.reader) << opened.detail;
+    ASSERT_EQ(::truncate(path.c_str(), 100000), 0);
+    const ReadOutcome r = ReadToEnd(*opened.reader, 4096);
+    EXPECT_EQ(r.last, -1);
+    EXPECT_EQ(r.error, ReadError::Corrupt);
+    EXPECT_LT(r.bytes.size(), data.size());
 }
 
 // ---- reading damaged or foreign files ----
@@ -533,6 +672,83 @@ TEST(ZipArchive, FailedWriteLeavesNothingBehind) {
             EXPECT_EQ(dir.entries(), std::vector<std::string>{});
         }
     }
+}
+
+// Large entries are written on a second thread: a write that fails there, or a producer that
+// gives up, ends the archive the same way as in the small case.
+TEST(ZipArchive, FailuresWhileWritingBehindLeaveNothingBehind) {
+    const Bytes data = PatternBytes(12 * kMiB + 5, 6);
+    const struct {
+        const char* what;
+        std::optional<std::size_t> abortAt;
+        rlim_t fileLimit;  // the largest file the process may write
+        int sysErrno;
+    } cases[] = {
+        {"producer gives up midway", 7 * kMiB, RLIM_INFINITY, 0},
+        {"the file system refuses a write", std::nullopt, 5 * kMiB, EFBIG},
+        {"the file system refuses the end records", std::nullopt, data.size() + 60, EFBIG},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const std::string path = dir.file("a.tvk");
+        rlimit old{};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = old;
+        limited.rlim_cur = std::min(c.fileLimit, old.rlim_max);
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+        ChunkSource source(data, c.abortAt);
+        const WriteResult w =
+            WriteSingleEntryArchive(path, kEntryName, data.size(), Method::Store, std::ref(source));
+        ::setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, oldHandler);
+        EXPECT_FALSE(w.ok);
+        EXPECT_EQ(w.stoppedByProducer, c.abortAt.has_value());
+        EXPECT_EQ(w.sysErrno, c.sysErrno) << w.error;
+        EXPECT_EQ(dir.entries(), std::vector<std::string>{});
+    }
+}
+
+TEST(ZipArchive, WriteBehindWritesInOrderAndStopsAtTheFirstFailure) {
+    std::vector<std::uint8_t> written;
+    int calls = 0;
+    WriteBehind writer(
+        [&](const std::uint8_t* d, std::size_t n, int* err) {
+            if (++calls == 6) {
+                *err = ENOSPC;
+                return false;
+            }
+            written.insert(written.end(), d, d + n);
+            return true;
+        },
+        2, 16);
+    std::uint8_t next = 0;
+    for (int i = 0; i < 5; ++i) {
+        std::uint8_t* buf = writer.acquire();
+        ASSERT_NE(buf, nullptr);
+        for (int k = 0; k <= i; ++k) {
+            buf[k] = next++;
+        }
+        writer.submit(buf, static_cast<std::size_t>(i + 1));
+    }
+    int err = 0;
+    ASSERT_TRUE(writer.finish(&err));
+    ASSERT_EQ(written.size(), 15u);
+    for (std::size_t i = 0; i < written.size(); ++i) {
+        EXPECT_EQ(written[i], i);
+    }
+    std::uint8_t* buf = writer.acquire();
+    ASSERT_NE(buf, nullptr);
+    writer.submit(buf, 3);
+    // The one free buffer may still be handed out; the next acquire waits for the failed write.
+    if (std::uint8_t* spare = writer.acquire(); spare != nullptr) {
+        writer.submit(spare, 1);
+        EXPECT_EQ(writer.acquire(), nullptr);
+    }
+    EXPECT_FALSE(writer.finish(&err));
+    EXPECT_EQ(err, ENOSPC);
+    EXPECT_EQ(written.size(), 15u);
 }
 
 TEST(ZipArchive, WriteIntoMissingFolderReportsTheSystemError) {

@@ -41,6 +41,12 @@ public:
         : s_(s), source_(source), input_(s.counters), keys_(s.keys), pending_(std::move(header)) {}
 
     std::int64_t operator()(std::uint8_t* buf, std::size_t cap) {
+        if (offset_ == pending_.size() && !stopped_ && delivered_ < source_.size() &&
+            cap >= std::min<std::uint64_t>(kChunkBytes, source_.size() - delivered_)) {
+            // Straight into the writer's buffer: one copy of every byte less.
+            return ReadChunk(buf, static_cast<std::size_t>(std::min<std::uint64_t>(
+                                      std::min(cap, kChunkBytes), source_.size() - delivered_)));
+        }
         if (offset_ == pending_.size() && !Refill()) {
             return stopped_ ? -1 : 0;
         }
@@ -65,25 +71,36 @@ private:
         }
         pending_.resize(static_cast<std::size_t>(
             std::min<std::uint64_t>(kChunkBytes, source_.size() - delivered_)));
-        const std::int64_t n = source_.Read(pending_.data(), pending_.size(), &readProblem_);
+        const std::int64_t n = ReadChunk(pending_.data(), pending_.size());
         if (n <= 0) {
-            if (n == 0) {
-                readProblem_ = "changed while it was being encrypted";
-            }
-            stopped_ = true;
             return false;
         }
         pending_.resize(static_cast<std::size_t>(n));
         offset_ = 0;
-        delivered_ += static_cast<std::uint64_t>(n);
-        keys_.Encipher(pending_.data(), pending_.size());
-        input_.Advance(static_cast<std::uint64_t>(n));
+        return true;
+    }
+
+    // Reads and enciphers up to n bytes of the source into buf, then pumps events and reads
+    // the abort flag; -1 when the producer must stop (an abort stops at the next call, so the
+    // chunk in hand still counts).
+    std::int64_t ReadChunk(std::uint8_t* buf, std::size_t n) {
+        const std::int64_t got = source_.Read(buf, n, &readProblem_);
+        if (got <= 0) {
+            if (got == 0) {
+                readProblem_ = "changed while it was being encrypted";
+            }
+            stopped_ = true;
+            return -1;
+        }
+        delivered_ += static_cast<std::uint64_t>(got);
+        keys_.Encipher(buf, static_cast<std::size_t>(got));
+        input_.Advance(static_cast<std::uint64_t>(got));
         s_.ui.pumpEvents();
         if (s_.AbortRequested) {
             aborted_ = true;
             stopped_ = true;
         }
-        return true;
+        return got;
     }
 
     // The archive must hold exactly the bytes the source has: a file that grew while it was

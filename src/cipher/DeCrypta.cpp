@@ -10,6 +10,7 @@
 #include "cipher/OutputNames.h"
 #include "cipher/PayloadIo.h"
 #include "cipher/RunOutputs.h"
+#include "cipher/ZipWriteBehind.h"
 #include "common/Cp1252.h"
 #include "common/FileAttributes.h"
 #include "common/LogText.h"
@@ -93,36 +94,63 @@ enum class StreamOutcome { Written, Aborted, BadArchive, WriteFailed };
 
 // Deciphers the payload into the output, pumping events and reading the abort flag after every
 // chunk. The CRC is checked when the entry's end is read, before the output can be committed.
+// Large entries are written on a second thread while the next chunk is read; the outcome is
+// the one writing in order would give: a write that failed counts before what the reading
+// found afterwards.
 StreamOutcome StreamPayload(Session& s, zip::EntryReader& reader, InputInHand& input,
                             std::vector<std::uint8_t> first, SafeOutput& output,
                             std::string* problem) {
     KeyStream keys(s.keys);
-    std::vector<std::uint8_t> buf = std::move(first);
-    buf.reserve(kChunkBytes);
     int err = 0;
-    for (;;) {
-        if (buf.empty()) {
-            buf.resize(kChunkBytes);
-            const std::int64_t n = reader.read(buf.data(), buf.size());
-            if (n < 0) {
-                *problem = StreamProblem(reader);
-                return StreamOutcome::BadArchive;
-            }
-            buf.resize(static_cast<std::size_t>(n));
-            input.Advance(static_cast<std::uint64_t>(n));
-            if (n == 0) {
-                return s.AbortRequested ? StreamOutcome::Aborted : StreamOutcome::Written;
-            }
-        }
-        keys.Decipher(buf.data(), buf.size());
-        if (!output.Write(buf.data(), buf.size(), &err)) {
+    keys.Decipher(first.data(), first.size());
+    if (!output.Write(first.data(), first.size(), &err)) {
+        *problem = ErrnoText(err);
+        return StreamOutcome::WriteFailed;
+    }
+    std::optional<WriteBehind> behind;
+    std::vector<std::uint8_t> own;
+    if (reader.size() >= kWriteBehindFrom) {
+        behind.emplace([&output](const std::uint8_t* data, std::size_t n,
+                                 int* e) { return output.Write(data, n, e); },
+                       kWriteBehindBuffers, kChunkBytes);
+    } else {
+        own.resize(kChunkBytes);
+    }
+    // Every path out waits for the queued writes first.
+    const auto settled = [&](StreamOutcome outcome) {
+        if (behind && !behind->finish(&err)) {
             *problem = ErrnoText(err);
             return StreamOutcome::WriteFailed;
         }
-        buf.clear();
+        return outcome;
+    };
+    for (;;) {
+        std::uint8_t* buf = behind ? behind->acquire() : own.data();
+        if (buf == nullptr) {
+            return settled(StreamOutcome::WriteFailed);
+        }
+        const std::int64_t n = reader.read(buf, kChunkBytes);
+        if (n <= 0) {
+            if (behind) {
+                behind->submit(buf, 0);
+            }
+            if (n < 0) {
+                *problem = StreamProblem(reader);
+                return settled(StreamOutcome::BadArchive);
+            }
+            return settled(s.AbortRequested ? StreamOutcome::Aborted : StreamOutcome::Written);
+        }
+        input.Advance(static_cast<std::uint64_t>(n));
+        keys.Decipher(buf, static_cast<std::size_t>(n));
+        if (behind) {
+            behind->submit(buf, static_cast<std::size_t>(n));
+        } else if (!output.Write(buf, static_cast<std::size_t>(n), &err)) {
+            *problem = ErrnoText(err);
+            return StreamOutcome::WriteFailed;
+        }
         s.ui.pumpEvents();
         if (s.AbortRequested) {
-            return StreamOutcome::Aborted;
+            return settled(StreamOutcome::Aborted);
         }
     }
 }

@@ -2,6 +2,7 @@
 
 #include <zip.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +10,9 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
+
+#include "cipher/Crc32.h"
+#include "cipher/ZipStored.h"
 
 namespace tarvok::zip {
 
@@ -148,6 +152,9 @@ WriteResult WriteArchive(const std::string& archivePath, std::string_view entryN
         entryName.find('/') != std::string_view::npos) {
         return WriteFailure("The entry name must be a plain, non-empty file name.");
     }
+    if (method == Method::Store) {
+        return stored::Write(archivePath, entryName, entrySize, producer);
+    }
 
     zip_error_t openError;
     zip_error_init(&openError);
@@ -277,6 +284,12 @@ WriteResult WriteSingleEntryArchive(const std::string& archivePath, std::string_
 }
 
 struct EntryReader::Impl {
+    // A stored entry found by stored::Find is read straight from fd; anything else goes
+    // through libzip.
+    int fd = -1;
+    stored::Entry entry;
+    std::uint32_t crc = 0;
+
     zip_t* archive = nullptr;
     zip_file_t* file = nullptr;
     std::uint64_t size = 0;
@@ -286,6 +299,9 @@ struct EntryReader::Impl {
     bool failed = false;
 
     ~Impl() {
+        if (fd >= 0) {
+            ::close(fd);
+        }
         if (file != nullptr) {
             zip_fclose(file);
         }
@@ -328,6 +344,28 @@ EntryReader::OpenResult EntryReader::Open(const std::string& archivePath,
     }
 
     auto impl = std::make_unique<Impl>();
+    const int fd = ::open(archivePath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        impl->fd = fd;
+        int sys = 0;
+        switch (stored::Find(fd, entryName, &impl->entry, &sys)) {
+            case stored::Probe::Found:
+                impl->size = impl->entry.size;
+                impl->compressedSize = impl->entry.size;
+                ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+                out.reader.reset(new EntryReader(std::move(impl)));
+                return out;
+            case stored::Probe::ReadFail:
+                return fail({ReadError::CannotOpen, sys,
+                             std::string("cannot read the archive (") + std::strerror(sys) + ")"});
+            case stored::Probe::Corrupt:
+                return fail({ReadError::Corrupt, 0, DescribeCorruption(ZIP_ER_INCONS)});
+            case stored::Probe::Other:
+                break;
+        }
+        ::close(fd);
+        impl->fd = -1;
+    }
     zip_error_t error;
     zip_error_init(&error);
     impl->archive = OpenArchive(archivePath, ZIP_RDONLY | ZIP_CHECKCONS, &error);
@@ -399,6 +437,9 @@ std::int64_t EntryReader::read(std::uint8_t* buf, std::size_t cap) {
         return -1;
     };
 
+    if (d.fd >= 0) {
+        return ReadStored(buf, cap);
+    }
     const auto want = std::min<std::uint64_t>(cap, std::numeric_limits<zip_int64_t>::max());
     const zip_int64_t n = zip_fread(d.file, buf, want);
     if (n < 0) {
@@ -420,6 +461,43 @@ std::int64_t EntryReader::read(std::uint8_t* buf, std::size_t cap) {
                     "the archive is corrupt (the entry is longer than its declared size)");
     }
     return n;
+}
+
+std::int64_t EntryReader::ReadStored(std::uint8_t* buf, std::size_t cap) {
+    Impl& d = *impl_;
+    auto fail = [this, &d](ReadError e, std::string detail) -> std::int64_t {
+        d.failed = true;
+        error_ = e;
+        detail_ = std::move(detail);
+        return -1;
+    };
+    const std::uint64_t left = d.size - d.delivered;
+    if (left == 0) {
+        if (d.crc != d.entry.crc) {
+            return fail(ReadError::Corrupt, DescribeCorruption(ZIP_ER_CRC));
+        }
+        d.finished = true;
+        return 0;
+    }
+    const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(cap, left));
+    for (;;) {
+        const ssize_t n =
+            ::pread(d.fd, buf, want, static_cast<off_t>(d.entry.dataOffset + d.delivered));
+        if (n > 0) {
+            d.crc = Crc32(d.crc, buf, static_cast<std::size_t>(n));
+            d.delivered += static_cast<std::uint64_t>(n);
+            return n;
+        }
+        if (n == 0) {
+            // The archive shrank since it was opened.
+            return fail(ReadError::Corrupt, DescribeCorruption(ZIP_ER_EOF));
+        }
+        if (errno != EINTR) {
+            const int sys = errno;
+            return fail(ReadError::CannotOpen,
+                        std::string("cannot read the archive (") + std::strerror(sys) + ")");
+        }
+    }
 }
 
 }  // namespace tarvok::zip

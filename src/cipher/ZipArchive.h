@@ -73,6 +73,7 @@ public:
 private:
     struct Impl;
     explicit EntryReader(std::unique_ptr<Impl> impl);
+    std::int64_t ReadStored(std::uint8_t* buf, std::size_t cap);
     std::unique_ptr<Impl> impl_;
     ReadError error_ = ReadError::None;
     std::string detail_;

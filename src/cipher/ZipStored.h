@@ -1,0 +1,45 @@
+#pragma once
+
+// Tarvok's own code for single stored entries, the common case, which it writes and reads
+// without libzip: libzip copies every byte through its own buffers and checksums it with zlib,
+// which together cost more than the copy the file system needs. Deflate and archives of other
+// shapes stay with libzip (ZipArchive.cpp).
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "cipher/ZipArchive.h"
+
+namespace tarvok::zip::stored {
+
+// Sizes and offsets at or above the threshold go into ZIP64 fields. Only tests lower it, to
+// reach the ZIP64 layout without files of 4 GiB.
+inline constexpr std::uint64_t kZip64Threshold = 0xFFFFFFFF;
+
+// Writes the archive of WriteSingleEntryArchive with a stored entry. The caller has checked
+// the entry name; on failure the caller removes archivePath.
+WriteResult Write(const std::string& archivePath, std::string_view entryName,
+                  std::uint64_t entrySize, const Producer& producer,
+                  std::uint64_t zip64Threshold = kZip64Threshold);
+
+// Where the one stored entry of an archive lies, once the end records, the central directory
+// and the local header have been read and agree with each other.
+struct Entry {
+    std::uint64_t dataOffset = 0;
+    std::uint64_t size = 0;
+    std::uint32_t crc = 0;
+};
+
+enum class Probe {
+    Found,     // *entry is filled
+    Other,     // not an archive this code reads (or a broken one): libzip decides
+    Corrupt,   // the entry's local header or data contradicts its central directory record
+    ReadFail,  // the file could not be read; errno in *sysErrno
+};
+
+// Reads the structure of the archive open at fd and looks for a single stored, unencrypted
+// entry named entryName without a data descriptor.
+Probe Find(int fd, std::string_view entryName, Entry* entry, int* sysErrno);
+
+}  // namespace tarvok::zip::stored
