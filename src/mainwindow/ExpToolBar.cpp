@@ -1,8 +1,31 @@
 #include "mainwindow/ExpToolBar.h"
 
+#include <QMenu>
+#include <QToolButton>
+
 #include "mainwindow/Images.h"
 
 namespace tarvok::gui {
+
+namespace {
+
+struct ButtonDesign {
+    const char* name;
+    const char* toolTip;  // nullptr: the separator
+    const char* image;
+};
+
+constexpr ButtonDesign kButtons[] = {
+    {"ExplorerView", "Explorer View", "Folder"},
+    {"Delete", "Delete Item from the File List", "Delete"},
+    {"Clear", "Clear File List", "Trash"},
+    {"SaveLog", "Save Log", "Disk"},
+    {"Gap", nullptr, nullptr},
+    {"About", "About...", "Safe"},
+    {"Help", "Help", "Question"},
+};
+
+}  // namespace
 
 ExpToolBar::ExpToolBar(QWidget* parent) : QToolBar(parent) {
     setObjectName(QStringLiteral("toolExp"));
@@ -10,19 +33,40 @@ ExpToolBar::ExpToolBar(QWidget* parent) : QToolBar(parent) {
     setToolButtonStyle(Qt::ToolButtonIconOnly);
     setMovable(false);
     setFloatable(false);
+    // Seven buttons share a narrow designed place; the style's gaps would push the last ones
+    // into an overflow menu.
+    setStyleSheet(QStringLiteral("QToolBar { spacing: 0px; padding: 0px; border: none; }"));
 
-    delete_ =
-        addAction(ImageIcon(QStringLiteral("Delete")), QString(), this, &ExpToolBar::deleteChosen);
-    delete_->setObjectName(QStringLiteral("Delete"));
-    delete_->setToolTip(QStringLiteral("Delete Item from the File List"));
-    clear_ =
-        addAction(ImageIcon(QStringLiteral("Trash")), QString(), this, &ExpToolBar::clearChosen);
-    clear_->setObjectName(QStringLiteral("Clear"));
-    clear_->setToolTip(QStringLiteral("Clear File List"));
-    saveLog_ =
-        addAction(ImageIcon(QStringLiteral("Disk")), QString(), this, &ExpToolBar::saveLogChosen);
-    saveLog_->setObjectName(QStringLiteral("SaveLog"));
-    saveLog_->setToolTip(QStringLiteral("Save Log"));
+    int index = 0;
+    for (const ButtonDesign& design : kButtons) {
+        ++index;
+        QAction* action = nullptr;
+        if (design.toolTip == nullptr) {
+            action = addSeparator();
+        } else {
+            action = addAction(ImageIcon(QLatin1String(design.image)), QString());
+            action->setToolTip(QLatin1String(design.toolTip));
+            connect(action, &QAction::triggered, this, [this, index] { emit ButtonClick(index); });
+        }
+        action->setObjectName(QLatin1String(design.name));
+        buttons_ << action;
+    }
+
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("ExplorerViewMenu"));
+    int entry = 0;
+    for (const char* caption : {"List", "Small Icons", "Details", "Large Icons"}) {
+        ++entry;
+        QAction* action = menu->addAction(QLatin1String(caption));
+        connect(action, &QAction::triggered, this, [this, entry] { emit ButtonMenuClick(entry); });
+        entries_ << action;
+    }
+    buttons_.front()->setMenu(menu);
+    viewButton()->setPopupMode(QToolButton::MenuButtonPopup);
+}
+
+QToolButton* ExpToolBar::viewButton() const {
+    return qobject_cast<QToolButton*>(widgetForAction(buttons_.front()));
 }
 
 }  // namespace tarvok::gui

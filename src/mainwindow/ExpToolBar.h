@@ -2,28 +2,31 @@
 
 #include <QToolBar>
 
+class QToolButton;
+
 namespace tarvok::gui {
 
-// toolExp: the toolbar of the explorer frame. It only announces which command was chosen; the
-// window carries the commands out.
+// toolExp: the toolbar of the explorer frame, seven buttons by index (1 Explorer View with its
+// drop-down, 2 Delete, 3 Clear, 4 Save Log, 5 a gap, 6 About, 7 Help). It only announces which
+// button or drop-down entry was chosen; the window carries the commands out.
 class ExpToolBar : public QToolBar {
     Q_OBJECT
 public:
     explicit ExpToolBar(QWidget* parent = nullptr);
 
-    QAction* deleteAction() const { return delete_; }
-    QAction* clearAction() const { return clear_; }
-    QAction* saveLogAction() const { return saveLog_; }
+    // Button 1 to 7; button 5 is the separator.
+    QAction* button(int index) const { return buttons_.at(index - 1); }
+    // Entry 1 to 4 of button 1's drop-down: "List", "Small Icons", "Details", "Large Icons".
+    QAction* dropDownEntry(int index) const { return entries_.at(index - 1); }
+    QToolButton* viewButton() const;
 
 signals:
-    void deleteChosen();
-    void clearChosen();
-    void saveLogChosen();
+    void ButtonClick(int index);
+    void ButtonMenuClick(int index);
 
 private:
-    QAction* delete_;
-    QAction* clear_;
-    QAction* saveLog_;
+    QList<QAction*> buttons_;
+    QList<QAction*> entries_;
 };
 
 }  // namespace tarvok::gui

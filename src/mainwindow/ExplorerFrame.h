@@ -2,42 +2,35 @@
 
 #include <QGroupBox>
 
-class QFileSystemModel;
 class QLabel;
-class QListView;
-class QTreeView;
 
 namespace tarvok::gui {
 
 class ExpToolBar;
+class ExplorerList;
+class ExplorerTree;
 
 // frmExp: the explorer frame with the folder tree, the folder's contents, the toolbar and the
-// banner picture. A click on a file of the contents pane offers it to the file list.
+// banner picture. It only lays them out; the window handles their events.
 class ExplorerFrame : public QGroupBox {
     Q_OBJECT
 public:
     explicit ExplorerFrame(QWidget* parent = nullptr);
 
-    // The folder chosen in the tree.
-    QString selectedFolder() const;
-    // Points the contents pane at a folder.
-    void showFolder(const QString& folder);
-    // Points the contents pane at the tree's folder again, so that new files appear.
-    void refreshList() { showFolder(selectedFolder()); }
-
     ExpToolBar* toolExp() const { return toolExp_; }
-    QTreeView* expTree() const { return expTree_; }
-    QListView* expList() const { return expList_; }
+    ExplorerTree* expTree() const { return expTree_; }
+    ExplorerList* expList() const { return expList_; }
+    QLabel* image1() const { return image1_; }
 
 signals:
-    // A file of the contents pane was clicked (a local path, not yet checked).
-    void fileClicked(const QString& path);
+    void image1DoubleClicked();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QFileSystemModel* folders_;
-    QFileSystemModel* contents_;
-    QTreeView* expTree_;
-    QListView* expList_;
+    ExplorerTree* expTree_;
+    ExplorerList* expList_;
     ExpToolBar* toolExp_;
     QLabel* image1_;
 };

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QProgressBar>
@@ -12,11 +13,14 @@
 #include "batch/BatchRun.h"
 #include "batch/Progress.h"
 #include "common/Module1.h"
+#include "dialogs/FrmAbout1.h"
 #include "dialogs/FrmPWD.h"
 #include "dialogs/MessageBox.h"
 #include "mainwindow/ElabFrame.h"
 #include "mainwindow/ExpToolBar.h"
 #include "mainwindow/ExplorerFrame.h"
+#include "mainwindow/ExplorerList.h"
+#include "mainwindow/ExplorerTree.h"
 #include "mainwindow/FileListView.h"
 #include "mainwindow/HoverButton.h"
 #include "mainwindow/Images.h"
@@ -54,14 +58,18 @@ Form1::Form1(QWidget* parent) : QWidget(parent) {
     connect(timer1_, &QTimer::timeout, this, &Form1::timer1Tick);
 
     ExpToolBar* toolExp = frmExp_->toolExp();
-    connect(toolExp, &ExpToolBar::deleteChosen, frmElab_->lstVwFile(),
-            &FileListView::deleteSelected);
-    connect(toolExp, &ExpToolBar::clearChosen, frmElab_->lstVwFile(), &FileListView::clearAll);
-    connect(toolExp, &ExpToolBar::saveLogChosen, this,
-            [this] { SaveLogCommand(this, *this, frmElab_->lstLog()->entries()); });
-    connect(frmExp_, &ExplorerFrame::fileClicked, this, [this](const QString& path) {
-        AggiungiLstVw(files_, QFile::encodeName(path).toStdString());
+    connect(toolExp, &ExpToolBar::ButtonClick, this, &Form1::toolExpButtonClick);
+    connect(toolExp, &ExpToolBar::ButtonMenuClick, this, [this](int index) {
+        frmExp_->expList()->setViewMode(static_cast<std::int16_t>(index));
     });
+    connect(frmExp_->expTree(), &ExplorerTree::FolderChosen, this,
+            [this] { frmExp_->expList()->setShownFolder(frmExp_->expTree()->SelectedFolder()); });
+    connect(frmExp_->expList(), &ExplorerList::ItemClicked, this, &Form1::expListItemClick);
+    connect(frmExp_, &ExplorerFrame::image1DoubleClicked, this, [this] { FrmAbout1::Show(this); });
+
+    frmExp_->expTree()->openFolder(QDir::currentPath());
+    // The tree does not show every folder (hidden ones), so the list is pointed there directly.
+    frmExp_->expList()->setShownFolder(frmExp_->expTree()->SelectedFolder());
 }
 
 Form1::~Form1() = default;
@@ -87,6 +95,50 @@ bool Form1::startUp(const std::string& commandLine) {
         return false;
     }
     return true;
+}
+
+void Form1::toolExpButtonClick(int index) {
+    switch (index) {
+        case 1: {
+            ExplorerList& list = *frmExp_->expList();
+            auto mode = static_cast<std::int16_t>(list.ViewMode() + 1);
+            if (mode > 3)
+                mode = 0;
+            list.setViewMode(mode);
+            break;
+        }
+        case 2:
+            frmElab_->lstVwFile()->deleteSelected();
+            break;
+        case 3:
+            frmElab_->lstVwFile()->clearAll();
+            break;
+        case 4:
+            SaveLogCommand(this, *this, frmElab_->lstLog()->entries());
+            break;
+        case 6:
+            FrmAbout1::Show(this);
+            break;
+        case 7: {
+            Message help;
+            help.text = "Help is currently under development";
+            help.title = kWindowCaption;
+            help.icon = MessageIcon::Information;
+            MessageBox::show(this, help);
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void Form1::expListItemClick() {
+    const ExplorerList& list = *frmExp_->expList();
+    const QString path = list.ClickedPath();
+    const std::int32_t attributes = list.ClickedAttributes();
+    // Archive bit alone: folders, read-only and hidden files add nothing, without a word.
+    if (attributes == ExplorerList::kArchive && !path.isEmpty())
+        AggiungiLstVw(files_, QFile::encodeName(path).toStdString());
 }
 
 void Form1::runBatch(bool decrypting) {
@@ -189,7 +241,7 @@ void Form1::leaveProcessing() {
     frmElab_->lstVwFile()->setEnabled(true);
     setWindowTitle(QLatin1String(kWindowCaption));
     frmExp_->toolExp()->setEnabled(true);
-    frmExp_->refreshList();
+    frmExp_->expList()->setShownFolder(frmExp_->expTree()->SelectedFolder());
 }
 
 void Form1::timer1Tick() {

@@ -66,6 +66,9 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The toolbar's buttons by index, and a click in the explorer list.
+    void toolExpButtonClick(int index);
+    void expListItemClick();
     void runBatch(bool decrypting);
     void enterProcessing(bool decrypting);
     void leaveProcessing();

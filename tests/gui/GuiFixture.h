@@ -27,5 +27,7 @@ QObject* NewDialogsTest();
 QObject* NewFileListTest();
 QObject* NewMainWindowTest();
 QObject* NewRunTest();
+QObject* NewExplorerTest();
+QObject* NewAboutTest();
 
 }  // namespace tarvok::gui::test

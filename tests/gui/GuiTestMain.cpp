@@ -23,10 +23,9 @@ int main(int argc, char** argv) {
 
     using namespace tarvok::gui::test;
     const std::pair<const char*, QObject* (*)()> classes[] = {
-        {"DialogsTest", NewDialogsTest},
-        {"FileListTest", NewFileListTest},
-        {"MainWindowTest", NewMainWindowTest},
-        {"RunTest", NewRunTest},
+        {"DialogsTest", NewDialogsTest},       {"FileListTest", NewFileListTest},
+        {"MainWindowTest", NewMainWindowTest}, {"RunTest", NewRunTest},
+        {"ExplorerTest", NewExplorerTest},     {"AboutTest", NewAboutTest},
     };
     int failures = 0;
     bool ran = false;

@@ -1,5 +1,5 @@
-// The window without runs: start-up, the command line, both layouts, the timer's tick, the
-// toolbar, Save Log, the abort flag and the single instance.
+// The window without runs: start-up, the command line, both layouts, the timer's tick, Save Log,
+// the abort flag and the single instance.
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -210,31 +210,6 @@ private slots:
         QVERIFY(!form.isVisible());
     }
 
-    void toolbarDeletesAndClears() {
-        Files files;
-        Form1 form;
-        QVERIFY(form.startUp(""));
-        for (const char* name : {"1.txt", "2.txt", "3.txt"}) {
-            AggiungiLstVw(form.files(), Files::native(files.write(QLatin1String(name), 1)));
-        }
-        ExpToolBar& toolExp = *form.frmExp()->toolExp();
-        QCOMPARE(toolExp.deleteAction()->toolTip(),
-                 QStringLiteral("Delete Item from the File List"));
-        QCOMPARE(toolExp.clearAction()->toolTip(), QStringLiteral("Clear File List"));
-        QCOMPARE(toolExp.saveLogAction()->toolTip(), QStringLiteral("Save Log"));
-
-        toolExp.deleteAction()->trigger();  // nothing selected
-        QCOMPARE(form.files().count(), std::size_t{3});
-        form.frmElab()->lstVwFile()->topLevelItem(0)->setSelected(true);
-        form.frmElab()->lstVwFile()->topLevelItem(2)->setSelected(true);
-        toolExp.deleteAction()->trigger();
-        QCOMPARE(form.files().count(), std::size_t{1});
-        QCOMPARE(QFile::decodeName(form.files().text(0).c_str()),
-                 QDir(files.dir()).filePath(QStringLiteral("2.txt")));
-        toolExp.clearAction()->trigger();
-        QCOMPARE(form.files().count(), std::size_t{0});
-    }
-
     void saveLog() {
         Files files;
         Form1 form;
@@ -242,7 +217,7 @@ private slots:
         const QString target = QDir(files.dir()).filePath(QStringLiteral("saved.txt"));
         QStringList opened;
         SetLogOpener([&opened](const QString& path) { opened << path; });
-        QAction* save = form.frmExp()->toolExp()->saveLogAction();
+        QAction* save = form.frmExp()->toolExp()->button(4);
         form.appendLog("Time: 10:00:00 - Start Processing...");
         form.appendLog("line one\nline two");
 

@@ -1,0 +1,131 @@
+#include "dialogs/FrmAbout1.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <deque>
+
+#include "batch/Progress.h"
+#include "dialogs/Scripted.h"
+#include "dialogs/SysInfo.h"
+#include "mainwindow/Images.h"
+
+namespace tarvok::gui {
+
+namespace {
+
+std::deque<FrmAbout1::Script> queuedScripts;
+
+QLabel* PictureLabel(const char* name, const QString& file, QSize size) {
+    auto* label = new QLabel;
+    label->setObjectName(QLatin1String(name));
+    label->setPixmap(Picture(file, size));
+    label->setFixedSize(size);
+    return label;
+}
+
+QFrame* Line(const char* name) {
+    auto* line = new QFrame;
+    line->setObjectName(QLatin1String(name));
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    return line;
+}
+
+}  // namespace
+
+FrmAbout1::FrmAbout1(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint) {
+    setObjectName(QStringLiteral("frmAbout1"));
+    setModal(true);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+
+    // Without a title bar the box draws its own edge.
+    auto* edge = new QFrame;
+    edge->setFrameShape(QFrame::Panel);
+    edge->setFrameShadow(QFrame::Raised);
+    edge->setLineWidth(2);
+
+    lblTitle_ = new QLabel(QStringLiteral("Application Title"));
+    lblTitle_->setObjectName(QStringLiteral("lblTitle"));
+    QFont titleFont = lblTitle_->font();
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.6);
+    titleFont.setBold(true);
+    lblTitle_->setFont(titleFont);
+    auto* lblVersion = new QLabel(QStringLiteral("Version 0.1.2004.Beta \"Quillor\""));
+    lblVersion->setObjectName(QStringLiteral("lblVersion"));
+    auto* lblDescription = new QLabel(
+        QStringLiteral("File encryption with a password.\nWritten by the Tarvok author, 2004."));
+    lblDescription->setObjectName(QStringLiteral("lblDescription"));
+    lblDescription->setWordWrap(true);
+
+    cmdOk_ = new QPushButton(QStringLiteral("OK"));
+    cmdOk_->setObjectName(QStringLiteral("cmdOk"));
+    cmdOk_->setDefault(true);
+    cmdSysInfo_ = new QPushButton(QStringLiteral("Sys Info..."));
+    cmdSysInfo_->setObjectName(QStringLiteral("cmdSysInfo"));
+
+    auto* texts = new QVBoxLayout;
+    texts->addWidget(lblTitle_);
+    texts->addWidget(lblVersion);
+    texts->addSpacing(8);
+    texts->addWidget(lblDescription);
+    texts->addStretch();
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(PictureLabel("Image3", QStringLiteral("safe.svg"), QSize(48, 48)), 0,
+                   Qt::AlignTop);
+    top->addLayout(texts, 1);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(PictureLabel("Image2", QStringLiteral("lock.svg"), QSize(24, 24)));
+    buttons->addStretch();
+    buttons->addWidget(cmdOk_);
+    buttons->addWidget(cmdSysInfo_);
+
+    auto* inner = new QVBoxLayout(edge);
+    inner->setContentsMargins(14, 12, 14, 12);
+    inner->addWidget(PictureLabel("Image1", QStringLiteral("banner.svg"), QSize(300, 90)), 0,
+                     Qt::AlignHCenter);
+    inner->addWidget(Line("Line1"));
+    inner->addLayout(top);
+    inner->addWidget(Line("Line1"));
+    inner->addLayout(buttons);
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(edge);
+    setFixedSize(sizeHint().expandedTo(QSize(380, 0)));
+
+    lblTitle_->setText(QStringLiteral("About ") + QLatin1String(kWindowCaption));
+
+    connect(cmdOk_, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cmdSysInfo_, &QPushButton::clicked, this, [this] { StartSysInfo(this); });
+}
+
+void FrmAbout1::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (const QScreen* where = screen())
+        move(where->availableGeometry().center() - rect().center());
+}
+
+void FrmAbout1::Show(QWidget* parent) {
+    FrmAbout1 box(parent);
+    if (!queuedScripts.empty()) {
+        Script script = std::move(queuedScripts.front());
+        queuedScripts.pop_front();
+        box.show();
+        script(box);
+        box.close();
+    } else if (!DialogsScripted()) {
+        box.exec();
+    }
+}
+
+void FrmAbout1::setNextScript(Script script) {
+    queuedScripts.push_back(std::move(script));
+}
+
+}  // namespace tarvok::gui

@@ -1,0 +1,370 @@
+// The toolbar's commands and the explorer panes: view modes, choosing a folder, clicks on the
+// list's items, dragging them onto the file list, and the tree opening at the current folder.
+#include <sys/stat.h>
+#include <QDir>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileSystemModel>
+#include <QLabel>
+#include <QListView>
+#include <QMenu>
+#include <QMimeData>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeView>
+
+#include "GuiFixture.h"
+#include "dialogs/FrmAbout1.h"
+#include "dialogs/MessageBox.h"
+#include "mainwindow/ElabFrame.h"
+#include "mainwindow/ExpToolBar.h"
+#include "mainwindow/ExplorerFrame.h"
+#include "mainwindow/ExplorerList.h"
+#include "mainwindow/ExplorerTree.h"
+#include "mainwindow/FileListView.h"
+#include "mainwindow/MainWindow.h"
+
+namespace tarvok::gui::test {
+
+namespace {
+
+QStringList Items(const FileList& list) {
+    QStringList paths;
+    for (const std::string& item : list.items())
+        paths << QFile::decodeName(item.c_str());
+    return paths;
+}
+
+// Shows the folder in the list and waits until its entries have been read.
+bool ShowAndLoad(ExplorerList& list, const QString& folder, int entries) {
+    list.setShownFolder(folder);
+    QFileSystemModel& model = *list.contents();
+    return QTest::qWaitFor([&] { return model.rowCount(model.index(folder)) == entries; }, 5000);
+}
+
+// A real mouse click on the item of that path in the list's current view.
+void ClickItem(ExplorerList& list, const QString& path) {
+    QAbstractItemView& view = *list.currentView();
+    const QModelIndex index = list.contents()->index(path);
+    view.scrollTo(index);
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.visualRect(index).center());
+}
+
+void MakeReadOnly(const QString& path) {
+    ::chmod(QFile::encodeName(path).constData(), 0444);
+}
+
+}  // namespace
+
+class ExplorerTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { MessageBox::takeShown(); }
+
+    void toolbarButtonsAndDropDown() {
+        Form1 form;
+        QVERIFY(form.startUp(""));
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        ExpToolBar& toolExp = *form.frmExp()->toolExp();
+        const char* toolTips[] = {"Explorer View",
+                                  "Delete Item from the File List",
+                                  "Clear File List",
+                                  "Save Log",
+                                  nullptr,
+                                  "About...",
+                                  "Help"};
+        for (int index = 1; index <= 7; ++index) {
+            QAction* button = toolExp.button(index);
+            if (toolTips[index - 1] == nullptr) {
+                QVERIFY(button->isSeparator());
+                continue;
+            }
+            QCOMPARE(button->toolTip(), QLatin1String(toolTips[index - 1]));
+            QVERIFY(!button->icon().isNull());
+            QVERIFY(button->text().isEmpty());
+            // Every button fits the toolbar's designed width, none goes into an overflow menu.
+            QWidget* shown = toolExp.widgetForAction(button);
+            QVERIFY2(shown != nullptr && shown->isVisible(), toolTips[index - 1]);
+            QVERIFY(toolExp.rect().contains(shown->geometry()));
+        }
+        QCOMPARE(toolExp.viewButton()->popupMode(), QToolButton::MenuButtonPopup);
+        const QStringList captions = {"List", "Small Icons", "Details", "Large Icons"};
+        QCOMPARE(toolExp.button(1)->menu()->actions().size(), 4);
+        for (int k = 1; k <= 4; ++k)
+            QCOMPARE(toolExp.dropDownEntry(k)->text(), captions[k - 1]);
+        QCOMPARE(form.frmExp()->expList()->toolTip(),
+                 QStringLiteral("Click or Drap&Drop to Add Files"));
+    }
+
+    void explorerViewStepsAndDropDownChooses() {
+        Form1 form;
+        QVERIFY(form.startUp(""));
+        ExpToolBar& toolExp = *form.frmExp()->toolExp();
+        ExplorerList& list = *form.frmExp()->expList();
+        list.setViewMode(0);
+        for (int expected : {1, 2, 3, 0}) {
+            toolExp.button(1)->trigger();
+            QCOMPARE(list.ViewMode(), expected);
+        }
+        for (int k = 1; k <= 4; ++k) {
+            toolExp.dropDownEntry(k)->trigger();
+            QCOMPARE(list.ViewMode(), k);
+        }
+        // 4 is reached only through the drop-down; the button goes on from it to 0.
+        toolExp.button(1)->trigger();
+        QCOMPARE(list.ViewMode(), 0);
+    }
+
+    // Each mode looks as its caption says, and keeps offering items for dragging.
+    void viewModesDisplay_data() {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("details");
+        QTest::addColumn<int>("iconSize");
+        QTest::addColumn<int>("flow");
+        QTest::newRow("0 tiles") << 0 << false << 32 << int(QListView::LeftToRight);
+        QTest::newRow("1 list") << 1 << false << 16 << int(QListView::TopToBottom);
+        QTest::newRow("2 small icons") << 2 << false << 16 << int(QListView::LeftToRight);
+        QTest::newRow("3 details") << 3 << true << 0 << 0;
+        QTest::newRow("4 large icons") << 4 << false << 32 << int(QListView::LeftToRight);
+    }
+    void viewModesDisplay() {
+        QFETCH(int, mode);
+        QFETCH(bool, details);
+        QFETCH(int, iconSize);
+        QFETCH(int, flow);
+        ExplorerList list;
+        list.setViewMode(4);  // the icon mode changes more than the others; it must not linger
+        list.setViewMode(static_cast<std::int16_t>(mode));
+        QAbstractItemView& view = *list.currentView();
+        if (details) {
+            auto* tree = qobject_cast<QTreeView*>(&view);
+            QVERIFY(tree != nullptr);
+            QVERIFY(!tree->isColumnHidden(1) && !tree->isColumnHidden(2) &&
+                    !tree->isColumnHidden(3));
+            QCOMPARE(list.contents()->headerData(1, Qt::Horizontal).toString(), "Size");
+        } else {
+            auto* icons = qobject_cast<QListView*>(&view);
+            QVERIFY(icons != nullptr);
+            QCOMPARE(icons->iconSize(), QSize(iconSize, iconSize));
+            QCOMPARE(int(icons->flow()), flow);
+            QCOMPARE(icons->viewMode(), mode == 4 ? QListView::IconMode : QListView::ListMode);
+            QCOMPARE(icons->movement(), QListView::Static);
+        }
+        QVERIFY(view.dragEnabled());
+        QCOMPARE(view.dragDropMode(), QAbstractItemView::DragOnly);
+        QVERIFY(!view.acceptDrops());
+    }
+
+    void deleteAndClearCommands() {
+        Files files;
+        Form1 form;
+        QVERIFY(form.startUp(""));
+        for (const char* name : {"1.txt", "2.txt", "3.txt"})
+            AggiungiLstVw(form.files(), Files::native(files.write(QLatin1String(name), 1)));
+        ExpToolBar& toolExp = *form.frmExp()->toolExp();
+        FileListView& lstVwFile = *form.frmElab()->lstVwFile();
+
+        toolExp.button(2)->trigger();  // nothing selected
+        QCOMPARE(form.files().count(), std::size_t{3});
+        lstVwFile.topLevelItem(0)->setSelected(true);
+        lstVwFile.topLevelItem(2)->setSelected(true);
+        toolExp.button(2)->trigger();
+        QCOMPARE(Items(form.files()), QStringList{QDir(files.dir()).filePath("2.txt")});
+        toolExp.button(3)->trigger();
+        QCOMPARE(form.files().count(), std::size_t{0});
+        QCOMPARE(lstVwFile.topLevelItemCount(), 0);
+        QVERIFY(MessageBox::takeShown().empty());
+    }
+
+    // Help and About work with an empty list and with a full one.
+    void helpAndAbout_data() {
+        QTest::addColumn<bool>("withFiles");
+        QTest::newRow("empty list") << false;
+        QTest::newRow("list with a file") << true;
+    }
+    void helpAndAbout() {
+        QFETCH(bool, withFiles);
+        Files files;
+        Form1 form;
+        QVERIFY(form.startUp(withFiles ? Files::native(files.write("a.txt", 1)) : ""));
+        form.frmExp()->toolExp()->button(7)->trigger();
+        const std::vector<Message> shown = MessageBox::takeShown();
+        QCOMPARE(shown.size(), std::size_t{1});
+        QCOMPARE(shown[0].text, std::string("Help is currently under development"));
+        QCOMPARE(shown[0].title, std::string("Tarvok 1.0"));
+        QVERIFY(shown[0].icon == MessageIcon::Information);
+        QVERIFY(shown[0].buttons == MessageButtons::Ok);
+
+        int opened = 0;
+        FrmAbout1::setNextScript([&opened](FrmAbout1& box) { opened += box.isVisible(); });
+        form.frmExp()->toolExp()->button(6)->trigger();
+        QCOMPARE(opened, 1);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        FrmAbout1::setNextScript([&opened](FrmAbout1& box) { opened += box.isVisible(); });
+        QTest::mouseDClick(form.frmExp()->image1(), Qt::LeftButton);
+        QCOMPARE(opened, 2);
+        QCOMPARE(form.files().count(), std::size_t{withFiles ? 1u : 0u});
+    }
+
+    void folderChosenInTreeIsShownInList() {
+        Files files;
+        const QString sub = files.folder("sub");
+        files.write("sub/inside.txt", 5);
+        files.write("outside.txt", 5);
+        Form1 form;
+        QVERIFY(form.startUp(""));
+        ExplorerTree& tree = *form.frmExp()->expTree();
+        ExplorerList& list = *form.frmExp()->expList();
+        tree.setCurrentIndex(tree.folders()->index(sub));
+        QCOMPARE(tree.SelectedFolder(), sub);
+        QCOMPARE(list.ShownFolder(), sub);
+        QFileSystemModel& model = *list.contents();
+        QTRY_COMPARE(model.rowCount(model.index(sub)), 1);
+        const QModelIndex only = model.index(0, 0, model.index(sub));
+        QCOMPARE(model.fileName(only), QStringLiteral("inside.txt"));
+        QCOMPARE(list.currentView()->rootIndex(), model.index(sub));
+    }
+
+    // The tree reads folders lazily; the folder the program starts in must still end up chosen,
+    // expanded and in view once its parents have been read.
+    void treeOpensAtTheCurrentFolder() {
+        Files files;
+        const QString deep = files.folder("a/b/c/start");
+        files.folder("a/b/c/start/child");
+        files.write("a/b/c/start/here.txt", 1);
+        // Siblings read later push the folder far down, out of the first view.
+        for (int i = 0; i < 80; ++i)
+            files.folder(QStringLiteral("a/b/c/earlier%1").arg(i, 2, 10, QLatin1Char('0')));
+        const QString before = QDir::currentPath();
+        QDir::setCurrent(deep);
+        Form1 form;
+        QDir::setCurrent(before);
+        QVERIFY(form.startUp(""));
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        ExplorerTree& tree = *form.frmExp()->expTree();
+        QCOMPARE(tree.SelectedFolder(), deep);
+        QCOMPARE(form.frmExp()->expList()->ShownFolder(), deep);
+        const QModelIndex index = tree.folders()->index(deep);
+        QTRY_VERIFY(tree.isExpanded(index));
+        for (QModelIndex up = index.parent(); up.isValid(); up = up.parent())
+            QVERIFY(tree.isExpanded(up));
+        QTRY_COMPARE(tree.folders()->rowCount(index.parent()), 81);
+        QTRY_COMPARE(tree.folders()->rowCount(index), 1);
+        QTRY_VERIFY(tree.viewport()->rect().contains(tree.visualRect(index)));
+    }
+
+    // A click adds an archive-only file; a folder or a read-only file adds nothing, silently.
+    void clickOnListItem_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("attributes");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("added");
+        QTest::newRow("file, list") << "plain.txt" << 32 << 1 << 1;
+        QTest::newRow("file, details") << "plain.txt" << 32 << 3 << 1;
+        QTest::newRow("file, large icons") << "plain.txt" << 32 << 4 << 1;
+        QTest::newRow("folder") << "folder" << 16 << 1 << 0;
+        QTest::newRow("read-only file") << "locked.txt" << 33 << 1 << 0;
+        QTest::newRow("read-only folder") << "sealed" << 17 << 2 << 0;
+    }
+    void clickOnListItem() {
+        QFETCH(QString, name);
+        QFETCH(int, attributes);
+        QFETCH(int, mode);
+        QFETCH(int, added);
+        Files files;
+        files.write("plain.txt", 10);
+        MakeReadOnly(files.write("locked.txt", 10));
+        files.folder("folder");
+        MakeReadOnly(files.folder("sealed"));
+        Form1 form;
+        QVERIFY(form.startUp(""));
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        ExplorerList& list = *form.frmExp()->expList();
+        list.setViewMode(static_cast<std::int16_t>(mode));
+        QVERIFY(ShowAndLoad(list, files.dir(), 4));
+        const QString path = QDir(files.dir()).filePath(name);
+
+        int clicks = 0;
+        connect(&list, &ExplorerList::ItemClicked, this, [&clicks] { ++clicks; });
+        ClickItem(list, path);
+        QCOMPARE(clicks, 1);
+        QCOMPARE(list.ClickedPath(), path);
+        QCOMPARE(list.ClickedAttributes(), attributes);
+        // The same file clicked twice stands in the list twice.
+        ClickItem(list, path);
+        QCOMPARE(Items(form.files()), QStringList(QList<QString>(added * 2, path)));
+        QVERIFY(MessageBox::takeShown().empty());
+        QFile::setPermissions(QDir(files.dir()).filePath("sealed"),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    void attributeBits_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("attributes");
+        QTest::newRow("file") << "plain.txt" << 32;
+        QTest::newRow("hidden file") << ".secret" << 34;
+        QTest::newRow("read-only hidden file") << ".locked" << 35;
+        QTest::newRow("folder") << "folder" << 16;
+        QTest::newRow("hidden folder") << ".config" << 18;
+        QTest::newRow("missing") << "gone.txt" << 0;
+        QTest::newRow("FIFO") << "pipe" << 0;
+    }
+    void attributeBits() {
+        QFETCH(QString, name);
+        QFETCH(int, attributes);
+        Files files;
+        files.write("plain.txt", 1);
+        files.write(".secret", 1);
+        MakeReadOnly(files.write(".locked", 1));
+        files.folder("folder");
+        files.folder(".config");
+        ::mkfifo(QFile::encodeName(QDir(files.dir()).filePath("pipe")).constData(), 0644);
+        QCOMPARE(ExplorerList::AttributesOf(QDir(files.dir()).filePath(name)), attributes);
+    }
+
+    // The list's items travel as a URL list; dropped on the file list, the files join it and a
+    // folder among them drops out.
+    void dragFromListOntoFileList() {
+        Files files;
+        const QString a = files.write("a.txt", 3);
+        const QString b = files.write("b.tvk", 3);
+        files.folder("folder");
+        Form1 form;
+        QVERIFY(form.startUp(""));
+        ExplorerList& list = *form.frmExp()->expList();
+        QVERIFY(ShowAndLoad(list, files.dir(), 3));
+        QFileSystemModel& model = *list.contents();
+        QItemSelectionModel& selection = *list.currentView()->selectionModel();
+        for (const char* name : {"a.txt", "b.tvk", "folder"}) {
+            selection.select(model.index(QDir(files.dir()).filePath(QLatin1String(name))),
+                             QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        }
+        std::unique_ptr<QMimeData> data(list.dragData());
+        QVERIFY(data->hasFormat("text/uri-list"));
+        QCOMPARE(data->urls().size(), 3);
+
+        FileListView& target = *form.frmElab()->lstVwFile();
+        const QPoint at = target.viewport()->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target.viewport(), &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(at), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target.viewport(), &drop);
+        QStringList added = Items(form.files());
+        added.sort();
+        QCOMPARE(added, QStringList({a, b}));
+    }
+};
+
+QObject* NewExplorerTest() {
+    return new ExplorerTest;
+}
+
+}  // namespace tarvok::gui::test
+
+#include "ExplorerTest.moc"
