@@ -19,3 +19,4 @@ ctest --test-dir build-asan --output-on-failure -j "$jobs" -LE large
 cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARVOK_WERROR=ON -DTARVOK_GUI=OFF
 cmake --build build-release -j "$jobs" --target tarvok_large_tests
 ctest --test-dir build-release --output-on-failure -L large
+bash scripts/fuzz.sh 60
