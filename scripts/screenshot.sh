@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Starts the real window under a virtual X server with a few files in its list, lets it run one
 # EnCrypt, and saves pictures into screenshots/: the normal layout, the password dialog,
-# processing mode and the window after the run. The window grabs itself, so no window manager
+# processing mode, the window after the run, each view mode of the explorer list and the about
+# box. The window grabs itself, so no window manager
 # is needed.
 #   scripts/screenshot.sh [build folder]   (default: build)
 set -euo pipefail
@@ -24,6 +25,12 @@ trap 'rm -rf "$work" "$runtime"' EXIT
 head -c 3000 /dev/urandom >"$work/notes.txt"
 head -c 15000000 /dev/urandom >"$work/photo.jpg"
 head -c 400000000 /dev/urandom >"$work/archive-2004.dat"
+# More for the explorer list to show: folders, a finished archive, a few kinds of file.
+mkdir -p "$work/letters" "$work/Photos 2004"
+head -c 70000 /dev/urandom >"$work/budget.ods"
+head -c 1200 /dev/urandom >"$work/old-diary.tvk"
+head -c 250000 /dev/urandom >"$work/song.mp3"
+printf '#!/bin/sh\necho hello\n' >"$work/setup.sh"
 
 cd "$work"
 # The program runs in its own runtime folder, so a Tarvok the user has open does not stop it.

@@ -10,6 +10,7 @@
 #include <QTreeView>
 
 #include "common/FileAttributes.h"
+#include "mainwindow/ExplorerIcons.h"
 #include "mainwindow/TileDelegate.h"
 
 namespace tarvok::gui {
@@ -34,6 +35,8 @@ ExplorerList::ExplorerList(QWidget* parent) : QWidget(parent) {
     contents_ = new QFileSystemModel(this);
     contents_->setFilter(QDir::AllEntries | QDir::NoDotAndDotDot);
     contents_->sort(0);
+    iconProvider_ = std::make_unique<ExplorerIcons>();
+    contents_->setIconProvider(iconProvider_.get());
 
     icons_ = new QListView;
     icons_->setObjectName(QStringLiteral("ExpListItems"));
@@ -51,9 +54,9 @@ ExplorerList::ExplorerList(QWidget* parent) : QWidget(parent) {
     details_->setUniformRowHeights(true);
     details_->setAllColumnsShowFocus(true);
     details_->header()->setStretchLastSection(false);
-    details_->setColumnWidth(0, 150);
-    details_->setColumnWidth(1, 64);
-    details_->setColumnWidth(2, 80);
+    details_->setColumnWidth(0, 140);
+    details_->setColumnWidth(1, 76);
+    details_->setColumnWidth(2, 96);
     details_->setColumnWidth(3, 120);
     for (QAbstractItemView* view :
          {static_cast<QAbstractItemView*>(icons_), static_cast<QAbstractItemView*>(details_)}) {
@@ -69,6 +72,11 @@ ExplorerList::ExplorerList(QWidget* parent) : QWidget(parent) {
     stack_->addWidget(icons_);
     stack_->addWidget(details_);
     setViewMode(1);
+}
+
+ExplorerList::~ExplorerList() {
+    // The model asks for icons until it goes; it must go first.
+    delete contents_;
 }
 
 void ExplorerList::setShownFolder(const QString& folder) {
@@ -117,14 +125,14 @@ void ExplorerList::setViewMode(std::int16_t mode) {
                                                         : QListView::TopToBottom);
     icons_->setIconSize(large ? QSize(32, 32) : QSize(16, 16));
     icons_->setWordWrap(mode == 4);
-    icons_->setUniformItemSizes(mode != 4);
+    icons_->setUniformItemSizes(mode == 0);
     icons_->setItemDelegate(mode == 0 ? static_cast<QAbstractItemDelegate*>(tiles_) : plain_);
     switch (mode) {
         case 0:
             icons_->setGridSize(QSize(152, 42));
             break;
         case 2:
-            icons_->setGridSize(QSize(104, 20));
+            icons_->setGridSize(QSize(150, 20));
             break;
         case 4:
             icons_->setGridSize(QSize(76, 64));

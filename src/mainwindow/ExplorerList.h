@@ -2,6 +2,7 @@
 
 #include <QWidget>
 #include <cstdint>
+#include <memory>
 
 class QAbstractItemDelegate;
 class QAbstractItemView;
@@ -13,6 +14,7 @@ class QTreeView;
 
 namespace tarvok::gui {
 
+class ExplorerIcons;
 class TileDelegate;
 
 // ExpList: the contents of one folder. ShownFolder names the folder, ViewMode the display
@@ -29,6 +31,7 @@ public:
     static constexpr std::int32_t kArchive = 32;
 
     explicit ExplorerList(QWidget* parent = nullptr);
+    ~ExplorerList() override;
 
     QString ShownFolder() const { return shownFolder_; }
     void setShownFolder(const QString& folder);
@@ -55,6 +58,7 @@ signals:
 private:
     void itemClicked(const QModelIndex& index);
 
+    std::unique_ptr<ExplorerIcons> iconProvider_;  // the destructor deletes the model first
     QFileSystemModel* contents_;
     QStackedLayout* stack_;
     QListView* icons_;

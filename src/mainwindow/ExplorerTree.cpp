@@ -4,13 +4,20 @@
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QTimer>
 
 namespace tarvok::gui {
 
+ExplorerTree::~ExplorerTree() {
+    // The model asks for icons until it goes; it must go first.
+    delete folders_;
+}
+
 ExplorerTree::ExplorerTree(QWidget* parent) : QTreeView(parent) {
     setObjectName(QStringLiteral("ExpTree"));
     folders_ = new QFileSystemModel(this);
+    folders_->setIconProvider(&iconProvider_);
     folders_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
     folders_->setRootPath(QStringLiteral("/"));
     setModel(folders_);
@@ -29,16 +36,21 @@ ExplorerTree::ExplorerTree(QWidget* parent) : QTreeView(parent) {
                     target_.clear();
                 emit FolderChosen();
             });
-    connect(folders_, &QFileSystemModel::directoryLoaded, this, [this](const QString& loaded) {
-        if (target_.isEmpty())
-            return;
-        const QString below =
-            loaded.endsWith(QLatin1Char('/')) ? loaded : loaded + QLatin1Char('/');
-        if (target_ == loaded || target_.startsWith(below)) {
-            // After the model's own delayed sort, which may move the rows once more.
-            QTimer::singleShot(0, this, [this] { revealTarget(); });
-        }
-    });
+    // The model reports a folder as read before its rows arrive and sorts them later still, so
+    // every change of rows while the start folder is pending brings it into view once more.
+    revealTimer_ = new QTimer(this);
+    revealTimer_->setSingleShot(true);
+    revealTimer_->setInterval(0);
+    connect(revealTimer_, &QTimer::timeout, this, &ExplorerTree::revealTarget);
+    const auto pending = [this] {
+        if (!target_.isEmpty())
+            revealTimer_->start();
+    };
+    connect(folders_, &QFileSystemModel::directoryLoaded, this, pending);
+    connect(folders_, &QAbstractItemModel::rowsInserted, this, pending);
+    connect(folders_, &QAbstractItemModel::layoutChanged, this, pending);
+    for (QScrollBar* bar : {verticalScrollBar(), horizontalScrollBar()})
+        connect(bar, &QAbstractSlider::actionTriggered, this, [this] { target_.clear(); });
 }
 
 QString ExplorerTree::SelectedFolder() const {

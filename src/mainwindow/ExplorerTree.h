@@ -2,7 +2,10 @@
 
 #include <QTreeView>
 
+#include "mainwindow/ExplorerIcons.h"
+
 class QFileSystemModel;
+class QTimer;
 
 namespace tarvok::gui {
 
@@ -12,13 +15,15 @@ class ExplorerTree : public QTreeView {
     Q_OBJECT
 public:
     explicit ExplorerTree(QWidget* parent = nullptr);
+    ~ExplorerTree() override;
 
     // The full path of the folder chosen in the tree; the folder it was opened at while nothing
     // is chosen (a folder the tree does not show, such as a hidden one).
     QString SelectedFolder() const;
 
     // Chooses a folder and brings it into view, expanded. The tree reads folders lazily, so the
-    // folder is brought into view again as its parents finish loading, until the user takes over.
+    // folder is brought into view again as its parents' rows arrive, until the user scrolls,
+    // clicks, types or another folder is chosen.
     void openFolder(const QString& folder);
 
     QFileSystemModel* folders() const { return folders_; }
@@ -34,9 +39,11 @@ protected:
 private:
     void revealTarget();
 
+    ExplorerIcons iconProvider_;  // the destructor deletes the model, its user, first
     QFileSystemModel* folders_;
     QString startFolder_;
     QString target_;  // the folder still being brought into view; empty once the user moves
+    QTimer* revealTimer_;
 };
 
 }  // namespace tarvok::gui

@@ -1,5 +1,6 @@
 #include "mainwindow/ScreenshotTour.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QEventLoop>
@@ -10,8 +11,12 @@
 #include <QTimer>
 #include <memory>
 
+#include "dialogs/FrmAbout1.h"
 #include "dialogs/FrmPWD.h"
 #include "mainwindow/ElabFrame.h"
+#include "mainwindow/ExpToolBar.h"
+#include "mainwindow/ExplorerFrame.h"
+#include "mainwindow/ExplorerList.h"
 #include "mainwindow/HoverButton.h"
 #include "mainwindow/MainWindow.h"
 
@@ -22,6 +27,21 @@ namespace {
 void Save(QWidget& widget, const QString& folder, const QString& name) {
     QCoreApplication::processEvents();
     widget.grab().save(QDir(folder).filePath(name));
+}
+
+// Each view mode of the explorer list, then the about box as the toolbar opens it.
+void SaveExplorerAndAbout(Form1& form, const QString& folder) {
+    ExplorerList& list = *form.frmExp()->expList();
+    const std::int16_t before = list.ViewMode();
+    const char* names[] = {"tiles", "list", "small-icons", "details", "large-icons"};
+    for (std::int16_t mode = 0; mode <= 4; ++mode) {
+        list.setViewMode(mode);
+        Save(*form.frmExp(), folder, QStringLiteral("5-view-%1-%2.png").arg(mode).arg(names[mode]));
+    }
+    list.setViewMode(before);
+    FrmAbout1::setNextScript(
+        [folder](FrmAbout1& box) { Save(box, folder, QStringLiteral("6-about.png")); });
+    form.frmExp()->toolExp()->button(6)->trigger();
 }
 
 }  // namespace
@@ -60,6 +80,7 @@ void StartScreenshotTour(Form1& form, const QString& folder) {
     });
     QTimer::singleShot(1500, &form, [&form, folder] {
         Save(form, folder, QStringLiteral("1-normal.png"));
+        SaveExplorerAndAbout(form, folder);
         form.frmElab()->cmdCrypt()->click();
     });
 }

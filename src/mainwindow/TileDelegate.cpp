@@ -12,9 +12,8 @@ void TileDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelInd
     QString second = model->type(index);
     if (!model->isDir(index))
         second += QStringLiteral(", ") + index.siblingAtColumn(1).data().toString();
-    option->text += QLatin1Char('\n') + second;
+    option->text += QChar(QChar::LineSeparator) + second;
     option->textElideMode = Qt::ElideRight;
-    option->features |= QStyleOptionViewItem::WrapText;
 }
 
 }  // namespace tarvok::gui
