@@ -26,7 +26,9 @@ protected:
         const auto r = zip::WriteSingleEntryArchive(
             path, name, entry.size(), zip::Method::Store, [&](std::uint8_t* buf, std::size_t cap) {
                 const std::size_t n = std::min(cap, entry.size() - at);
-                std::memcpy(buf, entry.data() + at, n);
+                if (n > 0) {  // an empty vector's data() may be null
+                    std::memcpy(buf, entry.data() + at, n);
+                }
                 at += n;
                 return static_cast<std::int64_t>(n);
             });
