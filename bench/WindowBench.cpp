@@ -1,0 +1,119 @@
+// The real window, offscreen, through EnCrypt runs of one file, against tarvok-cli on the same
+// file: prints "<window s> <cli s> <longest gap between event-loop turns in ms>" (medians of the
+// window's and the CLI's runs, alternating; the gap is the longest seen in any window run).
+//
+//   tarvok_window_bench CLI SOURCE PASSWORD SCRATCH [ROUNDS]
+//
+// A zero-interval timer fires once per turn of the event loop, so the longest pause between
+// its firings is the longest the abort button would have waited.
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "batch/FileList.h"
+#include "dialogs/FrmPWD.h"
+#include "dialogs/Scripted.h"
+#include "mainwindow/ElabFrame.h"
+#include "mainwindow/HoverButton.h"
+#include "mainwindow/Images.h"
+#include "mainwindow/MainWindow.h"
+
+namespace {
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
+                                                                    : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    const QStringList args = QApplication::arguments();
+    if (args.size() < 5) {
+        std::fprintf(stderr, "usage: tarvok_window_bench CLI SOURCE PASSWORD SCRATCH [ROUNDS]\n");
+        return 2;
+    }
+    const QString cli = args[1];
+    const QString password = args[3];
+    const QDir scratch(args[4]);
+    const int rounds = args.size() > 5 ? args[5].toInt() : 3;
+    QDir().mkpath(scratch.path());
+    // The window writes next to its source, so the source is copied into the scratch folder.
+    const QString source = scratch.filePath(QFileInfo(args[2]).fileName());
+    QFile::remove(source);
+    if (!QFile::copy(args[2], source)) {
+        std::fprintf(stderr, "cannot copy the source\n");
+        return 1;
+    }
+    const QString archive = scratch.filePath(QFileInfo(source).completeBaseName() + ".tvk");
+    const QString passwordFile = scratch.filePath(QStringLiteral("pw"));
+    {
+        QFile f(passwordFile);
+        f.open(QIODevice::WriteOnly);
+        f.write(password.toUtf8() + "\n");
+    }
+
+    tarvok::gui::InitImages();
+    tarvok::gui::SetDialogsScripted(true);
+    tarvok::gui::Form1 form;
+    if (!form.startUp("")) {
+        return 1;
+    }
+    form.show();
+
+    QElapsedTimer sinceTurn;
+    qint64 longestGapNs = 0;
+    QTimer turn;
+    turn.setInterval(0);
+    QObject::connect(&turn, &QTimer::timeout, [&] {
+        if (form.running()) {
+            longestGapNs = std::max(longestGapNs, sinceTurn.nsecsElapsed());
+        }
+        sinceTurn.restart();
+    });
+    turn.start();
+
+    std::vector<double> window;
+    std::vector<double> command;
+    for (int r = 0; r < rounds; ++r) {
+        QFile::remove(archive);
+        tarvok::AggiungiLstVw(form.files(), QFile::encodeName(source).toStdString());
+        tarvok::gui::FrmPWD::setNextScript(tarvok::gui::FrmPWD::Answer(password, true));
+        QElapsedTimer t;
+        t.start();
+        sinceTurn.restart();
+        form.frmElab()->cmdCrypt()->click();
+        window.push_back(static_cast<double>(t.nsecsElapsed()) / 1e9);
+        if (!QFile::exists(archive)) {
+            std::fprintf(stderr, "the window wrote no archive\n");
+            return 1;
+        }
+        QFile::remove(archive);
+
+        t.restart();
+        const int rc =
+            QProcess::execute(cli, {QStringLiteral("encrypt"), QStringLiteral("-q"),
+                                    QStringLiteral("--password-file"), passwordFile, source});
+        command.push_back(static_cast<double>(t.nsecsElapsed()) / 1e9);
+        if (rc != 0) {
+            std::fprintf(stderr, "tarvok-cli failed with %d\n", rc);
+            return 1;
+        }
+    }
+    QFile::remove(archive);
+    QFile::remove(source);
+    std::printf("%.4f %.4f %.1f\n", Median(window), Median(command),
+                static_cast<double>(longestGapNs) / 1e6);
+    return 0;
+}
