@@ -674,19 +674,25 @@ TEST(ZipArchive, FailedWriteLeavesNothingBehind) {
     }
 }
 
-// Large entries are written on a second thread: a write that fails there, or a producer that
-// gives up, ends the archive the same way as in the small case.
-TEST(ZipArchive, FailuresWhileWritingBehindLeaveNothingBehind) {
-    const Bytes data = PatternBytes(12 * kMiB + 5, 6);
+// Stored archives are written in one piece (small entries), chunk by chunk, or on a second
+// thread (large entries): a write refused on any of these paths, or a producer that gives up
+// while writes are still queued, leaves nothing and reports the system's error.
+TEST(ZipArchive, FailedStoredWritesReportTheSystemErrorAndLeaveNothing) {
+    const Bytes small = PatternBytes(100000, 6);
+    const Bytes medium = PatternBytes(2 * kMiB + 3, 6);
+    const Bytes large = PatternBytes(12 * kMiB + 5, 6);
     const struct {
         const char* what;
+        const Bytes& data;
         std::optional<std::size_t> abortAt;
         rlim_t fileLimit;  // the largest file the process may write
         int sysErrno;
     } cases[] = {
-        {"producer gives up midway", 7 * kMiB, RLIM_INFINITY, 0},
-        {"the file system refuses a write", std::nullopt, 5 * kMiB, EFBIG},
-        {"the file system refuses the end records", std::nullopt, data.size() + 60, EFBIG},
+        {"small entry, the write refused", small, std::nullopt, 50000, EFBIG},
+        {"2 MiB entry, a chunk refused", medium, std::nullopt, kMiB, EFBIG},
+        {"large entry, producer gives up midway", large, 7 * kMiB, RLIM_INFINITY, 0},
+        {"large entry, a queued write refused", large, std::nullopt, 5 * kMiB, EFBIG},
+        {"large entry, the end records refused", large, std::nullopt, large.size() + 60, EFBIG},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -698,9 +704,9 @@ TEST(ZipArchive, FailuresWhileWritingBehindLeaveNothingBehind) {
         rlimit limited = old;
         limited.rlim_cur = std::min(c.fileLimit, old.rlim_max);
         ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
-        ChunkSource source(data, c.abortAt);
-        const WriteResult w =
-            WriteSingleEntryArchive(path, kEntryName, data.size(), Method::Store, std::ref(source));
+        ChunkSource source(c.data, c.abortAt);
+        const WriteResult w = WriteSingleEntryArchive(path, kEntryName, c.data.size(),
+                                                      Method::Store, std::ref(source));
         ::setrlimit(RLIMIT_FSIZE, &old);
         std::signal(SIGXFSZ, oldHandler);
         EXPECT_FALSE(w.ok);

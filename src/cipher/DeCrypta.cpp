@@ -108,13 +108,17 @@ StreamOutcome StreamPayload(Session& s, zip::EntryReader& reader, InputInHand& i
         return StreamOutcome::WriteFailed;
     }
     std::optional<WriteBehind> behind;
-    std::vector<std::uint8_t> own;
+    std::unique_ptr<std::uint8_t[]> own;
+    std::size_t cap = kChunkBytes;
     if (reader.size() >= kWriteBehindFrom) {
         behind.emplace([&output](const std::uint8_t* data, std::size_t n,
                                  int* e) { return output.Write(data, n, e); },
                        kWriteBehindBuffers, kChunkBytes);
     } else {
-        own.resize(kChunkBytes);
+        // Sized to the entry and left uninitialised: zeroing a whole chunk for every small
+        // file was a quarter of a run over a folder of 4 KiB files.
+        cap = static_cast<std::size_t>(std::clamp<std::uint64_t>(reader.size(), 1, kChunkBytes));
+        own = std::make_unique_for_overwrite<std::uint8_t[]>(cap);
     }
     // Every path out waits for the queued writes first.
     const auto settled = [&](StreamOutcome outcome) {
@@ -125,11 +129,11 @@ StreamOutcome StreamPayload(Session& s, zip::EntryReader& reader, InputInHand& i
         return outcome;
     };
     for (;;) {
-        std::uint8_t* buf = behind ? behind->acquire() : own.data();
+        std::uint8_t* buf = behind ? behind->acquire() : own.get();
         if (buf == nullptr) {
             return settled(StreamOutcome::WriteFailed);
         }
-        const std::int64_t n = reader.read(buf, kChunkBytes);
+        const std::int64_t n = reader.read(buf, cap);
         if (n <= 0) {
             if (behind) {
                 behind->submit(buf, 0);

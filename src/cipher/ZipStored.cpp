@@ -35,6 +35,8 @@ constexpr std::size_t kCentralFixed = 46;
 constexpr std::size_t kEndFixed = 22;
 constexpr std::size_t kZip64EndFixed = 56;
 constexpr std::size_t kZip64LocatorBytes = 20;
+constexpr std::size_t kLocalCrcAt = 14;
+constexpr std::size_t kCentralCrcAt = 16;
 
 constexpr std::size_t kBufferBytes = 1 << 20;
 
@@ -44,6 +46,11 @@ public:
     void u32(std::uint64_t v) { Put(v, 4); }
     void u64(std::uint64_t v) { Put(v, 8); }
     void text(std::string_view s) { b_.insert(b_.end(), s.begin(), s.end()); }
+    void patch32(std::size_t at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) {
+            b_.at(at + static_cast<std::size_t>(i)) = static_cast<std::uint8_t>(v >> (8 * i));
+        }
+    }
     const std::uint8_t* data() const { return b_.data(); }
     std::size_t size() const { return b_.size(); }
 
@@ -55,6 +62,12 @@ private:
     }
     std::vector<std::uint8_t> b_;
 };
+
+void Put32(std::uint8_t* p, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) {
+        p[i] = static_cast<std::uint8_t>(v >> (8 * i));
+    }
+}
 
 std::uint64_t Get(const std::uint8_t* p, int width) {
     std::uint64_t v = 0;
@@ -246,14 +259,14 @@ private:
 };
 
 bool StreamSync(int fd, Pump& pump, WriteResult* result) {
-    std::vector<std::uint8_t> buf(kBufferBytes);
+    const auto buf = std::make_unique_for_overwrite<std::uint8_t[]>(kBufferBytes);
     for (;;) {
-        const std::int64_t n = pump.Next(buf.data(), buf.size(), result);
+        const std::int64_t n = pump.Next(buf.get(), kBufferBytes, result);
         if (n <= 0) {
             return n == 0;
         }
         int err = 0;
-        if (!WriteAll(fd, buf.data(), static_cast<std::size_t>(n), &err)) {
+        if (!WriteAll(fd, buf.get(), static_cast<std::size_t>(n), &err)) {
             *result = SystemFailure("Cannot write the archive", err);
             return false;
         }
@@ -329,26 +342,6 @@ WriteResult Write(const std::string& archivePath, std::string_view entryName,
     if (::fstat(fd.get(), &st) != 0 || (st.st_size != 0 && ::ftruncate(fd.get(), 0) != 0)) {
         return SystemFailure("Cannot create the archive", errno);
     }
-    int err = 0;
-    if (!WriteAll(fd.get(), local.data(), local.size(), &err)) {
-        return SystemFailure("Cannot write the archive", err);
-    }
-    Pump pump(producer, entrySize);
-    WriteResult result;
-    const bool streamed = entrySize >= kWriteBehindFrom ? StreamBehind(fd.get(), pump, &result)
-                                                        : StreamSync(fd.get(), pump, &result);
-    if (!streamed) {
-        return result;
-    }
-
-    std::uint8_t crc[4];
-    for (int i = 0; i < 4; ++i) {
-        crc[i] = static_cast<std::uint8_t>(pump.crc() >> (8 * i));
-    }
-    if (::pwrite(fd.get(), crc, sizeof crc, 14) != static_cast<ssize_t>(sizeof crc)) {
-        return SystemFailure("Cannot write the archive", errno);
-    }
-
     Bytes tail;
     tail.u32(kCentralSig);
     tail.u16(kMadeByUnix | needed);
@@ -357,7 +350,7 @@ WriteResult Write(const std::string& archivePath, std::string_view entryName,
     tail.u16(0);
     tail.u16(stamp.time);
     tail.u16(stamp.date);
-    tail.u32(pump.crc());
+    tail.u32(0);  // the CRC, patched in at kCentralCrcAt
     tail.u32(size32);
     tail.u32(size32);
     tail.u16(entryName.size());
@@ -401,8 +394,51 @@ WriteResult Write(const std::string& archivePath, std::string_view entryName,
     tail.u32(cdSize >= zip64Threshold ? kMarker32 : cdSize);
     tail.u32(cdOffset >= zip64Threshold ? kMarker32 : cdOffset);
     tail.u16(0);
-    if (!WriteAll(fd.get(), tail.data(), tail.size(), &err)) {
-        return SystemFailure("Cannot write the archive", err);
+
+    int err = 0;
+    Pump pump(producer, entrySize);
+    WriteResult result;
+    if (entrySize <= kBufferBytes) {
+        // The whole archive in one buffer and one write: a folder of small files costs file
+        // system calls, not bytes.
+        const std::size_t total = local.size() + static_cast<std::size_t>(entrySize) + tail.size();
+        const auto buf = std::make_unique_for_overwrite<std::uint8_t[]>(total);
+        std::memcpy(buf.get(), local.data(), local.size());
+        std::size_t at = local.size();
+        for (;;) {
+            const std::int64_t n = pump.Next(buf.get() + at, total - tail.size() - at, &result);
+            if (n < 0) {
+                return result;
+            }
+            if (n == 0) {
+                break;
+            }
+            at += static_cast<std::size_t>(n);
+        }
+        std::memcpy(buf.get() + at, tail.data(), tail.size());
+        Put32(buf.get() + kLocalCrcAt, pump.crc());
+        Put32(buf.get() + at + kCentralCrcAt, pump.crc());
+        if (!WriteAll(fd.get(), buf.get(), total, &err)) {
+            return SystemFailure("Cannot write the archive", err);
+        }
+    } else {
+        if (!WriteAll(fd.get(), local.data(), local.size(), &err)) {
+            return SystemFailure("Cannot write the archive", err);
+        }
+        const bool streamed = entrySize >= kWriteBehindFrom ? StreamBehind(fd.get(), pump, &result)
+                                                            : StreamSync(fd.get(), pump, &result);
+        if (!streamed) {
+            return result;
+        }
+        std::uint8_t crc[4];
+        Put32(crc, pump.crc());
+        if (::pwrite(fd.get(), crc, sizeof crc, kLocalCrcAt) != static_cast<ssize_t>(sizeof crc)) {
+            return SystemFailure("Cannot write the archive", errno);
+        }
+        tail.patch32(kCentralCrcAt, pump.crc());
+        if (!WriteAll(fd.get(), tail.data(), tail.size(), &err)) {
+            return SystemFailure("Cannot write the archive", err);
+        }
     }
     if (!fd.Close()) {
         return SystemFailure("Cannot write the archive", errno);
