@@ -1,6 +1,7 @@
 #include "cli/PasswordInput.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 #include <cerrno>
@@ -22,6 +23,19 @@ enum class LineEnd { Line, Eof, Error, Interrupted };
 LineEnd ReadLine(int fd, std::string* line) {
     line->clear();
     for (;;) {
+        // An interrupt that lands just before a blocking read would go unnoticed; waiting in
+        // short slices bounds how long it can wait.
+        if (InterruptSignal() != 0) {
+            return LineEnd::Interrupted;
+        }
+        pollfd ready{fd, POLLIN, 0};
+        const int polled = ::poll(&ready, 1, 200);
+        if (polled < 0 && errno != EINTR) {
+            return LineEnd::Error;
+        }
+        if (polled <= 0) {
+            continue;
+        }
         char c = 0;
         const ssize_t n = ::read(fd, &c, 1);
         if (n == 1) {
@@ -40,13 +54,9 @@ LineEnd ReadLine(int fd, std::string* line) {
             }
             break;
         }
-        if (errno == EINTR) {
-            if (InterruptSignal() != 0) {
-                return LineEnd::Interrupted;
-            }
-            continue;
+        if (errno != EINTR) {
+            return LineEnd::Error;
         }
-        return LineEnd::Error;
     }
     if (!line->empty() && line->back() == '\r') {
         line->pop_back();

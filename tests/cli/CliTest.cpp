@@ -384,8 +384,10 @@ TEST_P(CliInterruptTest, SignalDuringALargeFileAbortsTheRestAndLeavesNoOutput) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, CliInterruptTest,
-                         ::testing::Values(InterruptCase{SIGINT, 130},
-                                           InterruptCase{SIGTERM, 143}));
+                         ::testing::Values(InterruptCase{SIGINT, 130}, InterruptCase{SIGTERM, 143}),
+                         [](const auto& param) {
+                             return std::string(param.param.signo == SIGINT ? "SIGINT" : "SIGTERM");
+                         });
 
 TEST_F(CliTest, InspectOfAnUnreadableFileExitsOneWithOneLine) {
     WriteText(At("junk.tvk"), "PK but not really");
@@ -420,10 +422,11 @@ TEST_F(CliTest, HelpAndVersion) {
 // On a terminal: the password is asked for without echo, twice for encryption, and a progress
 // line is drawn and cleared again.
 TEST_F(CliTest, TerminalPromptsWithoutEchoAndShowsProgress) {
-    WriteText(At("big.img"), "");
-    fs::resize_file(At("big.img"), 200u << 20);
+    // Data that deflate works hard on, so the run lasts past the progress line's first refresh.
+    const auto content = PatternBytes(48u << 20, 7);
+    WriteBytes(At("big.img"), content);
 
-    CliProcess p({"encrypt", "big.img"}, dir_.path(), {}, CliProcess::Terminal::Yes);
+    CliProcess p({"encrypt", "--compress", "big.img"}, dir_.path(), {}, CliProcess::Terminal::Yes);
     ASSERT_TRUE(p.WaitForOutput("Password: "));
     p.Type(std::string(kPassword) + "\n");
     ASSERT_TRUE(p.WaitForOutput("Repeat password: "));
@@ -441,7 +444,7 @@ TEST_F(CliTest, TerminalPromptsWithoutEchoAndShowsProgress) {
     fs::remove(At("big.img"));
     const CliResult dec = Decrypt({"-q", "big.tvk"});
     ASSERT_EQ(dec.status, 0) << dec.err;
-    EXPECT_EQ(fs::file_size(At("[Decrypted]big.img")), 200u << 20);
+    EXPECT_EQ(ReadBytes(At("[Decrypted]big.img")), content);
 
     CliProcess mismatch({"encrypt", "[Decrypted]big.img"}, dir_.path(), {},
                         CliProcess::Terminal::Yes);
@@ -453,6 +456,18 @@ TEST_F(CliTest, TerminalPromptsWithoutEchoAndShowsProgress) {
     EXPECT_EQ(m.status, 2);
     EXPECT_TRUE(Contains(m.out, "the two passwords do not match")) << m.out;
     EXPECT_EQ(Entries(), (std::set<std::string>{"[Decrypted]big.img", "big.tvk"}));
+}
+
+TEST_F(CliTest, CtrlCAtThePromptEndsWith130AndTouchesNothing) {
+    WriteText(At("a.txt"), "plain");
+    CliProcess p({"encrypt", "a.txt"}, dir_.path(), {}, CliProcess::Terminal::Yes);
+    ASSERT_TRUE(p.WaitForOutput("Password: "));
+    p.Type("half a pass");
+    p.Type("\x03");  // the terminal's interrupt character
+    const CliResult r = p.Finish();
+    EXPECT_EQ(r.status, 130) << r.out;
+    EXPECT_FALSE(Contains(r.out, "Start Processing")) << r.out;
+    EXPECT_EQ(Entries(), std::set<std::string>{"a.txt"});
 }
 
 }  // namespace
