@@ -16,7 +16,9 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
 cmake --build build-asan -j "$jobs"
 ctest --test-dir build-asan --output-on-failure -j "$jobs" -LE large
 
+bash scripts/fuzz.sh 60
+
+# Last, so that the run closes on a test summary.
 cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARVOK_WERROR=ON -DTARVOK_GUI=OFF
 cmake --build build-release -j "$jobs" --target tarvok_large_tests
 ctest --test-dir build-release --output-on-failure -L large
-bash scripts/fuzz.sh 60
