@@ -182,6 +182,13 @@ done
 LOAD_AFTER=$(cut -d' ' -f1-3 /proc/loadavg)
 ELAPSED=$(($(date +%s) - START))
 
+# ---- the window ----
+GUI_LINE=""
+if [ "${BENCH_WINDOW:-1}" = 1 ] && [ -x "$GUI_BENCH" ]; then
+  echo "bench: the window, offscreen"
+  sync
+  GUI_LINE=$(QT_QPA_PLATFORM=offscreen "$GUI_BENCH" "$TVK" "$W"/data/random.bin "$PW" "$W"/gui "$REPS" 2>"$W"/window.err | tail -1 || true)
+fi
 # ---- peak memory on 5 GiB ----
 echo "bench: 5 GiB sparse file"
 rm -rf in/big && mkdir -p in/big
@@ -192,12 +199,6 @@ timed "big|dec tarvok" "$TVK" decrypt -q --password-file pw --dest out in/big/bi
 rm -rf in/big out
 mkdir -p out
 
-# ---- the window ----
-GUI_LINE=""
-if [ "${BENCH_WINDOW:-1}" = 1 ] && [ -x "$GUI_BENCH" ]; then
-  echo "bench: the window, offscreen"
-  GUI_LINE=$(QT_QPA_PLATFORM=offscreen "$GUI_BENCH" "$TVK" "$W"/data/random.bin "$PW" "$W"/gui "$REPS" | tail -1 || true)
-fi
 GNUPGHOME=$W/gnupg gpgconf --kill gpg-agent 2>/dev/null || true
 
 # ---- report ----
@@ -237,7 +238,7 @@ check_speed() {
   local t c best peer
   t=$(get "$d|$dir tarvok" 2)
   c=$(get "$d|cp" 2)
-  best=$(awk -F'\t' -v p="$d|$dir " '$1 ~ "^" p && $1 !~ /tarvok/ { if (!b || $2 < b) { b = $2; n = $1 } } END { print b "\t" n }' "$MED")
+  best=$(awk -F'\t' -v p="$d|$dir " 'index($1, p) == 1 && $1 !~ /tarvok/ { if (!b || $2 < b) { b = $2; n = $1 } } END { print b "\t" n }' "$MED")
   peer=${best#*$'\t'}
   best=${best%%$'\t'*}
   local ok="met"

@@ -407,8 +407,8 @@ TEST(ZipArchive, Zip64RecordsAppearExactlyWhereSizesOrOffsetsReachTheLimit) {
         TempDir dir;
         const std::string path = dir.file("a.tvk");
         ChunkSource source(data);
-        const WriteResult w =
-            stored::Write(path, kEntryName, data.size(), std::ref(source), c.threshold);
+        const WriteResult w = stored::Write(path, kEntryName, data.size(), Method::Store,
+                                            std::ref(source), c.threshold);
         ASSERT_TRUE(w.ok) << w.error;
 
         const Bytes file = ReadBytes(path);

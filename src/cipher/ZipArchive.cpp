@@ -18,10 +18,6 @@ namespace tarvok::zip {
 
 namespace {
 
-// Fast deflate: the entry is ciphertext, which barely compresses, so a slower level buys
-// nothing but time.
-constexpr zip_uint32_t kDeflateLevel = 1;
-
 std::string Sentence(std::string text) {
     if (!text.empty() && text.back() != '.') {
         text += '.';
@@ -42,89 +38,6 @@ zip_t* OpenArchive(const std::string& path, int flags, zip_error_t* error) {
     return za;
 }
 
-struct ProducerSource {
-    const Producer& producer;
-    std::uint64_t size;
-    std::uint64_t delivered = 0;
-    bool stopped = false;
-    std::string failure;  // why the source gave up, when it was not the producer's choice
-    zip_error_t error{};
-};
-
-zip_int64_t FailSource(ProducerSource& ctx, std::string why) {
-    ctx.failure = std::move(why);
-    zip_error_set(&ctx.error, ZIP_ER_INCONS, 0);
-    return -1;
-}
-
-zip_int64_t ReadFromProducer(ProducerSource& ctx, std::uint8_t* buf, zip_uint64_t len) {
-    const std::uint64_t remaining = ctx.size - ctx.delivered;
-    // Once the announced size is reached the producer is asked one more time, so that a
-    // producer with more data than announced is caught instead of silently cut short.
-    const std::uint64_t want = remaining == 0 ? len : std::min<std::uint64_t>(len, remaining);
-    const std::int64_t n = ctx.producer(buf, static_cast<std::size_t>(want));
-    if (n < 0) {
-        ctx.stopped = true;
-        zip_error_set(&ctx.error, ZIP_ER_CANCELLED, 0);
-        return -1;
-    }
-    if (remaining == 0) {
-        if (n > 0) {
-            return FailSource(ctx, "The data source delivered more bytes than announced.");
-        }
-        return 0;
-    }
-    if (n == 0) {
-        return FailSource(ctx, "The data source delivered fewer bytes than announced.");
-    }
-    if (static_cast<std::uint64_t>(n) > want) {
-        return FailSource(ctx, "The data source delivered more bytes than announced.");
-    }
-    ctx.delivered += static_cast<std::uint64_t>(n);
-    return n;
-}
-
-zip_int64_t ProducerCallback(void* userdata, void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
-    auto& ctx = *static_cast<ProducerSource*>(userdata);
-    switch (cmd) {
-        case ZIP_SOURCE_OPEN:
-            ctx.delivered = 0;
-            return 0;
-        case ZIP_SOURCE_READ:
-            if (len == 0) {
-                return 0;
-            }
-            return ReadFromProducer(ctx, static_cast<std::uint8_t*>(data), len);
-        case ZIP_SOURCE_CLOSE:
-            return 0;
-        case ZIP_SOURCE_STAT: {
-            zip_stat_t* st = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, len, &ctx.error);
-            if (st == nullptr) {
-                return -1;
-            }
-            // A known size lets libzip decide on ZIP64 up front: without it libzip would
-            // force ZIP64 headers on every entry, and with a wrong one the headers would
-            // not fit the data.
-            zip_stat_init(st);
-            st->valid |= ZIP_STAT_SIZE;
-            st->size = ctx.size;
-            return sizeof(zip_stat_t);
-        }
-        case ZIP_SOURCE_ERROR:
-            return zip_error_to_data(&ctx.error, data, len);
-        case ZIP_SOURCE_FREE:
-            // The context lives on WriteSingleEntryArchive's stack; nothing to release.
-            return 0;
-        case ZIP_SOURCE_SUPPORTS:
-            return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ,
-                                                  ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
-                                                  ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
-        default:
-            zip_error_set(&ctx.error, ZIP_ER_OPNOTSUPP, 0);
-            return -1;
-    }
-}
-
 WriteResult WriteFailure(std::string error, int sysErrno = 0) {
     WriteResult r;
     r.error = Sentence(std::move(error));
@@ -132,13 +45,8 @@ WriteResult WriteFailure(std::string error, int sysErrno = 0) {
     return r;
 }
 
-WriteResult FailureFromLibzip(zip_error_t* error, const std::string& what) {
-    const int sys = zip_error_system_type(error) == ZIP_ET_SYS ? zip_error_code_system(error) : 0;
-    return WriteFailure(what + ": " + zip_error_strerror(error), sys);
-}
-
-// libzip only renames its finished temporary file over archivePath, so after a failure the
-// path still holds whatever was there before, possibly an older complete archive.
+// A failed write may leave a partial archive (or, when it failed before opening, an older
+// complete one) at archivePath; neither may pass for the new archive.
 void RemoveStaleArchive(const std::string& archivePath) {
     struct stat st {};
     if (::lstat(archivePath.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) {
@@ -152,69 +60,7 @@ WriteResult WriteArchive(const std::string& archivePath, std::string_view entryN
         entryName.find('/') != std::string_view::npos) {
         return WriteFailure("The entry name must be a plain, non-empty file name.");
     }
-    if (method == Method::Store) {
-        return stored::Write(archivePath, entryName, entrySize, producer);
-    }
-
-    zip_error_t openError;
-    zip_error_init(&openError);
-    zip_t* za = OpenArchive(archivePath, ZIP_CREATE | ZIP_TRUNCATE, &openError);
-    if (za == nullptr) {
-        WriteResult r = FailureFromLibzip(&openError, "Cannot create the archive");
-        zip_error_fini(&openError);
-        return r;
-    }
-    zip_error_fini(&openError);
-
-    ProducerSource ctx{producer, entrySize, 0, false, {}, {}};
-    zip_error_init(&ctx.error);
-    WriteResult result;
-
-    zip_source_t* src = zip_source_function(za, ProducerCallback, &ctx);
-    if (src == nullptr) {
-        result = FailureFromLibzip(zip_get_error(za), "Cannot prepare the archive entry");
-        zip_discard(za);
-        zip_error_fini(&ctx.error);
-        return result;
-    }
-    const std::string name(entryName);
-    const zip_int64_t index = zip_file_add(za, name.c_str(), src, ZIP_FL_ENC_GUESS);
-    if (index < 0) {
-        zip_source_free(src);
-        result = FailureFromLibzip(zip_get_error(za), "Cannot add the entry to the archive");
-        zip_discard(za);
-        zip_error_fini(&ctx.error);
-        return result;
-    }
-    const bool deflate = method == Method::Deflate;
-    if (zip_set_file_compression(za, static_cast<zip_uint64_t>(index),
-                                 deflate ? ZIP_CM_DEFLATE : ZIP_CM_STORE,
-                                 deflate ? kDeflateLevel : 0) != 0) {
-        result = FailureFromLibzip(zip_get_error(za), "Cannot select the compression method");
-        zip_discard(za);
-        zip_error_fini(&ctx.error);
-        return result;
-    }
-
-    // All the writing happens here: libzip pulls the entry from the producer into a
-    // temporary file next to archivePath and renames it only once it is complete. On a
-    // failure libzip removes that temporary file itself but keeps the archive open.
-    if (zip_close(za) == 0) {
-        zip_error_fini(&ctx.error);
-        result.ok = true;
-        return result;
-    }
-    if (ctx.stopped) {
-        result = WriteFailure("The write was stopped before the archive was complete.");
-        result.stoppedByProducer = true;
-    } else if (!ctx.failure.empty()) {
-        result = WriteFailure(ctx.failure);
-    } else {
-        result = FailureFromLibzip(zip_get_error(za), "Cannot write the archive");
-    }
-    zip_discard(za);
-    zip_error_fini(&ctx.error);
-    return result;
+    return stored::Write(archivePath, entryName, entrySize, method, producer);
 }
 
 // ---- reading ----

@@ -15,6 +15,8 @@
 #include "cipher/Crc32.h"
 #include "cipher/ZipWriteBehind.h"
 
+#include <zlib.h>
+
 namespace tarvok::zip::stored {
 
 namespace {
@@ -299,37 +301,224 @@ bool StreamBehind(int fd, Pump& pump, WriteResult* result) {
     return true;
 }
 
+// The local header, and the central directory with the end records, of the one entry.
+struct Headers {
+    std::string_view name;
+    bool deflate = false;
+    bool zip64Entry = false;
+    std::uint64_t threshold = kZip64Threshold;
+    DosStamp stamp;
+
+    std::uint16_t needed() const { return zip64Entry ? 45 : 20; }
+    std::uint16_t flags() const {
+        // Deflate's "fast" sub-type, as level 1 sets it.
+        return static_cast<std::uint16_t>((NeedsUtf8Flag(name) ? kUtf8Flag : 0) |
+                                          (deflate ? 0x0004 : 0));
+    }
+
+    // The CRC and the compressed size of a deflated entry are patched in afterwards (at
+    // kLocalCrcAt and CompressedAt()); the rest is known up front, so no data descriptor.
+    Bytes Local(std::uint64_t size, std::uint64_t compressed, std::uint32_t crc) const {
+        Bytes b;
+        b.u32(kLocalSig);
+        b.u16(needed());
+        b.u16(flags());
+        b.u16(deflate ? 8 : 0);
+        b.u16(stamp.time);
+        b.u16(stamp.date);
+        b.u32(crc);
+        b.u32(zip64Entry ? kMarker32 : compressed);
+        b.u32(zip64Entry ? kMarker32 : size);
+        b.u16(name.size());
+        b.u16(zip64Entry ? 20 : 0);
+        b.text(name);
+        if (zip64Entry) {
+            b.u16(kZip64ExtraId);
+            b.u16(16);
+            b.u64(size);
+            b.u64(compressed);
+        }
+        return b;
+    }
+    std::size_t CompressedAt() const { return zip64Entry ? kLocalFixed + name.size() + 12 : 18; }
+    int CompressedWidth() const { return zip64Entry ? 8 : 4; }
+
+    Bytes Tail(std::uint64_t size, std::uint64_t compressed, std::uint32_t crc,
+               std::uint64_t cdOffset) const {
+        Bytes b;
+        b.u32(kCentralSig);
+        b.u16(kMadeByUnix | needed());
+        b.u16(needed());
+        b.u16(flags());
+        b.u16(deflate ? 8 : 0);
+        b.u16(stamp.time);
+        b.u16(stamp.date);
+        b.u32(crc);
+        b.u32(zip64Entry ? kMarker32 : compressed);
+        b.u32(zip64Entry ? kMarker32 : size);
+        b.u16(name.size());
+        b.u16(zip64Entry ? 20 : 0);
+        b.u16(0);               // comment
+        b.u16(0);               // disk
+        b.u16(0);               // internal attributes
+        b.u32(0100644u << 16);  // a regular file, rw-r--r--, in the Unix high half
+        b.u32(0);               // local header offset
+        b.text(name);
+        if (zip64Entry) {
+            b.u16(kZip64ExtraId);
+            b.u16(16);
+            b.u64(size);
+            b.u64(compressed);
+        }
+        const std::uint64_t cdSize = b.size();
+        if (zip64Entry || cdOffset >= threshold) {
+            b.u32(kZip64EndSig);
+            b.u64(kZip64EndFixed - 12);
+            b.u16(kMadeByUnix | 45);
+            b.u16(45);
+            b.u32(0);
+            b.u32(0);
+            b.u64(1);
+            b.u64(1);
+            b.u64(cdSize);
+            b.u64(cdOffset);
+            b.u32(kZip64LocatorSig);
+            b.u32(0);
+            b.u64(cdOffset + cdSize);
+            b.u32(1);
+        }
+        b.u32(kEndSig);
+        b.u16(0);
+        b.u16(0);
+        b.u16(1);
+        b.u16(1);
+        b.u32(cdSize >= threshold ? kMarker32 : cdSize);
+        b.u32(cdOffset >= threshold ? kMarker32 : cdOffset);
+        b.u16(0);
+        return b;
+    }
+};
+
+// Deflates the entry at level 1, or with zlib's run-length strategy when the file's first chunk
+// shows that searching for matches does not pay. On ciphertext of ordinary files it seldom
+// does: the key stream hides repeats unless they recur within a few key periods (measured on
+// 256 MiB of text: level 1 keeps 86 % of the size at 39 MB/s, run-length 85 % at 69 MB/s);
+// highly repetitive files still find their matches at level 1.
+class Deflater {
+public:
+    Deflater() { ok_ = deflateInit2(&z_, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) == Z_OK; }
+    ~Deflater() {
+        if (ok_) {
+            deflateEnd(&z_);
+        }
+    }
+    Deflater(const Deflater&) = delete;
+    Deflater& operator=(const Deflater&) = delete;
+    bool ok() const { return ok_; }
+
+    // Compresses n bytes (finishing the stream when n == 0) and writes the output to fd.
+    bool Feed(int fd, std::uint8_t* out, const std::uint8_t* in, std::size_t n, int* err) {
+        const bool first = !fedAny_ && n > 0;
+        fedAny_ = fedAny_ || n > 0;
+        const std::uint64_t before = compressed_;
+        z_.next_in = const_cast<Bytef*>(in);
+        z_.avail_in = static_cast<uInt>(n);
+        if (!Drain(fd, out, n == 0 ? Z_FINISH : Z_NO_FLUSH, err)) {
+            return false;
+        }
+        if (first && n >= kProbeFrom && RunsDoAsWell(in, n, compressed_ - before)) {
+            z_.next_out = out;
+            z_.avail_out = static_cast<uInt>(kBufferBytes);
+            deflateParams(&z_, 1, Z_RLE);
+            const std::size_t produced = kBufferBytes - z_.avail_out;
+            compressed_ += produced;
+            return WriteAll(fd, out, produced, err);
+        }
+        return true;
+    }
+    std::uint64_t compressed() const { return compressed_; }
+
+private:
+    static constexpr std::size_t kProbeFrom = 64 * 1024;
+
+    bool Drain(int fd, std::uint8_t* out, int flush, int* err) {
+        do {
+            z_.next_out = out;
+            z_.avail_out = static_cast<uInt>(kBufferBytes);
+            deflate(&z_, flush);
+            const std::size_t produced = kBufferBytes - z_.avail_out;
+            if (!WriteAll(fd, out, produced, err)) {
+                return false;
+            }
+            compressed_ += produced;
+        } while (z_.avail_out == 0);
+        return true;
+    }
+
+    // Whether the run-length strategy packs the chunk about as small as level 1 did (which,
+    // without a flush, has emitted most but not all of it: hence the margin).
+    static bool RunsDoAsWell(const std::uint8_t* in, std::size_t n, std::uint64_t level1) {
+        z_stream probe{};
+        if (deflateInit2(&probe, 1, Z_DEFLATED, -15, 8, Z_RLE) != Z_OK) {
+            return false;
+        }
+        const uLong bound = deflateBound(&probe, static_cast<uLong>(n));
+        const auto out = std::make_unique_for_overwrite<std::uint8_t[]>(bound);
+        probe.next_in = const_cast<Bytef*>(in);
+        probe.avail_in = static_cast<uInt>(n);
+        probe.next_out = out.get();
+        probe.avail_out = static_cast<uInt>(bound);
+        deflate(&probe, Z_FINISH);
+        const std::uint64_t runs = probe.total_out;
+        deflateEnd(&probe);
+        return runs <= level1 + level1 / 16 + 1024;
+    }
+
+    z_stream z_{};
+    bool ok_ = false;
+    bool fedAny_ = false;
+    std::uint64_t compressed_ = 0;
+};
+
+bool StreamDeflate(int fd, Pump& pump, std::uint64_t* compressed, WriteResult* result) {
+    Deflater deflater;
+    if (!deflater.ok()) {
+        *result = Failure("Cannot prepare the compression.");
+        return false;
+    }
+    const auto in = std::make_unique_for_overwrite<std::uint8_t[]>(kBufferBytes);
+    const auto out = std::make_unique_for_overwrite<std::uint8_t[]>(kBufferBytes);
+    for (;;) {
+        const std::int64_t n = pump.Next(in.get(), kBufferBytes, result);
+        if (n < 0) {
+            return false;
+        }
+        int err = 0;
+        if (!deflater.Feed(fd, out.get(), in.get(), static_cast<std::size_t>(n), &err)) {
+            *result = SystemFailure("Cannot write the archive", err);
+            return false;
+        }
+        if (n == 0) {
+            *compressed = deflater.compressed();
+            return true;
+        }
+    }
+}
+
 }  // namespace
 
 WriteResult Write(const std::string& archivePath, std::string_view entryName,
-                  std::uint64_t entrySize, const Producer& producer, std::uint64_t zip64Threshold) {
-    const bool zip64Entry = entrySize >= zip64Threshold;
-    const std::uint16_t needed = zip64Entry ? 45 : 20;
-    const std::uint16_t flags = NeedsUtf8Flag(entryName) ? kUtf8Flag : 0;
-    const std::uint64_t size32 = zip64Entry ? kMarker32 : entrySize;
-    const DosStamp stamp = DosNow();
-
-    // The CRC is patched in once the data is through; the sizes are known up front, so the
-    // entry needs no data descriptor and readers find everything in the local header.
-    Bytes local;
-    local.u32(kLocalSig);
-    local.u16(needed);
-    local.u16(flags);
-    local.u16(0);
-    local.u16(stamp.time);
-    local.u16(stamp.date);
-    local.u32(0);
-    local.u32(size32);
-    local.u32(size32);
-    local.u16(entryName.size());
-    local.u16(zip64Entry ? 20 : 0);
-    local.text(entryName);
-    if (zip64Entry) {
-        local.u16(kZip64ExtraId);
-        local.u16(16);
-        local.u64(entrySize);
-        local.u64(entrySize);
-    }
+                  std::uint64_t entrySize, Method method, const Producer& producer,
+                  std::uint64_t zip64Threshold) {
+    Headers h;
+    h.name = entryName;
+    h.deflate = method == Method::Deflate;
+    h.threshold = zip64Threshold;
+    h.stamp = DosNow();
+    // Deflate may grow incompressible data a little; its bound decides up front.
+    const std::uint64_t largest =
+        h.deflate ? deflateBound(nullptr, static_cast<uLong>(entrySize)) : entrySize;
+    h.zip64Entry = std::max(entrySize, largest) >= zip64Threshold;
 
     // No O_TRUNC on the empty file the caller usually hands over: ext4 takes a truncation to
     // zero for a file being replaced and writes it back on close (auto_da_alloc), which
@@ -342,65 +531,15 @@ WriteResult Write(const std::string& archivePath, std::string_view entryName,
     if (::fstat(fd.get(), &st) != 0 || (st.st_size != 0 && ::ftruncate(fd.get(), 0) != 0)) {
         return SystemFailure("Cannot create the archive", errno);
     }
-    Bytes tail;
-    tail.u32(kCentralSig);
-    tail.u16(kMadeByUnix | needed);
-    tail.u16(needed);
-    tail.u16(flags);
-    tail.u16(0);
-    tail.u16(stamp.time);
-    tail.u16(stamp.date);
-    tail.u32(0);  // the CRC, patched in at kCentralCrcAt
-    tail.u32(size32);
-    tail.u32(size32);
-    tail.u16(entryName.size());
-    tail.u16(zip64Entry ? 20 : 0);
-    tail.u16(0);               // comment
-    tail.u16(0);               // disk
-    tail.u16(0);               // internal attributes
-    tail.u32(0100644u << 16);  // a regular file, rw-r--r--, in the Unix high half
-    tail.u32(0);               // local header offset
-    tail.text(entryName);
-    if (zip64Entry) {
-        tail.u16(kZip64ExtraId);
-        tail.u16(16);
-        tail.u64(entrySize);
-        tail.u64(entrySize);
-    }
-    const std::uint64_t cdOffset = local.size() + entrySize;
-    const std::uint64_t cdSize = tail.size();
-    if (zip64Entry || cdOffset >= zip64Threshold) {
-        const std::uint64_t zip64End = cdOffset + cdSize;
-        tail.u32(kZip64EndSig);
-        tail.u64(kZip64EndFixed - 12);
-        tail.u16(kMadeByUnix | 45);
-        tail.u16(45);
-        tail.u32(0);
-        tail.u32(0);
-        tail.u64(1);
-        tail.u64(1);
-        tail.u64(cdSize);
-        tail.u64(cdOffset);
-        tail.u32(kZip64LocatorSig);
-        tail.u32(0);
-        tail.u64(zip64End);
-        tail.u32(1);
-    }
-    tail.u32(kEndSig);
-    tail.u16(0);
-    tail.u16(0);
-    tail.u16(1);
-    tail.u16(1);
-    tail.u32(cdSize >= zip64Threshold ? kMarker32 : cdSize);
-    tail.u32(cdOffset >= zip64Threshold ? kMarker32 : cdOffset);
-    tail.u16(0);
 
     int err = 0;
     Pump pump(producer, entrySize);
     WriteResult result;
-    if (entrySize <= kBufferBytes) {
+    const Bytes local = h.Local(entrySize, h.deflate ? 0 : entrySize, 0);
+    if (!h.deflate && entrySize <= kBufferBytes) {
         // The whole archive in one buffer and one write: a folder of small files costs file
         // system calls, not bytes.
+        const Bytes tail = h.Tail(entrySize, entrySize, 0, local.size() + entrySize);
         const std::size_t total = local.size() + static_cast<std::size_t>(entrySize) + tail.size();
         const auto buf = std::make_unique_for_overwrite<std::uint8_t[]>(total);
         std::memcpy(buf.get(), local.data(), local.size());
@@ -425,17 +564,36 @@ WriteResult Write(const std::string& archivePath, std::string_view entryName,
         if (!WriteAll(fd.get(), local.data(), local.size(), &err)) {
             return SystemFailure("Cannot write the archive", err);
         }
-        const bool streamed = entrySize >= kWriteBehindFrom ? StreamBehind(fd.get(), pump, &result)
-                                                            : StreamSync(fd.get(), pump, &result);
+        std::uint64_t compressed = entrySize;
+        bool streamed = false;
+        if (h.deflate) {
+            compressed = 0;
+            streamed = StreamDeflate(fd.get(), pump, &compressed, &result);
+        } else if (entrySize >= kWriteBehindFrom) {
+            streamed = StreamBehind(fd.get(), pump, &result);
+        } else {
+            streamed = StreamSync(fd.get(), pump, &result);
+        }
         if (!streamed) {
             return result;
         }
-        std::uint8_t crc[4];
-        Put32(crc, pump.crc());
-        if (::pwrite(fd.get(), crc, sizeof crc, kLocalCrcAt) != static_cast<ssize_t>(sizeof crc)) {
+        // The header's CRC and compressed size, now known.
+        std::uint8_t patch[8];
+        Put32(patch, pump.crc());
+        if (::pwrite(fd.get(), patch, 4, kLocalCrcAt) != 4) {
             return SystemFailure("Cannot write the archive", errno);
         }
-        tail.patch32(kCentralCrcAt, pump.crc());
+        if (h.deflate) {
+            for (int i = 0; i < 8; ++i) {
+                patch[i] = static_cast<std::uint8_t>(compressed >> (8 * i));
+            }
+            const auto width = static_cast<std::size_t>(h.CompressedWidth());
+            if (::pwrite(fd.get(), patch, width, static_cast<off_t>(h.CompressedAt())) !=
+                static_cast<ssize_t>(width)) {
+                return SystemFailure("Cannot write the archive", errno);
+            }
+        }
+        const Bytes tail = h.Tail(entrySize, compressed, pump.crc(), local.size() + compressed);
         if (!WriteAll(fd.get(), tail.data(), tail.size(), &err)) {
             return SystemFailure("Cannot write the archive", err);
         }

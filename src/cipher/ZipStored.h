@@ -1,9 +1,10 @@
 #pragma once
 
-// Tarvok's own code for single stored entries, the common case, which it writes and reads
-// without libzip: libzip copies every byte through its own buffers and checksums it with zlib,
-// which together cost more than the copy the file system needs. Deflate and archives of other
-// shapes stay with libzip (ZipArchive.cpp).
+// Tarvok's own code for its single-entry archives, which it writes (stored or deflated) and
+// reads (stored) without libzip: libzip copies every byte through its own buffers, checksums
+// it with zlib, and deflates with a strategy that ciphertext does not repay; together these
+// cost more than the copy the file system needs. Reading deflated entries and archives of
+// other shapes stays with libzip (ZipArchive.cpp).
 
 #include <cstdint>
 #include <string>
@@ -17,10 +18,10 @@ namespace tarvok::zip::stored {
 // reach the ZIP64 layout without files of 4 GiB.
 inline constexpr std::uint64_t kZip64Threshold = 0xFFFFFFFF;
 
-// Writes the archive of WriteSingleEntryArchive with a stored entry. The caller has checked
-// the entry name; on failure the caller removes archivePath.
+// Writes the archive of WriteSingleEntryArchive, its entry stored or deflated. The caller has
+// checked the entry name; on failure the caller removes archivePath.
 WriteResult Write(const std::string& archivePath, std::string_view entryName,
-                  std::uint64_t entrySize, const Producer& producer,
+                  std::uint64_t entrySize, Method method, const Producer& producer,
                   std::uint64_t zip64Threshold = kZip64Threshold);
 
 // Where the one stored entry of an archive lies, once the end records, the central directory
