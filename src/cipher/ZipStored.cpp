@@ -399,7 +399,7 @@ struct Headers {
     }
 };
 
-// Deflates the entry at level 1, or with zlib's run-length strategy when the file's first chunk
+// Deflates the entry at level 1, or with zlib's run-length strategy once the first full chunk
 // shows that searching for matches does not pay. On ciphertext of ordinary files it seldom
 // does: the key stream hides repeats unless they recur within a few key periods (measured on
 // 256 MiB of text: level 1 keeps 86 % of the size at 39 MB/s, run-length 85 % at 69 MB/s);
@@ -418,15 +418,16 @@ public:
 
     // Compresses n bytes (finishing the stream when n == 0) and writes the output to fd.
     bool Feed(int fd, std::uint8_t* out, const std::uint8_t* in, std::size_t n, int* err) {
-        const bool first = !fedAny_ && n > 0;
-        fedAny_ = fedAny_ || n > 0;
+        // The first piece large enough to judge by (the producer's first is often a header).
+        const bool probe = !probed_ && n >= kProbeFrom;
+        probed_ = probed_ || probe;
         const std::uint64_t before = compressed_;
         z_.next_in = const_cast<Bytef*>(in);
         z_.avail_in = static_cast<uInt>(n);
         if (!Drain(fd, out, n == 0 ? Z_FINISH : Z_NO_FLUSH, err)) {
             return false;
         }
-        if (first && n >= kProbeFrom && RunsDoAsWell(in, n, compressed_ - before)) {
+        if (probe && RunsDoAsWell(in, n, compressed_ - before)) {
             z_.next_out = out;
             z_.avail_out = static_cast<uInt>(kBufferBytes);
             deflateParams(&z_, 1, Z_RLE);
@@ -476,7 +477,7 @@ private:
 
     z_stream z_{};
     bool ok_ = false;
-    bool fedAny_ = false;
+    bool probed_ = false;
     std::uint64_t compressed_ = 0;
 };
 
