@@ -275,7 +275,7 @@ else
   targets+=("| window targets | not measured (no Qt build: BENCH_WINDOW=0 or Qt6 missing) | — |")
 fi
 
-FS_TYPE=$(stat -f -c %T "$W")
+FS_TYPE=$(findmnt -n -o FSTYPE -T "$W" 2>/dev/null || stat -f -c %T "$W")
 {
   echo "# Tarvok against its peers"
   echo
@@ -284,7 +284,7 @@ FS_TYPE=$(stat -f -c %T "$W")
   echo "- machine: $(nproc) CPUs, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//'), kernel $(uname -r), $(awk '/MemTotal/ { printf "%.0f GiB", $2 / 1048576 }' /proc/meminfo) RAM"
   echo "- scratch folder on $FS_TYPE; warm page cache; load average $LOAD_BEFORE before, $LOAD_AFTER after (other work shares the machine)"
   echo "- $REPS rounds, every command once per round in turn; medians of whole processes ($ELAPSED s of timing)"
-  echo "- peers: $(openssl version | cut -d' ' -f1-2), $($SEVEN | awk 'NF { print $1, $2, $3; exit }'), $(zip -v | awk 'NR == 2 { print $1, $2 }'), $(gpg --version | head -1), age $(age --version)"
+  echo "- peers: $(openssl version | cut -d' ' -f1-2), $($SEVEN | awk 'NF { print $1, $2, $3; exit }'), $(zip -v | awk 'NR == 2 { print $3, $4 }'), $(gpg --version | head -1), age $(age --version)"
   echo
   echo "## Targets"
   echo
