@@ -74,11 +74,13 @@ int main(int argc, char** argv) {
 
     QElapsedTimer sinceTurn;
     qint64 longestGapNs = 0;
+    std::uint64_t longestGapAt = 0;  // bytes of the input read when the longest gap ended
     QTimer turn;
     turn.setInterval(0);
     QObject::connect(&turn, &QTimer::timeout, [&] {
-        if (form.running()) {
-            longestGapNs = std::max(longestGapNs, sinceTurn.nsecsElapsed());
+        if (form.running() && sinceTurn.nsecsElapsed() > longestGapNs) {
+            longestGapNs = sinceTurn.nsecsElapsed();
+            longestGapAt = form.session().counters.InputPosition;
         }
         sinceTurn.restart();
     });
@@ -113,6 +115,9 @@ int main(int argc, char** argv) {
     }
     QFile::remove(archive);
     QFile::remove(source);
+    // Where in the run the longest gap ended, for a look at its cause.
+    std::fprintf(stderr, "longest gap ended with %llu bytes of the input read\n",
+                 static_cast<unsigned long long>(longestGapAt));
     std::printf("%.4f %.4f %.1f\n", Median(window), Median(command),
                 static_cast<double>(longestGapNs) / 1e6);
     return 0;
