@@ -385,11 +385,26 @@ TEST(ZipArchive, EntryAbove4GiBUsesZip64) {
     EXPECT_TRUE(allZero);
 }
 
+// libzip on its own, Info-ZIP's unzip and 7-Zip (each when installed) test the archive.
+void ExpectOtherReadersAccept(const std::string& path, const Bytes& data) {
+    const auto byLibzip = ReadWithLibzip(path);
+    ASSERT_TRUE(byLibzip.has_value());
+    EXPECT_TRUE(*byLibzip == data);
+    if (HaveInfoZip()) {
+        const Command t = RunShell("unzip -t '" + path + "'");
+        EXPECT_EQ(t.status, 0) << t.output;
+    }
+    if (const std::string seven = SevenZip(); !seven.empty()) {
+        const Command t = RunShell(seven + " t '" + path + "'");
+        EXPECT_EQ(t.status, 0) << t.output;
+        EXPECT_NE(t.output.find("Everything is Ok"), std::string::npos) << t.output;
+    }
+}
+
 TEST(ZipArchive, Zip64RecordsAppearExactlyWhereSizesOrOffsetsReachTheLimit) {
     // The limit lowered from 4 GiB to a few bytes around a 1000-byte entry, whose central
     // directory starts at 30 + 18 + 1000 = 1048 (plus 20 bytes of ZIP64 extra field).
     const Bytes data = PatternBytes(1000, 11);
-    const std::string seven = SevenZip();
     const struct {
         std::uint64_t threshold;
         bool zip64Entry;  // ZIP64 sizes in both headers
@@ -427,17 +442,43 @@ TEST(ZipArchive, Zip64RecordsAppearExactlyWhereSizesOrOffsetsReachTheLimit) {
         EXPECT_EQ(r.last, 0) << r.detail;
         EXPECT_TRUE(r.bytes == data);
 
-        const auto byLibzip = ReadWithLibzip(path);
-        ASSERT_TRUE(byLibzip.has_value());
-        EXPECT_TRUE(*byLibzip == data);
-        if (HaveInfoZip()) {
-            const Command t = RunShell("unzip -t '" + path + "'");
-            EXPECT_EQ(t.status, 0) << t.output;
+        ExpectOtherReadersAccept(path, data);
+    }
+}
+
+TEST(ZipArchive, DeflatedArchivesWithAndWithoutZip64AreReadByOtherTools) {
+    const Bytes repetitive = [] {
+        Bytes b;
+        while (b.size() < 300000) {
+            const std::string line = "line " + std::to_string(b.size() % 89) + " again\n";
+            b.insert(b.end(), line.begin(), line.end());
         }
-        if (!seven.empty()) {
-            const Command t = RunShell(seven + " t '" + path + "'");
-            EXPECT_EQ(t.status, 0) << t.output;
-            EXPECT_NE(t.output.find("Everything is Ok"), std::string::npos) << t.output;
+        return b;
+    }();
+    const Bytes noisy = PatternBytes(300000, 12);
+    // Repetitive data keeps deflate's matches; noisy data switches to run-length coding.
+    for (const Bytes* data : {&repetitive, &noisy}) {
+        for (const std::uint64_t threshold : {stored::kZip64Threshold, std::uint64_t{1}}) {
+            SCOPED_TRACE((data == &noisy ? "noisy, limit " : "repetitive, limit ") +
+                         std::to_string(threshold));
+            TempDir dir;
+            const std::string path = dir.file("a.tvk");
+            ChunkSource source(*data);
+            const WriteResult w = stored::Write(path, kEntryName, data->size(), Method::Deflate,
+                                                std::ref(source), threshold);
+            ASSERT_TRUE(w.ok) << w.error;
+            const Bytes file = ReadBytes(path);
+            EXPECT_EQ(Le(file, 8, 2), 8u);
+            EXPECT_EQ(Le(file, 4, 2), threshold == 1 ? 45u : 20u);
+            if (data == &repetitive) {
+                EXPECT_LT(file.size(), data->size() / 4);
+            }
+            auto opened = EntryReader::Open(path, kEntryName);
+            ASSERT_TRUE(opened.reader) << opened.detail;
+            const ReadOutcome r = ReadToEnd(*opened.reader, 65536);
+            EXPECT_EQ(r.last, 0) << r.detail;
+            EXPECT_TRUE(r.bytes == *data);
+            ExpectOtherReadersAccept(path, *data);
         }
     }
 }
