@@ -150,19 +150,21 @@ WriteOutcome WriteArchive(Session& s, SourceFile& source, const FileHeader& head
     return s.AbortRequested ? WriteOutcome::Aborted : WriteOutcome::Written;
 }
 
-// Deletes the source once its archive is safely on disk; false after a fatal report.
-bool DeleteSourceFile(Session& s, const SourceFile& source, const std::string& path) {
+enum class SourceDeletion { Deleted, Kept, Fatal };
+
+// Deletes the source once its archive is safely on disk.
+SourceDeletion DeleteSourceFile(Session& s, const SourceFile& source, const std::string& path) {
     if (!source.StillSameFile(path)) {
         // Replaced or changed since it was read: the archive does not hold what is there now.
         LogBadInput(s, path, "changed while it was being encrypted and has not been deleted");
-        return true;
+        return SourceDeletion::Kept;
     }
     if (DeleteChecked(s.ui, path) != DeleteResult::Deleted) {
         DeletionError(s, path);
-        return false;
+        return SourceDeletion::Fatal;
     }
     AggiungiLog(s.ui, path + " deleted as required");
-    return true;
+    return SourceDeletion::Deleted;
 }
 
 }  // namespace
@@ -209,6 +211,7 @@ FileOutcome Crypta(Session& s, const std::string& NomeFile) {
     }
 
     const bool aborted = written == WriteOutcome::Aborted;
+    SourceDeletion deletion = SourceDeletion::Deleted;
     if (!aborted) {
         switch (CommitOutput(s, output, kProcedure)) {
             case CommitOutcome::Done:
@@ -219,8 +222,11 @@ FileOutcome Crypta(Session& s, const std::string& NomeFile) {
             case CommitOutcome::Fatal:
                 return FileOutcome::Fatal;
         }
-        if (s.options.DeleteSource && !DeleteSourceFile(s, source, NomeFile)) {
-            return FileOutcome::Fatal;
+        if (s.options.DeleteSource) {
+            deletion = DeleteSourceFile(s, source, NomeFile);
+            if (deletion == SourceDeletion::Fatal) {
+                return FileOutcome::Fatal;
+            }
         }
     }
     s.ui.viewEvent(ViewEvent::TimerOn);
@@ -229,7 +235,8 @@ FileOutcome Crypta(Session& s, const std::string& NomeFile) {
         AggiungiLog(s.ui, "Aborted Procedure");
         return FileOutcome::Aborted;
     }
-    return FileOutcome::Encrypted;
+    // The archive is good, but the source it was asked to remove is not the file it read.
+    return deletion == SourceDeletion::Kept ? FileOutcome::BadInput : FileOutcome::Encrypted;
 }
 
 }  // namespace tarvok

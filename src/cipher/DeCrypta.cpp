@@ -268,6 +268,7 @@ FileOutcome DeCrypta(Session& s, const std::string& NomeFile) {
         if (archiveNow.inode != archiveBefore.inode || archiveNow.device != archiveBefore.device) {
             LogBadInput(s, NomeFile,
                         "changed while it was being decrypted and has not been deleted");
+            return FileOutcome::BadInput;
         } else if (DeleteChecked(s.ui, NomeFile) != DeleteResult::Deleted) {
             DeletionError(s, NomeFile);
             return FileOutcome::Fatal;
