@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "cipher/ArchiveProblems.h"
 #include "cipher/FileHeader.h"
 #include "cipher/KeyStream.h"
 #include "cipher/OutputNames.h"
@@ -24,35 +25,6 @@ namespace {
 constexpr const char* kProcedure = "DeCrypta";
 constexpr std::int32_t kWrongPasswordWaitSeconds = 8;
 
-// The adapter describes a broken archive as "the archive is corrupt (why)" or "the archive ...".
-std::string ArchiveProblem(const std::string& detail) {
-    constexpr std::string_view kCorrupt = "the archive is corrupt";
-    if (detail.starts_with(kCorrupt)) {
-        return "is a corrupt archive" + detail.substr(kCorrupt.size());
-    }
-    return detail.empty() ? std::string("is a corrupt archive") : "cannot be used: " + detail;
-}
-
-std::string OpenProblem(const zip::EntryReader::OpenResult& r) {
-    switch (r.error) {
-        case zip::ReadError::CannotOpen:
-            return "cannot be read: " + ErrnoText(r.sysErrno);
-        case zip::ReadError::NotZip:
-            return "is not a ZIP archive";
-        case zip::ReadError::MissingEntry:
-            return "does not hold an encrypted file (no entry " + std::string(zip::kEntryName) +
-                   ")";
-        case zip::ReadError::Corrupt:
-        case zip::ReadError::None:
-            break;
-    }
-    return ArchiveProblem(r.detail);
-}
-
-std::string StreamProblem(const zip::EntryReader& reader) {
-    return ArchiveProblem(reader.detail());
-}
-
 // The header and the first payload bytes, read from the entry's start.
 struct HeaderRead {
     DecodedHeader decoded;
@@ -71,7 +43,7 @@ HeaderRead ReadHeader(zip::EntryReader& reader, InputInHand& input) {
         }
         const std::int64_t n = reader.read(chunk, sizeof chunk);
         if (n < 0) {
-            h.problem = StreamProblem(reader);
+            h.problem = ArchiveReadProblem(reader);
             return h;
         }
         if (n == 0) {
@@ -139,7 +111,7 @@ StreamOutcome StreamPayload(Session& s, zip::EntryReader& reader, InputInHand& i
                 behind->submit(buf, 0);
             }
             if (n < 0) {
-                *problem = StreamProblem(reader);
+                *problem = ArchiveReadProblem(reader);
                 return settled(StreamOutcome::BadArchive);
             }
             return settled(s.AbortRequested ? StreamOutcome::Aborted : StreamOutcome::Written);
@@ -203,7 +175,7 @@ FileOutcome DeCrypta(Session& s, const std::string& NomeFile) {
     const FileAttributes archiveBefore = ReadAttributes(NomeFile);
     auto opened = zip::EntryReader::Open(NomeFile, zip::kEntryName);
     if (!opened.reader) {
-        LogBadInput(s, NomeFile, OpenProblem(opened));
+        LogBadInput(s, NomeFile, ArchiveOpenProblem(opened));
         return FileOutcome::BadInput;
     }
     zip::EntryReader& reader = *opened.reader;

@@ -140,6 +140,7 @@ struct EntryReader::Impl {
     zip_file_t* file = nullptr;
     std::uint64_t size = 0;
     std::uint64_t compressedSize = 0;
+    Method method = Method::Store;
     std::uint64_t delivered = 0;
     bool finished = false;
     bool failed = false;
@@ -167,6 +168,10 @@ std::uint64_t EntryReader::size() const {
 
 std::uint64_t EntryReader::compressedSize() const {
     return impl_->compressedSize;
+}
+
+Method EntryReader::method() const {
+    return impl_->method;
 }
 
 EntryReader::OpenResult EntryReader::Open(const std::string& archivePath,
@@ -259,6 +264,9 @@ EntryReader::OpenResult EntryReader::Open(const std::string& archivePath,
     }
     impl->size = zst.size;
     impl->compressedSize = zst.comp_size;
+    impl->method = (zst.valid & ZIP_STAT_COMP_METHOD) != 0 && zst.comp_method == ZIP_CM_STORE
+                       ? Method::Store
+                       : Method::Deflate;
 
     impl->file = zip_fopen_index(impl->archive, index, 0);
     if (impl->file == nullptr) {

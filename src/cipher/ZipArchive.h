@@ -63,6 +63,7 @@ public:
 
     std::uint64_t size() const;            // uncompressed size declared by the archive
     std::uint64_t compressedSize() const;  // as stored in the archive
+    Method method() const;                 // how the entry is stored
 
     // Reads up to cap bytes; returns the count (0 at a clean end of the entry) or -1 on a
     // failure, after which error() and detail() tell what went wrong.

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "cipher/ArchiveProblems.h"
 #include "cipher/FileHeader.h"
 #include "cipher/ZipArchive.h"
 #include "common/Cp1252.h"
@@ -13,22 +14,6 @@
 namespace tarvok::cli {
 
 namespace {
-
-std::string OpenProblem(const zip::EntryReader::OpenResult& r) {
-    switch (r.error) {
-        case zip::ReadError::CannotOpen:
-            return std::string("cannot be read: ") + std::strerror(r.sysErrno);
-        case zip::ReadError::NotZip:
-            return "is not a ZIP archive";
-        case zip::ReadError::MissingEntry:
-            return "does not hold an encrypted file (no entry " + std::string(zip::kEntryName) +
-                   ")";
-        case zip::ReadError::Corrupt:
-        case zip::ReadError::None:
-            break;
-    }
-    return "is a corrupt archive" + (r.detail.empty() ? std::string() : " (" + r.detail + ")");
-}
 
 // Control characters of a crafted name must not reach the terminal as such.
 std::string Printable(const std::string& utf8) {
@@ -76,7 +61,7 @@ InspectResult Inspect(const std::string& path) {
     InspectResult r;
     auto opened = zip::EntryReader::Open(path, zip::kEntryName);
     if (!opened.reader) {
-        r.error = path + ": " + OpenProblem(opened);
+        r.error = path + ": " + ArchiveOpenProblem(opened);
         return r;
     }
     zip::EntryReader& reader = *opened.reader;
@@ -106,9 +91,7 @@ InspectResult Inspect(const std::string& path) {
     const FileHeader& h = decoded.header;
     const std::uint64_t size = reader.size();
     const std::uint64_t packed = reader.compressedSize();
-    // A stored entry takes exactly its own size; deflate never does, its blocks add framing
-    // even when nothing can be saved.
-    const char* method = packed == size ? "stored" : "deflated";
+    const char* method = reader.method() == zip::Method::Store ? "stored" : "deflated";
     r.report += Field("File:", path);
     r.report += Field("Stored name:", Printable(Cp1252ToUtf8(h.SourceName)));
     r.report += Field("Version:", Printable(Cp1252ToUtf8(h.VersionText)));
