@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <clocale>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -188,5 +189,7 @@ int Main(const std::vector<std::string>& argv) {
 }  // namespace tarvok::cli
 
 int main(int argc, char** argv) {
+    // Log times and dates in the user's own format, as the window shows them.
+    std::setlocale(LC_TIME, "");
     return tarvok::cli::Main(std::vector<std::string>(argv + 1, argv + argc));
 }
