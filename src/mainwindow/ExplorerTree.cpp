@@ -42,6 +42,17 @@ ExplorerTree::ExplorerTree(QWidget* parent) : QTreeView(parent) {
     revealTimer_->setSingleShot(true);
     revealTimer_->setInterval(0);
     connect(revealTimer_, &QTimer::timeout, this, &ExplorerTree::revealTarget);
+    // The view lays its rows out later than the model announces them, so a folder brought into
+    // view can be pushed out again without another signal; look once more after a pause.
+    settleTimer_ = new QTimer(this);
+    settleTimer_->setSingleShot(true);
+    settleTimer_->setInterval(100);
+    connect(settleTimer_, &QTimer::timeout, this, [this] {
+        const QModelIndex index = folders_->index(target_);
+        if (!target_.isEmpty() && index.isValid() &&
+            !viewport()->rect().contains(visualRect(index)))
+            revealTarget();
+    });
     const auto pending = [this] {
         if (!target_.isEmpty())
             revealTimer_->start();
@@ -77,6 +88,7 @@ void ExplorerTree::revealTarget() {
         setCurrentIndex(index);
     expand(index);
     scrollTo(index, QAbstractItemView::PositionAtCenter);
+    settleTimer_->start();
 }
 
 void ExplorerTree::mousePressEvent(QMouseEvent* event) {

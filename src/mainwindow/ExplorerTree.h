@@ -44,6 +44,7 @@ private:
     QString startFolder_;
     QString target_;  // the folder still being brought into view; empty once the user moves
     QTimer* revealTimer_;
+    QTimer* settleTimer_;  // checks the folder is still in view once the view has laid out
 };
 
 }  // namespace tarvok::gui

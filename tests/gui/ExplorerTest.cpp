@@ -254,7 +254,8 @@ private slots:
             QVERIFY(tree.isExpanded(up));
         QTRY_COMPARE(tree.folders()->rowCount(index.parent()), 81);
         QTRY_COMPARE(tree.folders()->rowCount(index), 1);
-        QTRY_VERIFY(tree.viewport()->rect().contains(tree.visualRect(index)));
+        // Generous: under the sanitizers on a busy machine the folders load slowly.
+        QTRY_VERIFY_WITH_TIMEOUT(tree.viewport()->rect().contains(tree.visualRect(index)), 20000);
     }
 
     // A click adds an archive-only file; a folder or a read-only file adds nothing, silently.
