@@ -14,6 +14,7 @@
 
 #include "cipher/Crc32.h"
 #include "cipher/ZipWriteBehind.h"
+#include "common/SafeOutput.h"
 
 #include <zlib.h>
 
@@ -88,21 +89,6 @@ std::uint64_t Get64(const std::uint8_t* p) {
     return Get(p, 8);
 }
 
-bool WriteAll(int fd, const std::uint8_t* data, std::size_t n, int* err) {
-    while (n > 0) {
-        const ssize_t w = ::write(fd, data, n);
-        if (w < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            *err = errno;
-            return false;
-        }
-        data += w;
-        n -= static_cast<std::size_t>(w);
-    }
-    return true;
-}
 
 // The number of bytes read: less than n only at the end of the file; -1 with errno on failure.
 std::int64_t ReadAt(int fd, std::uint8_t* buf, std::size_t n, std::uint64_t offset) {

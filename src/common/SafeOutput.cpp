@@ -89,8 +89,12 @@ bool SafeOutput::Create(const std::string& finalPath, int* err) {
 }
 
 bool SafeOutput::Write(const std::uint8_t* data, std::size_t n, int* err) {
+    return WriteAll(fd_, data, n, err);
+}
+
+bool WriteAll(int fd, const std::uint8_t* data, std::size_t n, int* err) {
     while (n > 0) {
-        const ssize_t w = ::write(fd_, data, n);
+        const ssize_t w = ::write(fd, data, n);
         if (w < 0) {
             if (errno == EINTR) {
                 continue;

@@ -43,6 +43,9 @@ private:
     bool pending_ = false;
 };
 
+// Writes all n bytes, resuming after partial writes and interruptions; errno in *err on failure.
+bool WriteAll(int fd, const std::uint8_t* data, std::size_t n, int* err);
+
 // Flushes a file and its folder to disk.
 bool SyncToDisk(const std::string& path, int* err);
 
