@@ -89,7 +89,6 @@ std::uint64_t Get64(const std::uint8_t* p) {
     return Get(p, 8);
 }
 
-
 // The number of bytes read: less than n only at the end of the file; -1 with errno on failure.
 std::int64_t ReadAt(int fd, std::uint8_t* buf, std::size_t n, std::uint64_t offset) {
     std::size_t done = 0;
