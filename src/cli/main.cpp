@@ -13,7 +13,7 @@
 #include "cipher/OutputNames.h"
 #include "cipher/Session.h"
 #include "cli/Args.h"
-#include "cli/Inspect.h"
+#include "cli/HeaderReport.h"
 #include "cli/Interrupt.h"
 #include "cli/PasswordInput.h"
 #include "cli/TerminalFrontEnd.h"

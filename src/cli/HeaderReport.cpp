@@ -1,4 +1,4 @@
-#include "cli/Inspect.h"
+#include "cli/HeaderReport.h"
 
 #include <chrono>
 #include <cmath>
