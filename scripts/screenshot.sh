@@ -9,10 +9,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 build=${1:-build}
-if [ ! -x "$build/bin/tarvok" ]; then
-  cmake -S . -B "$build" -G Ninja >/dev/null
-  cmake --build "$build" -j2 --target tarvok
-fi
+# Configured for the window even where the folder was first made without it; always brought up to
+# date, so the pictures show the current code.
+cmake -S . -B "$build" -G Ninja -DTARVOK_GUI=ON >/dev/null
+cmake --build "$build" -j2 --target tarvok
 
 out="$root/screenshots"
 rm -rf "$out"
@@ -24,7 +24,8 @@ trap 'rm -rf "$work" "$runtime"' EXIT
 # Files for the list, the last one large enough to be read across several timer ticks.
 head -c 3000 /dev/urandom >"$work/notes.txt"
 head -c 15000000 /dev/urandom >"$work/photo.jpg"
-head -c 400000000 /dev/urandom >"$work/archive-2004.dat"
+# Sparse, so it costs no time to make, and large enough to outlast a few ticks at copy speed.
+truncate -s 6G "$work/archive-2004.dat"
 # More for the explorer list to show: folders, a finished archive, a few kinds of file.
 mkdir -p "$work/letters" "$work/Photos 2004"
 head -c 70000 /dev/urandom >"$work/budget.ods"
