@@ -303,9 +303,10 @@ struct Headers {
 
     // The CRC and the compressed size of a deflated entry are patched in afterwards (at
     // kLocalCrcAt and CompressedAt()); the rest is known up front, so no data descriptor.
-    Bytes Local(std::uint64_t size, std::uint64_t compressed, std::uint32_t crc) const {
-        Bytes b;
-        b.u32(kLocalSig);
+    // The fields the local header and the central directory entry share, from "version needed"
+    // to the extra field's length.
+    void SharedFields(Bytes& b, std::uint64_t size, std::uint64_t compressed,
+                      std::uint32_t crc) const {
         b.u16(needed());
         b.u16(flags());
         b.u16(deflate ? 8 : 0);
@@ -316,6 +317,10 @@ struct Headers {
         b.u32(zip64Entry ? kMarker32 : size);
         b.u16(name.size());
         b.u16(zip64Entry ? 20 : 0);
+    }
+
+    // The name and, for a ZIP64 entry, the extra field with the real sizes.
+    void NameAndExtra(Bytes& b, std::uint64_t size, std::uint64_t compressed) const {
         b.text(name);
         if (zip64Entry) {
             b.u16(kZip64ExtraId);
@@ -323,6 +328,13 @@ struct Headers {
             b.u64(size);
             b.u64(compressed);
         }
+    }
+
+    Bytes Local(std::uint64_t size, std::uint64_t compressed, std::uint32_t crc) const {
+        Bytes b;
+        b.u32(kLocalSig);
+        SharedFields(b, size, compressed, crc);
+        NameAndExtra(b, size, compressed);
         return b;
     }
     std::size_t CompressedAt() const { return zip64Entry ? kLocalFixed + name.size() + 12 : 18; }
@@ -333,28 +345,13 @@ struct Headers {
         Bytes b;
         b.u32(kCentralSig);
         b.u16(kMadeByUnix | needed());
-        b.u16(needed());
-        b.u16(flags());
-        b.u16(deflate ? 8 : 0);
-        b.u16(stamp.time);
-        b.u16(stamp.date);
-        b.u32(crc);
-        b.u32(zip64Entry ? kMarker32 : compressed);
-        b.u32(zip64Entry ? kMarker32 : size);
-        b.u16(name.size());
-        b.u16(zip64Entry ? 20 : 0);
+        SharedFields(b, size, compressed, crc);
         b.u16(0);               // comment
         b.u16(0);               // disk
         b.u16(0);               // internal attributes
         b.u32(0100644u << 16);  // a regular file, rw-r--r--, in the Unix high half
         b.u32(0);               // local header offset
-        b.text(name);
-        if (zip64Entry) {
-            b.u16(kZip64ExtraId);
-            b.u16(16);
-            b.u64(size);
-            b.u64(compressed);
-        }
+        NameAndExtra(b, size, compressed);
         const std::uint64_t cdSize = b.size();
         if (zip64Entry || cdOffset >= threshold) {
             b.u32(kZip64EndSig);
