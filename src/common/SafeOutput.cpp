@@ -45,10 +45,15 @@ bool SyncFile(const std::string& path, int* err) {
     return ok;
 }
 
+// The mode a plain creat() would give. umask can only be read by setting it, so it is read once
+// per process rather than twice for every output.
 mode_t DefaultFileMode() {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return static_cast<mode_t>(0666 & ~mask);
+    static const mode_t mode = [] {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        return static_cast<mode_t>(0666 & ~mask);
+    }();
+    return mode;
 }
 
 // Renames without replacing an existing target. Where the file system lacks RENAME_NOREPLACE,
