@@ -22,12 +22,28 @@ protected:
             list.add(p);
         }
     }
+    // Each run takes its password from the dialog and wipes it at its end, so every run here is
+    // given one, unless the test has put a password of its own in place.
+    RunSummary EnCrypt() {
+        GivePassword();
+        return EnCryptRun(session, list);
+    }
+    RunSummary DeCrypt() {
+        GivePassword();
+        return DeCryptRun(session, list);
+    }
+    void GivePassword() {
+        if (session.options.Password.empty()) {
+            session.options.Password = "secret";
+        }
+    }
     FileList list;
 };
 
 TEST_F(BatchRun, AnEmptyListLogsStartAndReady) {
     for (auto run : {&EnCryptRun, &DeCryptRun}) {
         ui.log.clear();
+        GivePassword();
         const RunSummary r = run(session, list);
         EXPECT_EQ(LogWithoutTimes(), (Lines{"Time: T - Start Processing...", "Time: T - Ready."}));
         EXPECT_EQ(r.succeeded + r.failed, 0u);
@@ -40,7 +56,7 @@ TEST_F(BatchRun, MixedListsEachRunTakesItsOwnKind) {
     const std::string raw = MakeFile("rawtvk", PatternBytes(5, 3));
     const std::string upper = MakeFile("u.TVK", PatternBytes(5, 4));
     List({x, raw, z, upper});
-    EXPECT_EQ(EnCryptRun(session, list).succeeded, 3u);
+    EXPECT_EQ(EnCrypt().succeeded, 3u);
     EXPECT_EQ(list.items(), (Lines{raw}));  // "rawtvk" counts as encrypted; ".TVK" does not
     EXPECT_EQ(LogWithoutTimes(),
               (Lines{"Time: T - Start Processing...", "Encrypting " + x,
@@ -51,7 +67,7 @@ TEST_F(BatchRun, MixedListsEachRunTakesItsOwnKind) {
     list.clear();
     List({x, dir.file("x.tvk"), dir.file("z.tvk")});
     ui.log.clear();
-    EXPECT_EQ(DeCryptRun(session, list).succeeded, 2u);
+    EXPECT_EQ(DeCrypt().succeeded, 2u);
     EXPECT_EQ(list.items(), (Lines{x}));
     EXPECT_EQ(ReadBytes(dir.file("[Decrypted]x.doc")), PatternBytes(10, 1));
     EXPECT_EQ(ReadBytes(dir.file("[Decrypted]z.txt")), PatternBytes(20, 2));
@@ -66,7 +82,7 @@ TEST_F(BatchRun, PreScanPreservesExistingOutputsAndCountsEveryPlainFile) {
     test::WriteText(dir.file("a.tvk"), "old a");
     test::WriteText(dir.file("b.tvk"), "old b");
     List({a, b, c});
-    const RunSummary r = EnCryptRun(session, list);
+    const RunSummary r = EnCrypt();
     const Lines log = LogWithoutTimes();
     ASSERT_GE(log.size(), 3u);
     EXPECT_EQ(log[0], dir.file("a.tvk") + " already exists and has been preserved");
@@ -84,12 +100,12 @@ TEST_F(BatchRun, OverwriteReplacesOutputsOnlyWhenTheNewOneIsComplete) {
     test::WriteText(dir.file("a.tvk"), "old a");
     List({a});
     ui.onPump = [&](int) { session.AbortRequested = true; };
-    EnCryptRun(session, list);
+    EnCrypt();
     EXPECT_EQ(test::ReadText(dir.file("a.tvk")), "old a");  // aborted: the old archive stays
 
     ui.onPump = nullptr;
     List({a});
-    EXPECT_EQ(EnCryptRun(session, list).succeeded, 1u);
+    EXPECT_EQ(EnCrypt().succeeded, 1u);
     EXPECT_NE(test::ReadText(dir.file("a.tvk")), "old a");
     ExpectOnlyEntries({"a.doc", "a.tvk"});
 }
@@ -106,7 +122,7 @@ TEST_F(BatchRun, AbortDuringTheSecondOfFourFiles) {
             session.AbortRequested = true;
         }
     };
-    const RunSummary r = EnCryptRun(session, list);
+    const RunSummary r = EnCrypt();
     EXPECT_TRUE(r.aborted);
     EXPECT_EQ(r.succeeded, 1u);
     EXPECT_TRUE(list.items().empty());
@@ -125,7 +141,7 @@ TEST_F(BatchRun, WrongPasswordOverThreeArchives) {
         const std::string src = MakeFile("w" + std::to_string(i) + ".txt", PatternBytes(10, i));
         List({src});
     }
-    ASSERT_EQ(EnCryptRun(session, list).succeeded, 3u);
+    ASSERT_EQ(EnCrypt().succeeded, 3u);
     for (int i = 1; i <= 3; ++i) {
         archives.push_back(dir.file("w" + std::to_string(i) + ".tvk"));
     }
@@ -134,7 +150,7 @@ TEST_F(BatchRun, WrongPasswordOverThreeArchives) {
     session.options.DeleteSource = true;
     ui.log.clear();
     const auto before = ui.clock;
-    const RunSummary r = DeCryptRun(session, list);
+    const RunSummary r = DeCrypt();
     EXPECT_EQ(r.failed, 3u);
     EXPECT_GE(ui.clock - before, std::chrono::seconds(24));
     const Lines log = LogWithoutTimes();
@@ -151,7 +167,7 @@ TEST_F(BatchRun, CoincidingOutputsNeverReplaceEachOther) {
     const std::string doc = MakeFile("report.doc", PatternBytes(100, 1));
     const std::string txt = MakeFile("report.txt", PatternBytes(100, 2));
     List({doc, txt});
-    const RunSummary r = EnCryptRun(session, list);
+    const RunSummary r = EnCrypt();
     EXPECT_EQ(r.succeeded, 1u);
     EXPECT_EQ(LogWithoutTimes()[0],
               dir.file("report.tvk") + " already exists and has been preserved");
@@ -164,7 +180,7 @@ TEST_F(BatchRun, CoincidingOutputsNeverReplaceEachOther) {
     session.options.DestinationFolder = dir.file("out");
     List({dir.file("report.tvk"), dir.file("copy/report.tvk")});
     ui.log.clear();
-    const RunSummary d = DeCryptRun(session, list);
+    const RunSummary d = DeCrypt();
     EXPECT_EQ(d.succeeded, 1u);
     EXPECT_TRUE(test::Exists(dir.file("copy/report.tvk")));
     EXPECT_EQ(ReadBytes(dir.file("out/[Decrypted]report.doc")), PatternBytes(100, 1));
@@ -174,11 +190,11 @@ TEST_F(BatchRun, VanishedFilesAreDroppedWithALine) {
     const std::string gone = dir.file("gone.doc");
     const std::string goneTvk = dir.file("gone.tvk");
     List({gone, goneTvk});
-    EnCryptRun(session, list);
+    EnCrypt();
     EXPECT_EQ(LogWithoutTimes()[0], gone + " no longer exists and has been removed from the list");
     EXPECT_EQ(list.items(), (Lines{goneTvk}));
     ui.log.clear();
-    DeCryptRun(session, list);
+    DeCrypt();
     EXPECT_EQ(LogWithoutTimes()[0],
               goneTvk + " no longer exists and has been removed from the list");
     EXPECT_TRUE(list.items().empty());
@@ -188,13 +204,48 @@ TEST_F(BatchRun, BadArchivesAreLoggedAndTheRunGoesOn) {
     const std::string bad = MakeFile("bad.tvk", PatternBytes(300));
     const std::string src = MakeFile("ok.txt", PatternBytes(30));
     List({src});
-    EnCryptRun(session, list);
+    EnCrypt();
     List({bad, dir.file("ok.tvk")});
     ui.log.clear();
-    const RunSummary r = DeCryptRun(session, list);
+    const RunSummary r = DeCrypt();
     EXPECT_EQ(r.succeeded, 1u);
     EXPECT_EQ(LogWithoutTimes()[1], "T: " + bad + " is not a ZIP archive");
     ExpectOnlyEntries({"bad.tvk", "ok.txt", "ok.tvk", "[Decrypted]ok.txt"});
+}
+
+// The password and its key table are wiped when a run ends, whatever its end, and no log line or
+// message carries the password.
+TEST_F(BatchRun, EveryRunEndsWithThePasswordWiped) {
+    const std::string password = "Xylophone-secret-77";
+    const std::string plain = MakeFile("p.doc", PatternBytes(3000));
+    const auto wiped = [&](const char* when) {
+        EXPECT_TRUE(session.options.Password.empty()) << when;
+        EXPECT_EQ(session.keys.PasswordLen(), 0u) << when;
+        const auto& table = session.keys.PasswordBytes.bytes;
+        EXPECT_TRUE(std::all_of(table.begin(), table.end(), [](auto b) { return b == 0; })) << when;
+    };
+    const auto runWith = [&](const std::string& typed, auto run, const char* when) {
+        session.options.Password = typed;
+        run(session, list);
+        wiped(when);
+    };
+    List({plain});
+    runWith(password, &EnCryptRun, "after encrypting");
+    List({dir.file("p.tvk")});
+    session.ui.pumpEvents(0);
+    runWith(password, &DeCryptRun, "after decrypting");
+    List({dir.file("p.tvk")});
+    runWith("wrong password", &DeCryptRun, "after a wrong password");
+    runWith("short", &EnCryptRun, "after a refused password");
+    ui.onPump = [&](int) { session.AbortRequested = true; };
+    List({dir.file("[Decrypted]p.doc")});
+    runWith(password, &EnCryptRun, "after an abort");
+    for (const auto& line : ui.log) {
+        EXPECT_EQ(line.find(password), std::string::npos) << line;
+    }
+    for (const auto& m : ui.messages) {
+        EXPECT_EQ(m.text.find(password), std::string::npos) << m.text;
+    }
 }
 
 TEST_F(BatchRun, ReadOnlyExistingOutputWithOverwriteIsFatalBeforeAnyFile) {
@@ -203,7 +254,7 @@ TEST_F(BatchRun, ReadOnlyExistingOutputWithOverwriteIsFatalBeforeAnyFile) {
     test::WriteText(dir.file("a.tvk"), "old");
     ::chmod(dir.file("a.tvk").c_str(), 0444);
     List({a});
-    const RunSummary r = EnCryptRun(session, list);
+    const RunSummary r = EnCrypt();
     EXPECT_TRUE(r.fatal);
     ASSERT_EQ(ui.messages.size(), 2u);
     EXPECT_EQ(ui.messages[0].text, dir.file("a.tvk") + " is readonly");

@@ -38,12 +38,12 @@ TEST(Cp1252, RefusesWhatTheCodePageCannotHoldAndBrokenUtf8) {
 }
 
 TEST(Passwords, RulesOfLengthAndCodePage) {
-    std::string bytes;
+    SecretString bytes;
     EXPECT_EQ(CheckPassword("12345"), PasswordProblem::TooShort);
     EXPECT_EQ(CheckPassword("      "), PasswordProblem::None);
     EXPECT_EQ(CheckPassword("\xC3\xA8\xC3\xA8\xC3\xA8\xC3\xA8\xC3\xA8\xC3\xA8", &bytes),
               PasswordProblem::None);
-    EXPECT_EQ(bytes, std::string(6, '\xE8'));  // six characters, though twelve UTF-8 bytes
+    EXPECT_EQ(bytes.view(), std::string(6, '\xE8'));  // six characters, though twelve UTF-8 bytes
     EXPECT_EQ(CheckPassword(std::string(255, 'a')), PasswordProblem::None);
     EXPECT_EQ(CheckPassword(std::string(256, 'a')), PasswordProblem::TooLong);
     EXPECT_EQ(CheckPassword("secret\xD0\x96"), PasswordProblem::NotRepresentable);

@@ -17,7 +17,7 @@ namespace {
 // The password set-up; a password the code page cannot hold or that is too long is refused
 // before any file is touched.
 bool SetUpPassword(Session& s) {
-    std::string bytes;
+    SecretString bytes;
     const PasswordProblem problem = CheckPassword(s.options.Password, &bytes);
     if (problem != PasswordProblem::None) {
         s.ui.showMessage({PasswordProblemText(problem), kAppTitle, MessageIcon::Exclamation});
@@ -157,7 +157,23 @@ void FinishProcessing(Session& s) {
     s.ui.viewEvent(ViewEvent::ProgressToZero);
 }
 
+// Wipes the password and its key table when the run ends, however it ends.
+class PasswordForgottenAtEnd {
+public:
+    explicit PasswordForgottenAtEnd(Session& s) : s_(s) {}
+    ~PasswordForgottenAtEnd() {
+        s_.options.Password.clear();
+        s_.keys.ForgetPassword();
+    }
+    PasswordForgottenAtEnd(const PasswordForgottenAtEnd&) = delete;
+    PasswordForgottenAtEnd& operator=(const PasswordForgottenAtEnd&) = delete;
+
+private:
+    Session& s_;
+};
+
 RunSummary Run(Session& s, FileList& list, bool decrypting) {
+    const PasswordForgottenAtEnd forget(s);
     RunSummary summary;
     if (!SetUpPassword(s)) {
         summary.failed = 1;

@@ -17,10 +17,19 @@ void KeyTable::Fill(std::string_view text) {
     len = text.size();
 }
 
+void KeyTable::Wipe() {
+    WipeMemory(bytes.data(), bytes.size());
+    len = 0;
+}
+
 KeyMaterial::KeyMaterial() {
     MasterKeyBytes.Fill(MasterKeyText);
     NameKeyBytes.Fill(NameKeyText);
     VersionKeyBytes.Fill(VersionKeyText);
+}
+
+KeyMaterial::~KeyMaterial() {
+    ForgetPassword();
 }
 
 void KeyMaterial::SetPassword(std::string_view password) {
@@ -68,8 +77,9 @@ std::string TwoKeyDecipher(std::string_view enciphered, const KeyMaterial& keys)
     return out;
 }
 
-PasswordProblem CheckPassword(std::string_view utf8, std::string* bytes) {
-    const auto converted = Utf8ToCp1252(utf8);
+namespace {
+
+PasswordProblem ProblemOf(std::string_view utf8, bool representable) {
     const auto length = Utf8Length(utf8);
     if (length && *length < kMinPasswordLen) {
         return PasswordProblem::TooShort;
@@ -77,13 +87,21 @@ PasswordProblem CheckPassword(std::string_view utf8, std::string* bytes) {
     if (length && *length > kMaxPasswordLen) {
         return PasswordProblem::TooLong;
     }
-    if (!converted) {
-        return PasswordProblem::NotRepresentable;
+    return representable ? PasswordProblem::None : PasswordProblem::NotRepresentable;
+}
+
+}  // namespace
+
+PasswordProblem CheckPassword(std::string_view utf8, SecretString* bytes) {
+    auto converted = Utf8ToCp1252(utf8);
+    const PasswordProblem problem = ProblemOf(utf8, converted.has_value());
+    if (converted) {
+        if (problem == PasswordProblem::None && bytes != nullptr) {
+            *bytes = *converted;
+        }
+        WipeString(*converted);
     }
-    if (bytes != nullptr) {
-        *bytes = *converted;
-    }
-    return PasswordProblem::None;
+    return problem;
 }
 
 std::string PasswordProblemText(PasswordProblem problem) {

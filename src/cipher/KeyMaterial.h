@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/Secret.h"
+
 namespace tarvok {
 
 // The fixed key texts, as Windows-1252 bytes.
@@ -30,6 +32,8 @@ struct KeyTable {
 
     // Fills the table from text; the text must fit (misuse aborts).
     void Fill(std::string_view text);
+    // Zeroes every entry; the table is then empty.
+    void Wipe();
     std::uint8_t at(std::size_t index) const { return bytes[index]; }
 };
 
@@ -42,9 +46,14 @@ struct KeyMaterial {
     KeyTable PasswordBytes;
 
     KeyMaterial();  // the key set-up of start-up
+    ~KeyMaterial();
+    KeyMaterial(const KeyMaterial&) = default;
+    KeyMaterial& operator=(const KeyMaterial&) = default;
 
     // The password set-up; password holds Windows-1252 bytes, 1 to 255 of them (misuse aborts).
     void SetPassword(std::string_view password);
+    // Wipes the password's table: a run ends with no trace of the password in the key material.
+    void ForgetPassword() { PasswordBytes.Wipe(); }
     std::size_t PasswordLen() const { return PasswordBytes.len; }
 };
 
@@ -75,7 +84,7 @@ std::string TwoKeyDecipher(std::string_view enciphered, const KeyMaterial& keys)
 enum class PasswordProblem { None, TooShort, TooLong, NotRepresentable };
 // The rules every front end applies to a typed password (UTF-8): 6 to 255 characters, all of
 // them in Windows-1252. On None, *bytes receives the password's code-page bytes.
-PasswordProblem CheckPassword(std::string_view utf8, std::string* bytes = nullptr);
+PasswordProblem CheckPassword(std::string_view utf8, SecretString* bytes = nullptr);
 // The message that refuses a password for the given problem.
 std::string PasswordProblemText(PasswordProblem problem);
 

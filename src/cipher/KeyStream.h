@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cipher/KeyMaterial.h"
+#include "common/Secret.h"
 
 namespace tarvok {
 
@@ -25,7 +26,7 @@ private:
     template <bool kAdd>
     void Apply(std::uint8_t* data, std::size_t n);
 
-    std::vector<std::uint8_t> key_;  // one period
+    std::vector<std::uint8_t, WipingAllocator<std::uint8_t>> key_;  // one period, wiped when freed
     std::size_t period_;
     std::size_t offset_ = 0;  // position_ modulo period_
     std::uint64_t position_ = 0;

@@ -9,12 +9,13 @@
 #include "cipher/KeyMaterial.h"
 #include "cipher/ZipArchive.h"
 #include "common/FrontEnd.h"
+#include "common/Secret.h"
 
 namespace tarvok {
 
 // What the password dialog leaves behind for the runs.
 struct Options {
-    std::string Password;  // as typed (UTF-8); empty after Cancel
+    SecretString Password;  // as typed (UTF-8); empty after Cancel and after a run
     bool OverwriteExisting = false;
     bool DeleteSource = false;
     std::string DestinationFolder;  // empty: next to each source

@@ -20,7 +20,7 @@ constexpr std::size_t kMaxLineBytes = 4096;
 enum class LineEnd { Line, Eof, Error, Interrupted };
 
 // Reads one byte at a time so that nothing after the first line is taken from a shared input.
-LineEnd ReadLine(int fd, std::string* line) {
+LineEnd ReadLine(int fd, SecretString* line) {
     line->clear();
     for (;;) {
         // An interrupt that lands just before a blocking read would go unnoticed; waiting in

@@ -3,11 +3,12 @@
 #include <string>
 
 #include "cli/Args.h"
+#include "common/Secret.h"
 
 namespace tarvok::cli {
 
 struct PasswordRead {
-    std::string password;      // UTF-8, as typed or read
+    SecretString password;     // UTF-8, as typed or read
     std::string error;         // one line naming the cause when the password could not be had
     bool interrupted = false;  // Ctrl-C at the prompt
 };

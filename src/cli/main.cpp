@@ -17,6 +17,7 @@
 #include "cli/Interrupt.h"
 #include "cli/PasswordInput.h"
 #include "cli/TerminalFrontEnd.h"
+#include "common/CoreDumps.h"
 #include "common/FileAttributes.h"
 
 namespace tarvok::cli {
@@ -125,7 +126,7 @@ int RunBatch(const Args& args) {
         return kFileFailed;
     }
 
-    const PasswordRead read = ReadPassword(args, !decrypting);
+    PasswordRead read = ReadPassword(args, !decrypting);
     if (read.interrupted) {
         return InterruptedStatus();
     }
@@ -140,8 +141,9 @@ int RunBatch(const Args& args) {
     if (InterruptSignal() != 0) {
         return InterruptedStatus();
     }
-    options.Password = read.password;
     session.options = options;
+    session.options.Password = read.password;
+    read.password.clear();
 
     ui.Attach(session, list, decrypting);
     const RunSummary summary = decrypting ? DeCryptRun(session, list) : EnCryptRun(session, list);
@@ -189,6 +191,7 @@ int Main(const std::vector<std::string>& argv) {
 }  // namespace tarvok::cli
 
 int main(int argc, char** argv) {
+    tarvok::KeepSecretsOutOfCoreDumps();
     // Log times and dates in the user's own format, as the window shows them.
     std::setlocale(LC_TIME, "");
     return tarvok::cli::Main(std::vector<std::string>(argv + 1, argv + argc));

@@ -132,7 +132,10 @@ FrmPWD::FrmPWD(Options& options, QWidget* parent)
 }
 
 void FrmPWD::pressOk() {
-    const std::string typed = txtPwd_->text().toStdString();
+    QByteArray utf8 = txtPwd_->text().toUtf8();
+    const SecretString typed(
+        std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
+    WipeMemory(utf8.data(), static_cast<std::size_t>(utf8.size()));
     const PasswordProblem problem = CheckPassword(typed);
     if (problem != PasswordProblem::None) {
         Message message;

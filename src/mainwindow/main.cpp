@@ -1,11 +1,13 @@
 #include <QApplication>
 #include <string>
 
+#include "common/CoreDumps.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/ScreenshotTour.h"
 #include "mainwindow/SingleInstance.h"
 
 int main(int argc, char** argv) {
+    tarvok::KeepSecretsOutOfCoreDumps();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tarvok"));
 

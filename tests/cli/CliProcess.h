@@ -36,6 +36,7 @@ public:
     void Type(const std::string& text);
     void Signal(int signo);
     CliResult Finish();
+    int pid() const { return pid_; }
 
 private:
     bool Pump(int timeoutMs);

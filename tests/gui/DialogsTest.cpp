@@ -67,7 +67,7 @@ private slots:
         if (refusal.isEmpty()) {
             QVERIFY(confirmed);
             QVERIFY(!stayedOpen);
-            QCOMPARE(QString::fromStdString(options.Password), typed);
+            QCOMPARE(QString::fromUtf8(options.Password.data(), static_cast<qsizetype>(options.Password.size())), typed);
             QVERIFY(shown.empty());
         } else {
             // Refused: the box names the rule, the dialog stays open with the text in place.

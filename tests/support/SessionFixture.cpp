@@ -7,7 +7,7 @@ namespace tarvok::test {
 
 void SessionTest::UsePassword(const std::string& password) {
     session.options.Password = password;
-    std::string bytes;
+    SecretString bytes;
     ASSERT_EQ(CheckPassword(password, &bytes), PasswordProblem::None);
     session.keys.SetPassword(bytes);
 }

@@ -1,0 +1,44 @@
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "CliProcess.h"
+#include "support/TempDir.h"
+
+namespace tarvok::test {
+namespace {
+
+// The line of /proc/<pid>/limits that gives the core file size, limits in bytes.
+std::string CoreLimitOf(int pid) {
+    std::ifstream limits("/proc/" + std::to_string(pid) + "/limits");
+    std::string line;
+    while (std::getline(limits, line)) {
+        if (line.rfind("Max core file size", 0) == 0) {
+            std::istringstream fields(line.substr(std::string("Max core file size").size()));
+            std::string soft;
+            std::string hard;
+            fields >> soft >> hard;
+            return soft + " " + hard;
+        }
+    }
+    return "unreadable";
+}
+
+// A process that holds a password in memory writes no core file: at the prompt, before the
+// password is typed, the limit is already 0.
+TEST(Secrets, TheCliWritesNoCoreFile) {
+    TempDir dir;
+    WriteText(dir.file("a.txt"), "plain");
+    CliProcess p({"encrypt", "a.txt"}, dir.path(), {}, CliProcess::Terminal::Yes);
+    ASSERT_TRUE(p.WaitForOutput("Password: "));
+    EXPECT_EQ(CoreLimitOf(p.pid()), "0 0");
+    p.Signal(SIGINT);
+    EXPECT_EQ(p.Finish().status, 130);
+}
+
+}  // namespace
+}  // namespace tarvok::test
