@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "cipher/ArchiveProblems.h"
 #include "cipher/ZipStored.h"
 #include "cipher/ZipWriteBehind.h"
 #include "support/TempDir.h"
@@ -71,7 +72,8 @@ struct ReadOutcome {
     Bytes bytes;            // everything delivered before the end or the failure
     std::int64_t last = 0;  // the read that ended the loop: 0 or -1
     ReadError error = ReadError::None;
-    std::string detail;
+    ReadFault fault = ReadFault::None;
+    std::string detail;  // the problem in words, for failure messages
 };
 
 ReadOutcome ReadToEnd(EntryReader& reader, std::size_t chunk) {
@@ -86,7 +88,8 @@ ReadOutcome ReadToEnd(EntryReader& reader, std::size_t chunk) {
         out.bytes.insert(out.bytes.end(), buf.begin(), buf.begin() + n);
     }
     out.error = reader.error();
-    out.detail = reader.detail();
+    out.fault = reader.problem().fault;
+    out.detail = ArchiveReadProblem(reader);
     return out;
 }
 
@@ -250,7 +253,7 @@ TEST(ZipArchive, RoundTripsEntriesOfEverySizeAndMethod) {
         EXPECT_EQ(std::count(ids.begin(), ids.end(), 0x0001u), 0);
 
         auto opened = EntryReader::Open(path, kEntryName);
-        ASSERT_TRUE(opened.reader) << opened.detail;
+        ASSERT_TRUE(opened.reader) << ArchiveOpenProblem(opened);
         EXPECT_EQ(opened.reader->size(), c.size);
         if (c.method == Method::Store) {
             EXPECT_EQ(opened.reader->compressedSize(), c.size);
@@ -278,7 +281,7 @@ TEST(ZipArchive, EntryNamesAreStoredAndFoundByteForByte) {
         const Bytes file = ReadBytes(path);
         EXPECT_EQ(std::string(file.begin() + 30, file.begin() + 30 + Le(file, 26, 2)), name);
         auto opened = EntryReader::Open(path, name);
-        ASSERT_TRUE(opened.reader) << opened.detail;
+        ASSERT_TRUE(opened.reader) << ArchiveOpenProblem(opened);
         EXPECT_TRUE(ReadToEnd(*opened.reader, 64).bytes == data);
     }
 }
@@ -338,7 +341,7 @@ TEST(ZipArchive, ReadsArchivesMadeByInfoZip) {
         EXPECT_EQ((Le(file, 6, 2) & 8) != 0, c.descriptor);  // the fixture is what it claims
 
         auto opened = EntryReader::Open(path, c.entry);
-        ASSERT_TRUE(opened.reader) << opened.detail;
+        ASSERT_TRUE(opened.reader) << ArchiveOpenProblem(opened);
         EXPECT_EQ(opened.reader->size(), lines.size());
         EXPECT_LT(opened.reader->compressedSize(), lines.size());
         const ReadOutcome r = ReadToEnd(*opened.reader, 5000);
@@ -368,7 +371,7 @@ TEST(ZipArchive, EntryAbove4GiBUsesZip64) {
     EXPECT_EQ(std::count(ids.begin(), ids.end(), 0x0001u), 1);
 
     auto opened = EntryReader::Open(path, kEntryName);
-    ASSERT_TRUE(opened.reader) << opened.detail;
+    ASSERT_TRUE(opened.reader) << ArchiveOpenProblem(opened);
     EXPECT_EQ(opened.reader->size(), kSize);
     Bytes buf(kMiB);
     const Bytes zeros(kMiB);
@@ -380,7 +383,7 @@ TEST(ZipArchive, EntryAbove4GiBUsesZip64) {
         allZero =
             allZero && std::memcmp(buf.data(), zeros.data(), static_cast<std::size_t>(n)) == 0;
     }
-    EXPECT_EQ(n, 0) << opened.reader->detail();
+    EXPECT_EQ(n, 0) << ArchiveReadProblem(*opened.reader);
     EXPECT_EQ(total, kSize);
     EXPECT_TRUE(allZero);
 }
@@ -436,7 +439,7 @@ TEST(ZipArchive, Zip64RecordsAppearExactlyWhereSizesOrOffsetsReachTheLimit) {
         EXPECT_EQ(Le(file, eocd - 20, 4) == 0x07064b50u, c.zip64End);
 
         auto opened = EntryReader::Open(path, kEntryName);
-        ASSERT_TRUE(opened.reader) << opened.detail;
+        ASSERT_TRUE(opened.reader) << ArchiveOpenProblem(opened);
         EXPECT_EQ(opened.reader->size(), data.size());
         const ReadOutcome r = ReadToEnd(*opened.reader, 300);
         EXPECT_EQ(r.last, 0) << r.detail;
@@ -474,7 +477,7 @@ TEST(ZipArchive, DeflatedArchivesWithAndWithoutZip64AreReadByOtherTools) {
                 EXPECT_LT(file.size(), data->size() / 4);
             }
             auto opened = EntryReader::Open(path, kEntryName);
-            ASSERT_TRUE(opened.reader) << opened.detail;
+            ASSERT_TRUE(opened.reader) << ArchiveOpenProblem(opened);
             const ReadOutcome r = ReadToEnd(*opened.reader, 65536);
             EXPECT_EQ(r.last, 0) << r.detail;
             EXPECT_TRUE(r.bytes == *data);
@@ -506,7 +509,7 @@ TEST(ZipArchive, ReadsStoredArchivesMadeByInfoZip) {
         test::WriteText(dir.file("comment"), "a comment\n");
         ASSERT_EQ(RunShell("cd '" + dir.path() + "' && " + c.command).status, 0);
         auto opened = EntryReader::Open(dir.file("a.zip"), kEntryName);
-        ASSERT_TRUE(opened.reader) << opened.detail;
+        ASSERT_TRUE(opened.reader) << ArchiveOpenProblem(opened);
         EXPECT_EQ(opened.reader->size(), data.size());
         const ReadOutcome r = ReadToEnd(*opened.reader, 65536);
         EXPECT_EQ(r.last, 0) << r.detail;
@@ -520,7 +523,7 @@ TEST(ZipArchive, ArchiveCutShortWhileReadIsCorrupt) {
     const Bytes data = PatternBytes(200000, 8);
     ASSERT_TRUE(WriteEntry(path, data, Method::Store).ok);
     auto opened = EntryReader::Open(path, kEntryName);
-    ASSERT_TRUE(opened.reader) << opened.detail;
+    ASSERT_TRUE(opened.reader) << ArchiveOpenProblem(opened);
     ASSERT_EQ(::truncate(path.c_str(), 100000), 0);
     const ReadOutcome r = ReadToEnd(*opened.reader, 4096);
     EXPECT_EQ(r.last, -1);
@@ -610,7 +613,17 @@ TEST(ZipArchive, OpenReportsWhyAnArchiveCannotBeUsed) {
              b[l.central + 10] = 1;
              WriteBytes(p, b);
          },
-         kName, ReadError::Corrupt, 0},
+         kName, ReadError::Unsupported, 0},
+        {"encrypted entry",
+         [&](const std::string& p) {
+             writeGood(p);
+             Bytes b = ReadBytes(p);
+             const Layout l = LayoutOf(b);
+             b[6] |= 1;  // the encryption flag, in both headers
+             b[l.central + 8] |= 1;
+             WriteBytes(p, b);
+         },
+         kName, ReadError::Unsupported, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -619,9 +632,11 @@ TEST(ZipArchive, OpenReportsWhyAnArchiveCannotBeUsed) {
         c.make(path);
         const auto opened = EntryReader::Open(path, c.entry);
         EXPECT_EQ(opened.reader, nullptr);
-        EXPECT_EQ(opened.error, c.error) << opened.detail;
+        EXPECT_EQ(opened.error, c.error) << ArchiveOpenProblem(opened);
         EXPECT_EQ(opened.sysErrno, c.sysErrno);
-        EXPECT_FALSE(opened.detail.empty());
+        // Damage and unsupported features say which.
+        EXPECT_EQ(opened.fault != ReadFault::None,
+                  c.error == ReadError::Corrupt || c.error == ReadError::Unsupported);
     }
 }
 
@@ -662,14 +677,14 @@ TEST(ZipArchive, DamagedEntryFailsAtTheEndInsteadOfEndingCleanly) {
         for (const std::size_t chunk : {std::size_t{4096}, c.data.size(), 2 * c.data.size()}) {
             SCOPED_TRACE(std::string(c.what) + ", chunks of " + std::to_string(chunk));
             auto opened = EntryReader::Open(path, kEntryName);
-            ASSERT_TRUE(opened.reader) << opened.detail;
+            ASSERT_TRUE(opened.reader) << ArchiveOpenProblem(opened);
             const ReadOutcome r = ReadToEnd(*opened.reader, chunk);
             EXPECT_EQ(r.last, -1);
             EXPECT_EQ(r.error, ReadError::Corrupt);
-            EXPECT_FALSE(r.detail.empty());
+            EXPECT_NE(r.fault, ReadFault::None);
             if (c.crcMismatch) {
                 EXPECT_EQ(r.bytes.size(), c.data.size());  // all data came before the verdict
-                EXPECT_EQ(r.detail, "the archive is corrupt (CRC mismatch)");
+                EXPECT_EQ(r.fault, ReadFault::CrcMismatch);
             }
             std::uint8_t byte;
             EXPECT_EQ(opened.reader->read(&byte, 1), -1);  // the failure sticks

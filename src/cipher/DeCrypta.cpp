@@ -131,6 +131,18 @@ StreamOutcome StreamPayload(Session& s, zip::EntryReader& reader, InputInHand& i
     }
 }
 
+// The payload's declared size against the free space of the output's file system, before
+// anything is written: a size no disk holds is refused at once rather than when the disk is
+// full. The problem, or an empty text when the output fits or the space cannot be known.
+std::string NoRoomFor(std::uint64_t payloadBytes, const std::string& OutputPath) {
+    const auto free = FreeBytesIn(FolderOf(OutputPath));
+    if (!free || payloadBytes <= *free) {
+        return {};
+    }
+    return "needs " + std::to_string(payloadBytes) + " bytes but the destination has only " +
+           std::to_string(*free) + " free";
+}
+
 FileOutcome WrongPassword(Session& s, const std::string& NomeFile) {
     AggiungiLog(s.ui, "Decrypting " + NomeFile);
     s.ui.viewEvent(ViewEvent::TimerOff);
@@ -196,6 +208,12 @@ FileOutcome DeCrypta(Session& s, const std::string& NomeFile) {
     // A wrong password writes nothing: an existing output stays as it is, even with overwrite.
     if (!passwordOk) {
         return WrongPassword(s, NomeFile);
+    }
+    const std::uint64_t payloadBytes =
+        reader.size() - std::min<std::uint64_t>(reader.size(), header.decoded.size);
+    if (const std::string noRoom = NoRoomFor(payloadBytes, OutputPath); !noRoom.empty()) {
+        LogBadInput(s, NomeFile, noRoom);
+        return FileOutcome::BadInput;
     }
     SafeOutput output;
     int err = 0;

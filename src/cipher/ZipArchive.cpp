@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <limits>
 
 #include "cipher/Crc32.h"
 #include "cipher/ZipStored.h"
@@ -65,55 +64,51 @@ WriteResult WriteArchive(const std::string& archivePath, std::string_view entryN
 
 // ---- reading ----
 
-std::string DescribeCorruption(int zipErr) {
-    switch (zipErr) {
-        case ZIP_ER_CRC:
-            return "the archive is corrupt (CRC mismatch)";
-        case ZIP_ER_COMPNOTSUPP:
-            return "the archive uses an unsupported compression method";
-        case ZIP_ER_ENCRNOTSUPP:
-        case ZIP_ER_NOPASSWD:
-        case ZIP_ER_WRONGPASSWD:
-            return "the archive entry is encrypted, which is not supported";
-        case ZIP_ER_EXISTS:
-            return "the archive is corrupt (an entry name appears twice)";
-        case ZIP_ER_ZLIB:
-        case ZIP_ER_COMPRESSED_DATA:
-            return "the archive is corrupt (invalid compressed data)";
-        case ZIP_ER_MULTIDISK:
-            return "the archive spans several disks, which is not supported";
-        case ZIP_ER_EOF:
-            return "the archive is corrupt (it ends too early)";
-        default:
-            return "the archive is corrupt (inconsistent structure)";
-    }
+ReadProblem Corrupt(ReadFault fault) {
+    return {ReadError::Corrupt, fault};
 }
 
-struct ReadFailure {
-    ReadError error;
-    int sysErrno;
-    std::string detail;
-};
+ReadProblem CannotRead(int sysErrno) {
+    return {ReadError::CannotOpen, ReadFault::None, sysErrno};
+}
 
-ReadFailure ClassifyReadError(zip_error_t* error) {
+ReadProblem UnsupportedMethod(std::uint16_t method) {
+    return {ReadError::Unsupported, ReadFault::CompressionMethod, 0, method};
+}
+
+ReadProblem ClassifyReadError(zip_error_t* error) {
     const int code = zip_error_code_zip(error);
     const int sys = zip_error_system_type(error) == ZIP_ET_SYS ? zip_error_code_system(error) : 0;
     switch (code) {
         case ZIP_ER_NOZIP:
-            return {ReadError::NotZip, 0, "not a ZIP archive"};
+            return {ReadError::NotZip};
         case ZIP_ER_NOENT:
-            return {ReadError::CannotOpen, sys != 0 ? sys : ENOENT,
-                    std::string("cannot open the archive (") + std::strerror(ENOENT) + ")"};
+            return CannotRead(sys != 0 ? sys : ENOENT);
         case ZIP_ER_OPEN:
         case ZIP_ER_READ:
         case ZIP_ER_SEEK:
         case ZIP_ER_TELL:
         case ZIP_ER_MEMORY:
-            return {ReadError::CannotOpen, sys,
-                    sys != 0 ? std::string("cannot read the archive (") + std::strerror(sys) + ")"
-                             : "cannot read the archive"};
+            return CannotRead(sys);
+        case ZIP_ER_CRC:
+            return Corrupt(ReadFault::CrcMismatch);
+        case ZIP_ER_COMPNOTSUPP:
+            return {ReadError::Unsupported, ReadFault::CompressionMethod};
+        case ZIP_ER_ENCRNOTSUPP:
+        case ZIP_ER_NOPASSWD:
+        case ZIP_ER_WRONGPASSWD:
+            return {ReadError::Unsupported, ReadFault::Encrypted};
+        case ZIP_ER_EXISTS:
+            return Corrupt(ReadFault::DuplicateEntry);
+        case ZIP_ER_ZLIB:
+        case ZIP_ER_COMPRESSED_DATA:
+            return Corrupt(ReadFault::BadCompressedData);
+        case ZIP_ER_MULTIDISK:
+            return {ReadError::Unsupported, ReadFault::MultiDisk};
+        case ZIP_ER_EOF:
+            return Corrupt(ReadFault::EndsEarly);
         default:
-            return {ReadError::Corrupt, 0, DescribeCorruption(code)};
+            return Corrupt(ReadFault::Inconsistent);
     }
 }
 
@@ -177,10 +172,8 @@ Method EntryReader::method() const {
 EntryReader::OpenResult EntryReader::Open(const std::string& archivePath,
                                           std::string_view entryName) {
     OpenResult out;
-    auto fail = [&out](ReadFailure f) {
-        out.error = f.error;
-        out.sysErrno = f.sysErrno;
-        out.detail = std::move(f.detail);
+    auto fail = [&out](ReadProblem problem) {
+        static_cast<ReadProblem&>(out) = problem;
         return std::move(out);
     };
 
@@ -189,9 +182,7 @@ EntryReader::OpenResult EntryReader::Open(const std::string& archivePath,
     struct stat st {};
     const int statResult = ::stat(archivePath.c_str(), &st);
     if (statResult != 0 || S_ISDIR(st.st_mode)) {
-        const int sys = statResult != 0 ? errno : EISDIR;
-        return fail({ReadError::CannotOpen, sys,
-                     std::string("cannot open the archive (") + std::strerror(sys) + ")"});
+        return fail(CannotRead(statResult != 0 ? errno : EISDIR));
     }
 
     auto impl = std::make_unique<Impl>();
@@ -201,16 +192,19 @@ EntryReader::OpenResult EntryReader::Open(const std::string& archivePath,
         int sys = 0;
         switch (stored::Find(fd, entryName, &impl->entry, &sys)) {
             case stored::Probe::Found:
-                impl->size = impl->entry.size;
-                impl->compressedSize = impl->entry.size;
-                ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-                out.reader.reset(new EntryReader(std::move(impl)));
-                return out;
+                if (impl->entry.method == kMethodStored) {
+                    impl->size = impl->entry.size;
+                    impl->compressedSize = impl->entry.size;
+                    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+                    out.reader.reset(new EntryReader(std::move(impl)));
+                    return out;
+                }
+                // Its headers agree; whether and how it is inflated is decided below.
+                break;
             case stored::Probe::ReadFail:
-                return fail({ReadError::CannotOpen, sys,
-                             std::string("cannot read the archive (") + std::strerror(sys) + ")"});
+                return fail(CannotRead(sys));
             case stored::Probe::Corrupt:
-                return fail({ReadError::Corrupt, 0, DescribeCorruption(ZIP_ER_INCONS)});
+                return fail(Corrupt(ReadFault::Inconsistent));
             case stored::Probe::Other:
                 break;
         }
@@ -230,9 +224,9 @@ EntryReader::OpenResult EntryReader::Open(const std::string& archivePath,
         impl->archive = OpenArchive(archivePath, ZIP_RDONLY, &error);
     }
     if (impl->archive == nullptr) {
-        ReadFailure f = ClassifyReadError(&error);
+        const ReadProblem problem = ClassifyReadError(&error);
         zip_error_fini(&error);
-        return fail(std::move(f));
+        return fail(problem);
     }
     zip_error_fini(&error);
 
@@ -245,28 +239,39 @@ EntryReader::OpenResult EntryReader::Open(const std::string& archivePath,
             zip_get_name(impl->archive, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
         if (name != nullptr && std::string_view(name) == entryName) {
             if (found >= 0) {
-                return fail({ReadError::Corrupt, 0, DescribeCorruption(ZIP_ER_EXISTS)});
+                return fail(Corrupt(ReadFault::DuplicateEntry));
             }
             found = i;
         }
     }
     if (found < 0) {
-        return fail({ReadError::MissingEntry, 0, "the archive does not hold the expected entry"});
+        return fail({ReadError::MissingEntry});
     }
     const auto index = static_cast<zip_uint64_t>(found);
 
     zip_stat_t zst;
     zip_stat_init(&zst);
+    constexpr zip_uint64_t kNeeded = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD;
     if (zip_stat_index(impl->archive, index, ZIP_FL_ENC_RAW, &zst) != 0 ||
-        (zst.valid & (ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE)) !=
-            (ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE)) {
-        return fail({ReadError::Corrupt, 0, DescribeCorruption(ZIP_ER_INCONS)});
+        (zst.valid & kNeeded) != kNeeded) {
+        return fail(Corrupt(ReadFault::Inconsistent));
+    }
+    // Only the two methods Tarvok writes: any other (bzip2, xz, zstd...) would let a file of
+    // a kilobyte inflate into gigabytes through a decoder no ".tvk" file needs.
+    const auto method = static_cast<std::uint16_t>(zst.comp_method);
+    if (method != kMethodStored && method != kMethodDeflated) {
+        return fail(UnsupportedMethod(method));
+    }
+    if ((zst.valid & ZIP_STAT_ENCRYPTION_METHOD) != 0 && zst.encryption_method != ZIP_EM_NONE) {
+        return fail({ReadError::Unsupported, ReadFault::Encrypted});
+    }
+    // A stored entry is its own data: sizes that differ can only come from damage.
+    if (method == kMethodStored && zst.size != zst.comp_size) {
+        return fail(Corrupt(ReadFault::Inconsistent));
     }
     impl->size = zst.size;
     impl->compressedSize = zst.comp_size;
-    impl->method = (zst.valid & ZIP_STAT_COMP_METHOD) != 0 && zst.comp_method == ZIP_CM_STORE
-                       ? Method::Store
-                       : Method::Deflate;
+    impl->method = method == kMethodStored ? Method::Store : Method::Deflate;
 
     impl->file = zip_fopen_index(impl->archive, index, 0);
     if (impl->file == nullptr) {
@@ -274,6 +279,12 @@ EntryReader::OpenResult EntryReader::Open(const std::string& archivePath,
     }
     out.reader.reset(new EntryReader(std::move(impl)));
     return out;
+}
+
+std::int64_t EntryReader::Fail(ReadProblem problem) {
+    impl_->failed = true;
+    problem_ = problem;
+    return -1;
 }
 
 std::int64_t EntryReader::read(std::uint8_t* buf, std::size_t cap) {
@@ -284,51 +295,43 @@ std::int64_t EntryReader::read(std::uint8_t* buf, std::size_t cap) {
     if (d.finished || cap == 0) {
         return 0;
     }
-    auto fail = [this, &d](ReadError e, std::string detail) -> std::int64_t {
-        d.failed = true;
-        error_ = e;
-        detail_ = std::move(detail);
-        return -1;
-    };
+    return d.fd >= 0 ? ReadStored(buf, cap) : ReadThroughLibzip(buf, cap);
+}
 
-    if (d.fd >= 0) {
-        return ReadStored(buf, cap);
-    }
-    const auto want = std::min<std::uint64_t>(cap, std::numeric_limits<zip_int64_t>::max());
-    const zip_int64_t n = zip_fread(d.file, buf, want);
-    if (n < 0) {
-        ReadFailure f = ClassifyReadError(zip_file_get_error(d.file));
-        return fail(f.error, std::move(f.detail));
-    }
-    if (n == 0) {
-        if (d.delivered != d.size) {
-            return fail(ReadError::Corrupt,
-                        "the archive is corrupt (the entry is shorter than "
-                        "its declared size)");
+std::int64_t EntryReader::ReadThroughLibzip(std::uint8_t* buf, std::size_t cap) {
+    Impl& d = *impl_;
+    const std::uint64_t left = d.size - d.delivered;
+    if (left == 0) {
+        // One byte more must not exist: the end of the data also settles its CRC.
+        std::uint8_t beyond = 0;
+        const zip_int64_t n = zip_fread(d.file, &beyond, 1);
+        if (n < 0) {
+            return Fail(ClassifyReadError(zip_file_get_error(d.file)));
+        }
+        if (n > 0) {
+            return Fail(Corrupt(ReadFault::LongerThanDeclared));
         }
         d.finished = true;
         return 0;
     }
-    d.delivered += static_cast<std::uint64_t>(n);
-    if (d.delivered > d.size) {
-        return fail(ReadError::Corrupt,
-                    "the archive is corrupt (the entry is longer than its declared size)");
+    // Never asked for more than declared, so a deflate bomb cannot get past its own size.
+    const zip_int64_t n = zip_fread(d.file, buf, std::min<std::uint64_t>(cap, left));
+    if (n < 0) {
+        return Fail(ClassifyReadError(zip_file_get_error(d.file)));
     }
+    if (n == 0) {
+        return Fail(Corrupt(ReadFault::ShorterThanDeclared));
+    }
+    d.delivered += static_cast<std::uint64_t>(n);
     return n;
 }
 
 std::int64_t EntryReader::ReadStored(std::uint8_t* buf, std::size_t cap) {
     Impl& d = *impl_;
-    auto fail = [this, &d](ReadError e, std::string detail) -> std::int64_t {
-        d.failed = true;
-        error_ = e;
-        detail_ = std::move(detail);
-        return -1;
-    };
     const std::uint64_t left = d.size - d.delivered;
     if (left == 0) {
         if (d.crc != d.entry.crc) {
-            return fail(ReadError::Corrupt, DescribeCorruption(ZIP_ER_CRC));
+            return Fail(Corrupt(ReadFault::CrcMismatch));
         }
         d.finished = true;
         return 0;
@@ -344,12 +347,10 @@ std::int64_t EntryReader::ReadStored(std::uint8_t* buf, std::size_t cap) {
         }
         if (n == 0) {
             // The archive shrank since it was opened.
-            return fail(ReadError::Corrupt, DescribeCorruption(ZIP_ER_EOF));
+            return Fail(Corrupt(ReadFault::EndsEarly));
         }
         if (errno != EINTR) {
-            const int sys = errno;
-            return fail(ReadError::CannotOpen,
-                        std::string("cannot read the archive (") + std::strerror(sys) + ")");
+            return Fail(CannotRead(errno));
         }
     }
 }

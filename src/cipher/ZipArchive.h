@@ -42,8 +42,37 @@ enum class ReadError {
     CannotOpen,    // the file cannot be opened or read at all (errno in sysErrno)
     NotZip,        // not a ZIP archive
     MissingEntry,  // no entry of the given name
-    Corrupt,       // inconsistent archive, unsupported method, or a CRC mismatch
+    Corrupt,       // a damaged or inconsistent archive (fault says how)
+    Unsupported,   // a sound archive using what Tarvok does not read (fault says what)
 };
+
+// The particular fault behind ReadError::Corrupt and ReadError::Unsupported; ArchiveProblems.cpp
+// words them.
+enum class ReadFault {
+    None,
+    Inconsistent,         // records that contradict each other or point outside the file
+    CrcMismatch,          // the data does not match its CRC
+    DuplicateEntry,       // the entry's name appears twice
+    BadCompressedData,    // the deflate stream is broken
+    EndsEarly,            // the archive ends inside a record or the entry's data
+    ShorterThanDeclared,  // the entry's data ends before its declared size
+    LongerThanDeclared,   // the entry's data goes on past its declared size
+    CompressionMethod,    // a method other than stored or deflated (its number in method)
+    Encrypted,            // ZIP encryption
+    MultiDisk,            // an archive split over several files
+};
+
+// Why an archive cannot be read, as data: no caller needs to parse a description.
+struct ReadProblem {
+    ReadError error = ReadError::None;
+    ReadFault fault = ReadFault::None;
+    int sysErrno = 0;          // with CannotOpen, when the system gave one
+    std::uint16_t method = 0;  // with ReadFault::CompressionMethod
+};
+
+// The ZIP method numbers of the only two methods an entry is read with.
+inline constexpr std::uint16_t kMethodStored = 0;
+inline constexpr std::uint16_t kMethodDeflated = 8;
 
 // Streams one entry of an archive. The CRC is checked when the end of the entry is read: a
 // mismatch turns the last read into an error rather than a clean end.
@@ -53,11 +82,8 @@ public:
     EntryReader(const EntryReader&) = delete;
     EntryReader& operator=(const EntryReader&) = delete;
 
-    struct OpenResult {
-        std::unique_ptr<EntryReader> reader;  // null on failure
-        ReadError error = ReadError::None;
-        int sysErrno = 0;
-        std::string detail;
+    struct OpenResult : ReadProblem {
+        std::unique_ptr<EntryReader> reader;  // null on failure, with the problem set
     };
     static OpenResult Open(const std::string& archivePath, std::string_view entryName);
 
@@ -66,18 +92,19 @@ public:
     Method method() const;                 // how the entry is stored
 
     // Reads up to cap bytes; returns the count (0 at a clean end of the entry) or -1 on a
-    // failure, after which error() and detail() tell what went wrong.
+    // failure, after which problem() tells what went wrong. Never delivers more than size().
     std::int64_t read(std::uint8_t* buf, std::size_t cap);
-    ReadError error() const { return error_; }
-    const std::string& detail() const { return detail_; }
+    const ReadProblem& problem() const { return problem_; }
+    ReadError error() const { return problem_.error; }
 
 private:
     struct Impl;
     explicit EntryReader(std::unique_ptr<Impl> impl);
     std::int64_t ReadStored(std::uint8_t* buf, std::size_t cap);
+    std::int64_t ReadThroughLibzip(std::uint8_t* buf, std::size_t cap);
+    std::int64_t Fail(ReadProblem problem);
     std::unique_ptr<Impl> impl_;
-    ReadError error_ = ReadError::None;
-    std::string detail_;
+    ReadProblem problem_;
 };
 
 }  // namespace tarvok::zip

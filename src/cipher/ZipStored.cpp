@@ -89,6 +89,16 @@ std::uint64_t Get64(const std::uint8_t* p) {
     return Get(p, 8);
 }
 
+// a + b, or nullopt where the sum passes 2^64: offsets and sizes come from the file, and a sum
+// that wrapped would pass any bounds check.
+std::optional<std::uint64_t> CheckedAdd(std::uint64_t a, std::uint64_t b) {
+    std::uint64_t sum = 0;
+    if (__builtin_add_overflow(a, b, &sum)) {
+        return std::nullopt;
+    }
+    return sum;
+}
+
 // The number of bytes read: less than n only at the end of the file; -1 with errno on failure.
 std::int64_t ReadAt(int fd, std::uint8_t* buf, std::size_t n, std::uint64_t offset) {
     std::size_t done = 0;
@@ -634,10 +644,14 @@ Probe Find(int fd, std::string_view entryName, Entry* entry, int* sysErrno) {
     std::uint64_t cdEnd = tailStart + *end;
     if (*end >= kZip64LocatorBytes && Get32(e - kZip64LocatorBytes) == kZip64LocatorSig) {
         const std::uint8_t* loc = e - kZip64LocatorBytes;
-        const std::uint64_t at = Get64(loc + 8);
-        if (Get32(loc + 4) != 0 || Get32(loc + 16) != 1 ||
-            at + kZip64EndFixed > cdEnd - kZip64LocatorBytes) {
+        if (Get32(loc + 4) != 0 || Get32(loc + 16) != 1) {
             return Probe::Other;
+        }
+        // The record lies before its locator, or the archive is broken.
+        const std::uint64_t at = Get64(loc + 8);
+        const auto recordEnd = CheckedAdd(at, kZip64EndFixed);
+        if (!recordEnd || *recordEnd > cdEnd - kZip64LocatorBytes) {
+            return Probe::Corrupt;
         }
         std::uint8_t rec[kZip64EndFixed];
         const std::int64_t n = ReadAt(fd, rec, sizeof rec, at);
@@ -681,7 +695,7 @@ Probe Find(int fd, std::string_view entryName, Entry* entry, int* sysErrno) {
     const std::uint32_t startDisk = Get16(c + 34);
     std::uint64_t localOffset = Get32(c + 42);
     if (kCentralFixed + nameLen + extraLen + commentLen != cd.size() || (flags & kForeignFlags) ||
-        method != 0 || startDisk != 0 ||
+        startDisk != 0 ||
         std::string_view(reinterpret_cast<const char*>(c + kCentralFixed), nameLen) != entryName) {
         return Probe::Other;
     }
@@ -715,7 +729,7 @@ Probe Find(int fd, std::string_view entryName, Entry* entry, int* sysErrno) {
             return Probe::Other;
         }
     }
-    if (compressed != size) {
+    if (method == kMethodStored && compressed != size) {
         return Probe::Other;
     }
     // From here the central directory describes an entry of ours: a local header that says
@@ -735,16 +749,18 @@ Probe Find(int fd, std::string_view entryName, Entry* entry, int* sysErrno) {
         return local32 == actual || local32 == kMarker32;
     };
     if (lhGot != static_cast<std::int64_t>(lh.size()) || Get32(l) != kLocalSig ||
-        (Get16(l + 6) & kForeignFlags) || Get16(l + 8) != 0 || Get32(l + 14) != crc ||
+        (Get16(l + 6) & kForeignFlags) || Get16(l + 8) != method || Get32(l + 14) != crc ||
         !sizeMatches(Get32(l + 18), compressed) || !sizeMatches(Get32(l + 22), size) ||
         Get16(l + 26) != nameLen || std::memcmp(l + kLocalFixed, c + kCentralFixed, nameLen) != 0) {
         return Probe::Corrupt;
     }
-    const std::uint64_t dataOffset = localOffset + kLocalFixed + nameLen + Get16(l + 28);
-    if (dataOffset > cdOffset || cdOffset - dataOffset < size) {
+    const auto dataOffset = CheckedAdd(localOffset, kLocalFixed + nameLen + Get16(l + 28));
+    if (!dataOffset || *dataOffset > cdOffset || cdOffset - *dataOffset < compressed) {
         return Probe::Corrupt;
     }
-    entry->dataOffset = dataOffset;
+    entry->method = static_cast<std::uint16_t>(method);
+    entry->dataOffset = *dataOffset;
+    entry->compressedSize = compressed;
     entry->size = size;
     entry->crc = crc;
     return Probe::Found;

@@ -3,8 +3,8 @@
 // Tarvok's own code for its single-entry archives, which it writes (stored or deflated) and
 // reads (stored) without libzip: libzip copies every byte through its own buffers, checksums
 // it with zlib, and deflates with a strategy that ciphertext does not repay; together these
-// cost more than the copy the file system needs. Reading deflated entries and archives of
-// other shapes stays with libzip (ZipArchive.cpp).
+// cost more than the copy the file system needs. Inflating deflated entries and reading
+// archives of other shapes stays with libzip (ZipArchive.cpp).
 
 #include <cstdint>
 #include <string>
@@ -24,10 +24,12 @@ WriteResult Write(const std::string& archivePath, std::string_view entryName,
                   std::uint64_t entrySize, Method method, const Producer& producer,
                   std::uint64_t zip64Threshold = kZip64Threshold);
 
-// Where the one stored entry of an archive lies, once the end records, the central directory
-// and the local header have been read and agree with each other.
+// Where the one entry of an archive lies, once the end records, the central directory and the
+// local header have been read and agree with each other.
 struct Entry {
+    std::uint16_t method = 0;  // the ZIP method number, whatever it is
     std::uint64_t dataOffset = 0;
+    std::uint64_t compressedSize = 0;
     std::uint64_t size = 0;
     std::uint32_t crc = 0;
 };
@@ -35,12 +37,14 @@ struct Entry {
 enum class Probe {
     Found,     // *entry is filled
     Other,     // not an archive this code reads (or a broken one): libzip decides
-    Corrupt,   // the entry's local header or data contradicts its central directory record
+    Corrupt,   // the entry's local header or data contradicts its central directory record, or
+               // an offset points outside the file
     ReadFail,  // the file could not be read; errno in *sysErrno
 };
 
-// Reads the structure of the archive open at fd and looks for a single stored, unencrypted
-// entry named entryName without a data descriptor.
+// Reads the structure of the archive open at fd and looks for a single unencrypted entry named
+// entryName without a data descriptor. Only a stored entry is then read here; the local header
+// of any other is checked all the same, since libzip lets a disagreeing one pass.
 Probe Find(int fd, std::string_view entryName, Entry* entry, int* sysErrno);
 
 }  // namespace tarvok::zip::stored

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "cipher/ArchiveProblems.h"
@@ -15,18 +16,76 @@ namespace tarvok::cli {
 
 namespace {
 
-// Control characters of a crafted name must not reach the terminal as such.
-std::string Printable(const std::string& utf8) {
+// The code point of the UTF-8 sequence at text[at] and its length, or a length of 0 where the
+// bytes there are not valid UTF-8 (overlong forms and surrogates included).
+struct Decoded {
+    char32_t cp = 0;
+    std::size_t length = 0;
+};
+
+Decoded DecodeAt(std::string_view text, std::size_t at) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    if (lead < 0x80) {
+        return {lead, 1};
+    }
+    std::size_t length = 0;
+    char32_t least = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        least = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        least = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        least = 0x10000;
+    } else {
+        return {};
+    }
+    if (text.size() - at < length) {
+        return {};
+    }
+    char32_t cp = lead & (0x7F >> length);
+    for (std::size_t k = 1; k < length; ++k) {
+        const auto c = static_cast<unsigned char>(text[at + k]);
+        if ((c & 0xC0) != 0x80) {
+            return {};
+        }
+        cp = (cp << 6) | (c & 0x3F);
+    }
+    if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+        return {};
+    }
+    return {cp, length};
+}
+
+// Unicode's Cc: C0, DEL and C1 (the C1 controls come from the five codes Windows-1252 leaves
+// undefined, and a terminal may obey them as it obeys ESC).
+bool IsControl(char32_t cp) {
+    return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F);
+}
+
+// Control characters and invalid bytes of a crafted name must not reach the terminal as such:
+// a control character appears as \xNN (C0, DEL) or \u00NN (C1), an invalid byte as \xNN.
+std::string Printable(std::string_view utf8) {
     std::string out;
-    for (const char ch : utf8) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (c < 0x20 || c == 0x7F) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\x%02X", c);
+    for (std::size_t at = 0; at < utf8.size();) {
+        const Decoded d = DecodeAt(utf8, at);
+        char buf[8];
+        if (d.length == 0) {
+            std::snprintf(buf, sizeof buf, "\\x%02X", static_cast<unsigned char>(utf8[at]));
+            out += buf;
+            ++at;
+            continue;
+        }
+        if (IsControl(d.cp)) {
+            std::snprintf(buf, sizeof buf, d.cp < 0x80 ? "\\x%02X" : "\\u%04X",
+                          static_cast<unsigned>(d.cp));
             out += buf;
         } else {
-            out += ch;
+            out.append(utf8, at, d.length);
         }
+        at += d.length;
     }
     return out;
 }
@@ -75,8 +134,7 @@ InspectResult Inspect(const std::string& path) {
         }
         const std::int64_t n = reader.read(chunk, sizeof chunk);
         if (n < 0) {
-            r.error = path + ": is a corrupt archive" +
-                      (reader.detail().empty() ? std::string() : " (" + reader.detail() + ")");
+            r.error = path + ": " + ArchiveReadProblem(reader);
             return r;
         }
         if (n == 0) {
@@ -91,7 +149,8 @@ InspectResult Inspect(const std::string& path) {
     const FileHeader& h = decoded.header;
     const std::uint64_t size = reader.size();
     const std::uint64_t packed = reader.compressedSize();
-    const char* method = reader.method() == zip::Method::Store ? "stored" : "deflated";
+    const std::string method = CompressionMethodName(
+        reader.method() == zip::Method::Store ? zip::kMethodStored : zip::kMethodDeflated);
     r.report += Field("File:", path);
     r.report += Field("Stored name:", Printable(Cp1252ToUtf8(h.SourceName)));
     r.report += Field("Version:", Printable(Cp1252ToUtf8(h.VersionText)));

@@ -1,6 +1,9 @@
 #include "common/FileAttributes.h"
 
 #include <sys/stat.h>
+#include <sys/statvfs.h>
+
+#include <limits>
 
 #include "common/Module1.h"
 
@@ -26,6 +29,19 @@ FileAttributes ReadAttributes(const std::string& path) {
 bool NameTaken(const std::string& path) {
     struct stat st {};
     return ::lstat(path.c_str(), &st) == 0;
+}
+
+std::optional<std::uint64_t> FreeBytesIn(const std::string& folder) {
+    struct statvfs fs {};
+    if (::statvfs(folder.empty() ? "." : folder.c_str(), &fs) != 0) {
+        return std::nullopt;
+    }
+    std::uint64_t bytes = 0;
+    if (__builtin_mul_overflow(static_cast<std::uint64_t>(fs.f_bavail),
+                               static_cast<std::uint64_t>(fs.f_frsize), &bytes)) {
+        return std::numeric_limits<std::uint64_t>::max();
+    }
+    return bytes;
 }
 
 }  // namespace tarvok

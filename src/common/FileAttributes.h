@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace tarvok {
@@ -28,5 +29,9 @@ FileAttributes ReadAttributes(const std::string& path);
 
 // Whether anything at all (a dangling symbolic link included) stands at the path.
 bool NameTaken(const std::string& path);
+
+// Bytes an unprivileged process may still write on the file system that holds the folder (""
+// for the current one), or nullopt when the system cannot tell.
+std::optional<std::uint64_t> FreeBytesIn(const std::string& folder);
 
 }  // namespace tarvok

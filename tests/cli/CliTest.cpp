@@ -403,6 +403,36 @@ TEST_F(CliTest, InspectOfAnUnreadableFileExitsOneWithOneLine) {
     EXPECT_EQ(Entries(), (std::set<std::string>{"empty.tvk", "junk.tvk"}));
 }
 
+TEST_F(CliTest, InspectEscapesControlCharactersAndNamesTheCompressionMethod) {
+    const std::string vectors = std::string(TARVOK_TEST_DATA) + "/vectors/";
+    // The C1 controls of Windows-1252's undefined codes (an OSC first) appear escaped; the
+    // printable 0x9C and 0x80 (œ and €) as they are.
+    const CliResult c1 = Cli({"inspect", vectors + "name-c1-controls.tvk"});
+    ASSERT_EQ(c1.status, 0) << c1.err;
+    EXPECT_TRUE(Contains(
+        c1.out, "Stored name:     \\u009D2;pwned\u0153\\u0081\\u008D\\u008F\\u0090\u20AC.txt\n"))
+        << c1.out;
+    for (unsigned c = 0x80; c <= 0x9F; ++c) {
+        EXPECT_FALSE(Contains(c1.out, {'\xC2', static_cast<char>(c)})) << std::hex << c;
+    }
+
+    // Entries that are not read are refused with their method named, not called "deflated".
+    for (const auto& [file, name] :
+         std::vector<std::pair<std::string, std::string>>{{"method-bzip2-64mib.tvk", "bzip2"},
+                                                          {"method-lzma.tvk", "lzma"},
+                                                          {"method-xz.tvk", "xz"},
+                                                          {"method-zstd.tvk", "zstd"},
+                                                          {"method-shrink.tvk", "method 1"}}) {
+        SCOPED_TRACE(file);
+        const CliResult r = Cli({"inspect", vectors + file});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_TRUE(
+            Contains(r.err, file + ": uses an unsupported compression method (" + name + ")\n"))
+            << r.err;
+    }
+}
+
 TEST_F(CliTest, HelpAndVersion) {
     const CliResult version = Cli({"--version"});
     EXPECT_EQ(version.status, 0);

@@ -132,8 +132,11 @@ disk_full)
     make_archive "sealed.bin" 4000
     mkdir -p "$W/dest"
     # The tmpfs lives only in the namespace: the outcome is recorded from inside it.
-    for job in "encrypt big.bin" "decrypt sealed.tvk"; do
+    # Decrypting knows the output's size up front and refuses it before writing.
+    for job in "encrypt big.bin No space left on device" \
+        "decrypt sealed.tvk needs 4096000 bytes but the destination has only"; do
         set -- $job
+        cause="${*:3}"
         unshare -m bash -c '
             mount -t tmpfs -o size=1m tmpfs "$1" || exit 99
             timeout 120 "$2" "$3" --delete-source --password-file "$4" --dest "$1" "$5" >"$6/out" 2>"$6/err"
@@ -141,7 +144,7 @@ disk_full)
             ls -A "$1" >"$6/listing"' _ "$W/dest" "$CLI" "$1" "$PW" "$D/$2" "$W"
         RC=$(cat "$W/rc")
         [ "$RC" != 99 ] || skip "cannot mount a tmpfs"
-        expect_failure "$2" "No space left on device"
+        expect_failure "$2" "$cause"
         [ ! -s "$W/listing" ] || fail "the full disk holds [$(cat "$W/listing")] after $1"
         expect_intact "$2"
     done

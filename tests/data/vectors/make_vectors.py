@@ -9,6 +9,7 @@ description is true of the file); for Decrypted, the output's name (its bytes ar
 <file>.plain); for WrongPassword, "-". A line starting with "DISABLED " is a vector that Tarvok
 does not meet yet: its test is registered disabled until the reader is fixed.
 """
+import bz2
 import os
 import struct
 import zlib
@@ -74,33 +75,42 @@ class Entry:
         self.over = over  # field overrides: l_* for the local header, c_* for the central one
 
 
-def build_zip(entries, comment=b"", eocd_over=None):
+def build_zip(entries, comment=b"", eocd_over=None, eocd_prefix=b""):
     """Returns the archive and the offsets of its regions, for the truncation vectors."""
     out = bytearray()
     regions = {}
     central = bytearray()
     for e in entries:
-        stored = deflate(e.data) if e.method == 8 else e.data
+        stored = e.over.get("stored")
+        if stored is None:
+            stored = {8: deflate, 12: bz2.compress}.get(e.method, lambda d: d)(e.data)
         crc = zlib.crc32(e.data) & 0xFFFFFFFF
         o = e.over
         offset = len(out)
         regions.setdefault("local", len(out))
         local_name = o.get("l_name", e.name)
+        csize, usize = len(stored), o.get("usize", len(e.data))
+        extra = b""
+        if o.get("zip64"):
+            # Both sizes in the ZIP64 extra field, in the local and the central header alike.
+            extra = struct.pack("<HHQQ", 1, 16, usize, csize)
+            csize = usize = 0xFFFFFFFF
         out += struct.pack(
             "<IHHHHHIIIHH", 0x04034B50, 20, 0, o.get("l_method", e.method), 0, 0x3021,
-            o.get("l_crc", crc), o.get("l_csize", len(stored)), o.get("l_usize", len(e.data)),
-            len(local_name), 0)
-        out += local_name
+            o.get("l_crc", crc), o.get("l_csize", csize), o.get("l_usize", usize),
+            len(local_name), len(extra))
+        out += local_name + extra
         regions.setdefault("data", len(out))
-        out += o.get("stored", stored)
+        out += stored
         central += struct.pack(
             "<IHHHHHHIIIHHHHHII", 0x02014B50, 20, 20, 0, o.get("c_method", e.method), 0, 0x3021,
-            o.get("c_crc", crc), o.get("c_csize", len(stored)), o.get("c_usize", len(e.data)),
-            len(e.name), 0, 0, 0, 0, 0, o.get("c_offset", offset))
-        central += e.name
+            o.get("c_crc", crc), o.get("c_csize", csize), o.get("c_usize", usize),
+            len(e.name), len(extra), 0, 0, 0, 0, o.get("c_offset", offset))
+        central += e.name + extra
     regions["central"] = len(out)
     cd_offset = len(out)
     out += central
+    out += eocd_prefix
     regions["end"] = len(out)
     ev = dict(count=len(entries), size=len(central), offset=cd_offset, clen=len(comment))
     ev.update(eocd_over or {})
@@ -131,6 +141,7 @@ BROKEN_ZIP = NOT_ZIP + "|" + CORRUPT
 NO_ENTRY = "does not hold an encrypted file"
 SHORT_HEADER = "has a short or malformed header"
 UNSAFE = "holds an unsafe stored name"
+UNSUPPORTED = "uses an unsupported compression method"
 
 # Good files, and the wrong password.
 good_plain = plain_bytes(5000)
@@ -209,6 +220,10 @@ bad("disagree-method.tvk", single(good_entry, l_method=8), CORRUPT)
 bad("disagree-usize.tvk", single(good_entry, l_usize=len(good_entry) + 1000), CORRUPT)
 bad("disagree-csize.tvk", single(good_entry, l_csize=len(good_entry) - 1000), CORRUPT)
 bad("disagree-crc.tvk", single(good_entry, l_crc=0), CORRUPT)
+# The same for a deflated entry, whose data a lenient reader takes from the local header.
+bad("disagree-name-deflate.tvk", single(good_entry, method=8, l_name=b"../../evil.txt"), CORRUPT)
+bad("disagree-method-deflate.tvk", single(good_entry, method=8, l_method=0), CORRUPT)
+bad("disagree-crc-deflate.tvk", single(good_entry, method=8, l_crc=0), CORRUPT)
 
 # Overlapping entries: a second entry whose data is the first one's. Only our entry is read, its
 # CRC holds, and nothing else is written, so the shared bytes are accepted as our entry's.
@@ -224,12 +239,34 @@ bomb_entry = header(b"bomb.bin") + bytes(64 << 20)
 bad("bomb-deflate-64mib-declared-small.tvk",
     single(bomb_entry, method=8, l_usize=len(good_entry), c_usize=len(good_entry)), CORRUPT)
 
+# Compression methods other than stored and deflated are refused before anything is inflated:
+# bzip2 packs these 64 MiB into a few hundred bytes.
+bad("method-bzip2-64mib.tvk", single(bomb_entry, method=12), UNSUPPORTED)
+# The method number alone decides (the data is deflate's, which no such decoder reads).
+for label, number in [("lzma", 14), ("zstd", 93), ("xz", 95), ("shrink", 1)]:
+    bad(f"method-{label}.tvk", single(good_entry, method=8, l_method=number, c_method=number),
+        UNSUPPORTED)
+
+# A ZIP64 locator whose offset plus the record's length passes 2^64: the sum must not wrap
+# into a bounds check that then holds.
+wrapping_locator = struct.pack("<IIQI", 0x07064B50, 0, 2**64 - 16, 1)
+bad("zip64-locator-offset-wraps.tvk",
+    build_zip([Entry(ENTRY, good_entry)], eocd_prefix=wrapping_locator)[0], CORRUPT)
+
+# A declared size no file system holds: refused before anything is written, not found out
+# when the disk is full.
+huge = 1 << 60
+bad("declared-2p60-deflate.tvk", single(good_entry, method=8, zip64=True, usize=huge),
+    f"needs {huge - len(header(b'report.doc'))} bytes but the destination has only")
+
 # Stored names that would leave the output folder or that a file system cannot hold.
 for label, name in [("dotdot", b".."), ("dot", b"."), ("dotdot-slash", b"../escape.txt"),
                     ("absolute", b"/etc/escape.txt"), ("slash", b"a/b.txt"),
                     ("backslash", b"..\\escape.txt"), ("newline", b"a\nb.txt"),
                     ("nul", b"a\x00b.txt"), ("control-01", b"\x01.txt"),
-                    ("delete-7f", b"a\x7f.txt"), ("empty", b"")]:
+                    ("delete-7f", b"a\x7f.txt"), ("empty", b""),
+                    # An OSC and the other C1 controls, beside printable 0x80 and 0x9C.
+                    ("c1-controls", b"\x9d2;pwned\x9c\x81\x8d\x8f\x90\x80.txt")]:
     bad(f"name-{label}.tvk", single(working_file(name, b"hostile")), UNSAFE)
 
 # Two entries under our name: which one a reader takes must not be a guess.
