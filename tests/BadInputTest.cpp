@@ -9,6 +9,7 @@
 #include "cipher/FileHeader.h"
 #include "cipher/KeyStream.h"
 #include "cipher/ZipArchive.h"
+#include "support/ArchiveFile.h"
 #include "support/SessionFixture.h"
 
 namespace tarvok {

@@ -127,13 +127,13 @@ private:
 
 enum class WriteOutcome { Written, Aborted, BadSource, Failed };
 
-WriteOutcome WriteArchive(Session& s, SourceFile& source, const FileHeader& header,
-                          const std::string& archivePath, std::string* problem) {
+WriteOutcome WriteArchive(Session& s, SourceFile& source, const FileHeader& header, int archiveFd,
+                          std::string* problem) {
     const auto headerBytes = EncodeHeader(header);
     const std::uint64_t entrySize = headerBytes.size() + source.size();
     PayloadProducer producer(s, source, headerBytes);
     const zip::WriteResult r = zip::WriteSingleEntryArchive(
-        archivePath, zip::kEntryName, entrySize, s.options.Compression,
+        archiveFd, zip::kEntryName, entrySize, s.options.Compression,
         [&producer](std::uint8_t* buf, std::size_t cap) { return producer(buf, cap); });
     if (producer.aborted()) {
         return WriteOutcome::Aborted;
@@ -154,7 +154,7 @@ enum class SourceDeletion { Deleted, Kept, Fatal };
 
 // Deletes the source once its archive is safely on disk.
 SourceDeletion DeleteSourceFile(Session& s, const SourceFile& source, const std::string& path) {
-    if (!source.StillSameFile(path)) {
+    if (!StillTheFileRead(path, source.identity())) {
         // Replaced or changed since it was read: the archive does not hold what is there now.
         LogBadInput(s, path, "changed while it was being encrypted and has not been deleted");
         return SourceDeletion::Kept;
@@ -190,15 +190,14 @@ FileOutcome Crypta(Session& s, const std::string& NomeFile) {
     }
     SafeOutput output;
     int err = 0;
-    if (!output.Create(OutputPath, &err)) {
+    if (!output.Create(OutputPath, source.identity().permissions(), &err)) {
         TrappedError(s, ErrnoText(err) + " (" + OutputPath + ")", kProcedure);
         return FileOutcome::Fatal;
     }
-    output.ReleaseFile();
 
     s.ui.viewEvent(ViewEvent::TimerOn);
     AggiungiLog(s.ui, "Encrypting " + NomeFile);
-    const WriteOutcome written = WriteArchive(s, source, header, output.tempPath(), &problem);
+    const WriteOutcome written = WriteArchive(s, source, header, output.descriptor(), &problem);
     s.ui.viewEvent(ViewEvent::TimerOff);
     if (written == WriteOutcome::BadSource) {
         LogBadInput(s, NomeFile, problem);

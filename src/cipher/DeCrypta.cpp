@@ -184,7 +184,6 @@ std::optional<FileOutcome> SettleExistingOutput(Session& s, const std::string& N
 
 FileOutcome DeCrypta(Session& s, const std::string& NomeFile) {
     s.ui.viewEvent(ViewEvent::TimerOff);
-    const FileAttributes archiveBefore = ReadAttributes(NomeFile);
     auto opened = zip::EntryReader::Open(NomeFile, zip::kEntryName);
     if (!opened.reader) {
         LogBadInput(s, NomeFile, ArchiveOpenProblem(opened));
@@ -217,7 +216,7 @@ FileOutcome DeCrypta(Session& s, const std::string& NomeFile) {
     }
     SafeOutput output;
     int err = 0;
-    if (!output.Create(OutputPath, &err)) {
+    if (!output.Create(OutputPath, reader.identity().permissions(), &err)) {
         TrappedError(s, ErrnoText(err) + " (" + OutputPath + ")", kProcedure);
         return FileOutcome::Fatal;
     }
@@ -254,8 +253,8 @@ FileOutcome DeCrypta(Session& s, const std::string& NomeFile) {
         return FileOutcome::Aborted;
     }
     if (s.options.DeleteSource) {
-        const FileAttributes archiveNow = ReadAttributes(NomeFile);
-        if (archiveNow.inode != archiveBefore.inode || archiveNow.device != archiveBefore.device) {
+        // Replaced or rewritten since it was opened: what is there now was not decrypted.
+        if (!StillTheFileRead(NomeFile, reader.identity())) {
             LogBadInput(s, NomeFile,
                         "changed while it was being decrypted and has not been deleted");
             return FileOutcome::BadInput;

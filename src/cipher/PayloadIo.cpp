@@ -1,7 +1,6 @@
 #include "cipher/PayloadIo.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
 #include <cstring>
@@ -12,12 +11,6 @@
 #include "common/Module1.h"
 
 namespace tarvok {
-
-namespace {
-std::int64_t ModifiedNs(const struct stat& st) {
-    return static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-}
-}  // namespace
 
 SourceFile::~SourceFile() {
     Close();
@@ -31,16 +24,13 @@ bool SourceFile::Open(const std::string& path, std::string* reason) {
         *reason = "cannot be read: " + ErrnoText(errno);
         return false;
     }
-    struct stat st {};
-    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const auto identity = FileIdentity::Of(fd_);
+    if (!identity || !identity->regular()) {
         *reason = "is not a regular file";
         Close();
         return false;
     }
-    size_ = static_cast<std::uint64_t>(st.st_size);
-    device_ = static_cast<std::uint64_t>(st.st_dev);
-    inode_ = static_cast<std::uint64_t>(st.st_ino);
-    modifiedNs_ = ModifiedNs(st);
+    identity_ = *identity;
     return true;
 }
 
@@ -62,13 +52,6 @@ void SourceFile::Close() {
         ::close(fd_);
         fd_ = -1;
     }
-}
-
-bool SourceFile::StillSameFile(const std::string& path) const {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && static_cast<std::uint64_t>(st.st_dev) == device_ &&
-           static_cast<std::uint64_t>(st.st_ino) == inode_ &&
-           static_cast<std::uint64_t>(st.st_size) == size_ && ModifiedNs(st) == modifiedNs_;
 }
 
 bool SameFileOnDisk(const std::string& a, const std::string& b) {

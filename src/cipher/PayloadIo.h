@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cipher/Session.h"
+#include "common/FileIdentity.h"
 #include "common/SafeOutput.h"
 
 namespace tarvok {
@@ -15,8 +16,8 @@ namespace tarvok {
 // a few milliseconds.
 inline constexpr std::size_t kChunkBytes = 1 << 20;
 
-// A source file opened for reading, remembered by device and inode so that a file replaced
-// while Tarvok works on it is never mistaken for the one it read.
+// A source file opened for reading, remembered by its identity so that a file replaced or
+// rewritten while Tarvok works on it is never mistaken for the one it read.
 class SourceFile {
 public:
     SourceFile() = default;
@@ -30,16 +31,13 @@ public:
     std::int64_t Read(std::uint8_t* buf, std::size_t n, std::string* reason);
     void Close();
 
-    std::uint64_t size() const { return size_; }
-    // Whether the path still names the file that was opened, with the size it had then.
-    bool StillSameFile(const std::string& path) const;
+    std::uint64_t size() const { return identity_.size; }
+    // The file as it was opened.
+    const FileIdentity& identity() const { return identity_; }
 
 private:
     int fd_ = -1;
-    std::uint64_t size_ = 0;
-    std::uint64_t device_ = 0;
-    std::uint64_t inode_ = 0;
-    std::int64_t modifiedNs_ = 0;
+    FileIdentity identity_;
 };
 
 // Marks the current input as open for the timer's ticks while it lives.

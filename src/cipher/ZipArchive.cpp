@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "cipher/Crc32.h"
@@ -24,10 +25,21 @@ std::string Sentence(std::string text) {
     return text;
 }
 
-// Opening through a source (rather than zip_open) keeps the system's errno.
-zip_t* OpenArchive(const std::string& path, int flags, zip_error_t* error) {
-    zip_source_t* src = zip_source_file_create(path.c_str(), 0, -1, error);
+// Opening through a source (rather than zip_open) keeps the system's errno. libzip reads the
+// file already open at fd, through a descriptor of its own, never the path again.
+zip_t* OpenArchive(int fd, int flags, zip_error_t* error) {
+    const int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    FILE* file = own >= 0 ? ::fdopen(own, "rb") : nullptr;
+    if (file == nullptr) {
+        zip_error_set(error, ZIP_ER_OPEN, errno);
+        if (own >= 0) {
+            ::close(own);
+        }
+        return nullptr;
+    }
+    zip_source_t* src = zip_source_filep_create(file, 0, -1, error);
     if (src == nullptr) {
+        std::fclose(file);
         return nullptr;
     }
     zip_t* za = zip_open_from_source(src, flags, error);
@@ -44,22 +56,13 @@ WriteResult WriteFailure(std::string error, int sysErrno = 0) {
     return r;
 }
 
-// A failed write may leave a partial archive (or, when it failed before opening, an older
-// complete one) at archivePath; neither may pass for the new archive.
-void RemoveStaleArchive(const std::string& archivePath) {
-    struct stat st {};
-    if (::lstat(archivePath.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) {
-        ::unlink(archivePath.c_str());
-    }
-}
-
-WriteResult WriteArchive(const std::string& archivePath, std::string_view entryName,
-                         std::uint64_t entrySize, Method method, const Producer& producer) {
+WriteResult WriteArchive(int fd, std::string_view entryName, std::uint64_t entrySize, Method method,
+                         const Producer& producer) {
     if (entryName.empty() || entryName.find('\0') != std::string_view::npos ||
         entryName.find('/') != std::string_view::npos) {
         return WriteFailure("The entry name must be a plain, non-empty file name.");
     }
-    return stored::Write(archivePath, entryName, entrySize, method, producer);
+    return stored::Write(fd, entryName, entrySize, method, producer);
 }
 
 // ---- reading ----
@@ -114,20 +117,16 @@ ReadProblem ClassifyReadError(zip_error_t* error) {
 
 }  // namespace
 
-WriteResult WriteSingleEntryArchive(const std::string& archivePath, std::string_view entryName,
-                                    std::uint64_t entrySize, Method method,
-                                    const Producer& producer) {
-    WriteResult result = WriteArchive(archivePath, entryName, entrySize, method, producer);
-    if (!result.ok) {
-        RemoveStaleArchive(archivePath);
-    }
-    return result;
+WriteResult WriteSingleEntryArchive(int fd, std::string_view entryName, std::uint64_t entrySize,
+                                    Method method, const Producer& producer) {
+    return WriteArchive(fd, entryName, entrySize, method, producer);
 }
 
 struct EntryReader::Impl {
     // A stored entry found by stored::Find is read straight from fd; anything else goes
     // through libzip.
     int fd = -1;
+    FileIdentity identity;
     stored::Entry entry;
     std::uint32_t crc = 0;
 
@@ -156,6 +155,10 @@ struct EntryReader::Impl {
 EntryReader::EntryReader(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 EntryReader::~EntryReader() = default;
+
+const FileIdentity& EntryReader::identity() const {
+    return impl_->identity;
+}
 
 std::uint64_t EntryReader::size() const {
     return impl_->size;
@@ -187,33 +190,38 @@ EntryReader::OpenResult EntryReader::Open(const std::string& archivePath,
 
     auto impl = std::make_unique<Impl>();
     const int fd = ::open(archivePath.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd >= 0) {
-        impl->fd = fd;
-        int sys = 0;
-        switch (stored::Find(fd, entryName, &impl->entry, &sys)) {
-            case stored::Probe::Found:
-                if (impl->entry.method == kMethodStored) {
-                    impl->size = impl->entry.size;
-                    impl->compressedSize = impl->entry.size;
-                    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-                    out.reader.reset(new EntryReader(std::move(impl)));
-                    return out;
-                }
-                // Its headers agree; whether and how it is inflated is decided below.
-                break;
-            case stored::Probe::ReadFail:
-                return fail(CannotRead(sys));
-            case stored::Probe::Corrupt:
-                return fail(Corrupt(ReadFault::Inconsistent));
-            case stored::Probe::Other:
-                break;
+    const auto identity = fd >= 0 ? FileIdentity::Of(fd) : std::nullopt;
+    if (!identity) {
+        const int sys = errno;
+        if (fd >= 0) {
+            ::close(fd);
         }
-        ::close(fd);
-        impl->fd = -1;
+        return fail(CannotRead(sys));
+    }
+    impl->fd = fd;
+    impl->identity = *identity;
+    int sys = 0;
+    switch (stored::Find(fd, entryName, &impl->entry, &sys)) {
+        case stored::Probe::Found:
+            if (impl->entry.method == kMethodStored) {
+                impl->size = impl->entry.size;
+                impl->compressedSize = impl->entry.size;
+                ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+                out.reader.reset(new EntryReader(std::move(impl)));
+                return out;
+            }
+            // Its headers agree; whether and how it is inflated is decided below.
+            break;
+        case stored::Probe::ReadFail:
+            return fail(CannotRead(sys));
+        case stored::Probe::Corrupt:
+            return fail(Corrupt(ReadFault::Inconsistent));
+        case stored::Probe::Other:
+            break;
     }
     zip_error_t error;
     zip_error_init(&error);
-    impl->archive = OpenArchive(archivePath, ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    impl->archive = OpenArchive(fd, ZIP_RDONLY | ZIP_CHECKCONS, &error);
     if (impl->archive == nullptr && zip_error_code_zip(&error) == ZIP_ER_INCONS) {
         // Info-ZIP writing to a pipe sets the data descriptor flag yet still puts the real
         // uncompressed size into the local header, which libzip's consistency check rejects.
@@ -221,8 +229,11 @@ EntryReader::OpenResult EntryReader::Open(const std::string& archivePath,
         // directory's CRC and size while it is read, so a damaged one fails there.
         zip_error_fini(&error);
         zip_error_init(&error);
-        impl->archive = OpenArchive(archivePath, ZIP_RDONLY, &error);
+        impl->archive = OpenArchive(fd, ZIP_RDONLY, &error);
     }
+    // From here on libzip reads through its own descriptor.
+    ::close(fd);
+    impl->fd = -1;
     if (impl->archive == nullptr) {
         const ReadProblem problem = ClassifyReadError(&error);
         zip_error_fini(&error);

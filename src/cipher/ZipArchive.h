@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/FileIdentity.h"
+
 namespace tarvok::zip {
 
 // The bare name of the one entry every ".tvk" archive holds.
@@ -29,13 +31,13 @@ struct WriteResult {
     std::string error;               // a plain description when !ok
 };
 
-// Writes a complete archive holding a single entry at archivePath (replacing what is there).
-// entrySize is the exact number of bytes the producer will deliver; above 4 GiB the archive
-// uses ZIP64. Memory use does not depend on the entry's size. On failure nothing is left at
-// archivePath that a reader would take for a complete archive; the caller removes the path.
-WriteResult WriteSingleEntryArchive(const std::string& archivePath, std::string_view entryName,
-                                    std::uint64_t entrySize, Method method,
-                                    const Producer& producer);
+// Writes a complete archive holding a single entry through fd: an empty file open for writing,
+// at its start (a SafeOutput's descriptor). entrySize is the exact number of bytes the producer
+// will deliver; above 4 GiB the archive uses ZIP64. Memory use does not depend on the entry's
+// size. The descriptor stays open and is never exchanged for a path; on failure the caller
+// discards the file.
+WriteResult WriteSingleEntryArchive(int fd, std::string_view entryName, std::uint64_t entrySize,
+                                    Method method, const Producer& producer);
 
 enum class ReadError {
     None,
@@ -87,6 +89,8 @@ public:
     };
     static OpenResult Open(const std::string& archivePath, std::string_view entryName);
 
+    // The archive file as it was opened: everything is read through that one descriptor.
+    const FileIdentity& identity() const;
     std::uint64_t size() const;            // uncompressed size declared by the archive
     std::uint64_t compressedSize() const;  // as stored in the archive
     Method method() const;                 // how the entry is stored

@@ -168,28 +168,6 @@ DosStamp DosNow() {
     return s;
 }
 
-class Fd {
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-    // Closes now, so that a delayed write error (NFS, quotas) is seen; errno on failure.
-    bool Close() {
-        const int fd = fd_;
-        fd_ = -1;
-        return ::close(fd) == 0;
-    }
-
-private:
-    int fd_;
-};
-
 WriteResult Failure(std::string error, int sysErrno = 0) {
     WriteResult r;
     r.error = std::move(error);
@@ -500,9 +478,8 @@ bool StreamDeflate(int fd, Pump& pump, std::uint64_t* compressed, WriteResult* r
 
 }  // namespace
 
-WriteResult Write(const std::string& archivePath, std::string_view entryName,
-                  std::uint64_t entrySize, Method method, const Producer& producer,
-                  std::uint64_t zip64Threshold) {
+WriteResult Write(int fd, std::string_view entryName, std::uint64_t entrySize, Method method,
+                  const Producer& producer, std::uint64_t zip64Threshold) {
     Headers h;
     h.name = entryName;
     h.deflate = method == Method::Deflate;
@@ -513,18 +490,8 @@ WriteResult Write(const std::string& archivePath, std::string_view entryName,
         h.deflate ? deflateBound(nullptr, static_cast<uLong>(entrySize)) : entrySize;
     h.zip64Entry = std::max(entrySize, largest) >= zip64Threshold;
 
-    // No O_TRUNC on the empty file the caller usually hands over: ext4 takes a truncation to
-    // zero for a file being replaced and writes it back on close (auto_da_alloc), which
-    // measured as a third of the run.
-    Fd fd(::open(archivePath.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666));
-    if (fd.get() < 0) {
-        return SystemFailure("Cannot create the archive", errno);
-    }
-    struct stat st {};
-    if (::fstat(fd.get(), &st) != 0 || (st.st_size != 0 && ::ftruncate(fd.get(), 0) != 0)) {
-        return SystemFailure("Cannot create the archive", errno);
-    }
-
+    // The file is new and empty: no truncation, which ext4 would take for a file being
+    // replaced and write back on close (auto_da_alloc), measured as a third of the run.
     int err = 0;
     Pump pump(producer, entrySize);
     WriteResult result;
@@ -550,22 +517,22 @@ WriteResult Write(const std::string& archivePath, std::string_view entryName,
         std::memcpy(buf.get() + at, tail.data(), tail.size());
         Put32(buf.get() + kLocalCrcAt, pump.crc());
         Put32(buf.get() + at + kCentralCrcAt, pump.crc());
-        if (!WriteAll(fd.get(), buf.get(), total, &err)) {
+        if (!WriteAll(fd, buf.get(), total, &err)) {
             return SystemFailure("Cannot write the archive", err);
         }
     } else {
-        if (!WriteAll(fd.get(), local.data(), local.size(), &err)) {
+        if (!WriteAll(fd, local.data(), local.size(), &err)) {
             return SystemFailure("Cannot write the archive", err);
         }
         std::uint64_t compressed = entrySize;
         bool streamed = false;
         if (h.deflate) {
             compressed = 0;
-            streamed = StreamDeflate(fd.get(), pump, &compressed, &result);
+            streamed = StreamDeflate(fd, pump, &compressed, &result);
         } else if (entrySize >= kWriteBehindFrom) {
-            streamed = StreamBehind(fd.get(), pump, &result);
+            streamed = StreamBehind(fd, pump, &result);
         } else {
-            streamed = StreamSync(fd.get(), pump, &result);
+            streamed = StreamSync(fd, pump, &result);
         }
         if (!streamed) {
             return result;
@@ -573,7 +540,7 @@ WriteResult Write(const std::string& archivePath, std::string_view entryName,
         // The header's CRC and compressed size, now known.
         std::uint8_t patch[8];
         Put32(patch, pump.crc());
-        if (::pwrite(fd.get(), patch, 4, kLocalCrcAt) != 4) {
+        if (::pwrite(fd, patch, 4, kLocalCrcAt) != 4) {
             return SystemFailure("Cannot write the archive", errno);
         }
         if (h.deflate) {
@@ -581,18 +548,15 @@ WriteResult Write(const std::string& archivePath, std::string_view entryName,
                 patch[i] = static_cast<std::uint8_t>(compressed >> (8 * i));
             }
             const auto width = static_cast<std::size_t>(h.CompressedWidth());
-            if (::pwrite(fd.get(), patch, width, static_cast<off_t>(h.CompressedAt())) !=
+            if (::pwrite(fd, patch, width, static_cast<off_t>(h.CompressedAt())) !=
                 static_cast<ssize_t>(width)) {
                 return SystemFailure("Cannot write the archive", errno);
             }
         }
         const Bytes tail = h.Tail(entrySize, compressed, pump.crc(), local.size() + compressed);
-        if (!WriteAll(fd.get(), tail.data(), tail.size(), &err)) {
+        if (!WriteAll(fd, tail.data(), tail.size(), &err)) {
             return SystemFailure("Cannot write the archive", err);
         }
-    }
-    if (!fd.Close()) {
-        return SystemFailure("Cannot write the archive", errno);
     }
     result.ok = true;
     return result;

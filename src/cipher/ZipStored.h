@@ -18,11 +18,10 @@ namespace tarvok::zip::stored {
 // reach the ZIP64 layout without files of 4 GiB.
 inline constexpr std::uint64_t kZip64Threshold = 0xFFFFFFFF;
 
-// Writes the archive of WriteSingleEntryArchive, its entry stored or deflated. The caller has
-// checked the entry name; on failure the caller removes archivePath.
-WriteResult Write(const std::string& archivePath, std::string_view entryName,
-                  std::uint64_t entrySize, Method method, const Producer& producer,
-                  std::uint64_t zip64Threshold = kZip64Threshold);
+// Writes the archive of WriteSingleEntryArchive through fd, its entry stored or deflated. The
+// caller has checked the entry name; on failure the caller discards the file.
+WriteResult Write(int fd, std::string_view entryName, std::uint64_t entrySize, Method method,
+                  const Producer& producer, std::uint64_t zip64Threshold = kZip64Threshold);
 
 // Where the one entry of an archive lies, once the end records, the central directory and the
 // local header have been read and agree with each other.

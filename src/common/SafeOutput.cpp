@@ -31,29 +31,20 @@ bool SyncFolder(const std::string& path, int* err) {
     return ok;
 }
 
-bool SyncFile(const std::string& path, int* err) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        *err = errno;
-        return false;
-    }
-    const bool ok = ::fsync(fd) == 0;
-    if (!ok) {
-        *err = errno;
-    }
-    ::close(fd);
-    return ok;
-}
+// cp's rule for a copy's mode: the source's permission bits, limited by the umask.
+constexpr std::uint32_t kPermissionBits = 0777;
+// What creat() asks for when there is no source.
+constexpr std::uint32_t kCreatPermissions = 0666;
 
-// The mode a plain creat() would give. umask can only be read by setting it, so it is read once
-// per process rather than twice for every output.
-mode_t DefaultFileMode() {
-    static const mode_t mode = [] {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        return static_cast<mode_t>(0666 & ~mask);
+// umask can only be read by setting it, so it is read once per process rather than twice for
+// every output.
+mode_t ProcessUmask() {
+    static const mode_t mask = [] {
+        const mode_t m = ::umask(0);
+        ::umask(m);
+        return m;
     }();
-    return mode;
+    return mask;
 }
 
 // Renames without replacing an existing target. Where the file system lacks RENAME_NOREPLACE,
@@ -65,7 +56,8 @@ int RenameNoReplace(const std::string& from, const std::string& to) {
     if (errno != EINVAL && errno != ENOSYS) {
         return errno;
     }
-    if (::link(from.c_str(), to.c_str()) != 0) {
+    // Without AT_SYMLINK_FOLLOW: like rename, it never follows the last component.
+    if (::linkat(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), 0) != 0) {
         return errno;
     }
     ::unlink(from.c_str());
@@ -78,10 +70,12 @@ SafeOutput::~SafeOutput() {
     Discard();
 }
 
-bool SafeOutput::Create(const std::string& finalPath, int* err) {
+bool SafeOutput::Create(const std::string& finalPath, std::uint32_t sourcePermissions, int* err) {
     Discard();
     finalPath_ = finalPath;
     std::string pattern = FolderOf(finalPath) + ".tarvok-XXXXXX";
+    // 0600 and O_EXCL: nobody else reads it while it is written, and a name that already
+    // stands (a symbolic link included) is never opened.
     fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd_ < 0) {
         *err = errno;
@@ -89,8 +83,20 @@ bool SafeOutput::Create(const std::string& finalPath, int* err) {
     }
     tempPath_ = pattern;
     pending_ = true;
-    ::fchmod(fd_, DefaultFileMode());
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) {
+        *err = errno;
+        Discard();
+        return false;
+    }
+    device_ = static_cast<std::uint64_t>(st.st_dev);
+    inode_ = static_cast<std::uint64_t>(st.st_ino);
+    finalMode_ = sourcePermissions & kPermissionBits & ~static_cast<std::uint32_t>(ProcessUmask());
     return true;
+}
+
+bool SafeOutput::Create(const std::string& finalPath, int* err) {
+    return Create(finalPath, kCreatPermissions, err);
 }
 
 bool SafeOutput::Write(const std::uint8_t* data, std::size_t n, int* err) {
@@ -113,30 +119,39 @@ bool WriteAll(int fd, const std::uint8_t* data, std::size_t n, int* err) {
     return true;
 }
 
-void SafeOutput::ReleaseFile() {
+void SafeOutput::CloseFile() {
     if (fd_ >= 0) {
         ::close(fd_);
         fd_ = -1;
     }
 }
 
+bool SafeOutput::NameLeadsToFile(const std::string& path) const {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 && static_cast<std::uint64_t>(st.st_dev) == device_ &&
+           static_cast<std::uint64_t>(st.st_ino) == inode_;
+}
+
 SafeOutput::CommitResult SafeOutput::Commit(Replace replace, Durable durable, int* err) {
-    if (fd_ >= 0) {
-        const bool synced = durable == Durable::No || ::fsync(fd_) == 0;
-        if (!synced) {
-            *err = errno;
-        }
-        // close() reports delayed write errors (NFS, full disks); they mean the data is not there.
-        const bool closed = ::close(fd_) == 0;
-        if (synced && !closed) {
-            *err = errno;
-        }
-        fd_ = -1;
-        if (!synced || !closed) {
-            Discard();
-            return CommitResult::Failed;
-        }
-    } else if (durable == Durable::Yes && !SyncFile(tempPath_, err)) {
+    // Mode and flush go through the descriptor, which nobody can swap for another file.
+    bool ok = ::fchmod(fd_, static_cast<mode_t>(finalMode_)) == 0 &&
+              (durable == Durable::No || ::fsync(fd_) == 0);
+    if (!ok) {
+        *err = errno;
+    }
+    // close() reports delayed write errors (NFS, full disks); they mean the data is not there.
+    const bool closed = fd_ >= 0 && ::close(fd_) == 0;
+    if (ok && !closed) {
+        *err = errno;
+    }
+    fd_ = -1;
+    if (!ok || !closed) {
+        Discard();
+        return CommitResult::Failed;
+    }
+    // Whatever took the temporary name (in a folder others may write to) is not the output.
+    if (!NameLeadsToFile(tempPath_)) {
+        *err = ESTALE;
         Discard();
         return CommitResult::Failed;
     }
@@ -152,6 +167,11 @@ SafeOutput::CommitResult SafeOutput::Commit(Replace replace, Durable durable, in
         return rc == EEXIST ? CommitResult::Exists : CommitResult::Failed;
     }
     pending_ = false;
+    // The name swapped between the check and the rename: not done, so no source is deleted.
+    if (!NameLeadsToFile(finalPath_)) {
+        *err = ESTALE;
+        return CommitResult::Failed;
+    }
     if (durable == Durable::Yes && !SyncFolder(finalPath_, err)) {
         return CommitResult::Failed;
     }
@@ -159,15 +179,12 @@ SafeOutput::CommitResult SafeOutput::Commit(Replace replace, Durable durable, in
 }
 
 void SafeOutput::Discard() {
-    ReleaseFile();
+    CloseFile();
     if (pending_) {
+        // unlink never follows a link: at worst it removes what was put in the output's place.
         ::unlink(tempPath_.c_str());
         pending_ = false;
     }
-}
-
-bool SyncToDisk(const std::string& path, int* err) {
-    return SyncFile(path, err) && SyncFolder(path, err);
 }
 
 }  // namespace tarvok

@@ -6,9 +6,12 @@
 
 namespace tarvok {
 
-// An output that appears under its final name only when it is complete. It is written under a
-// unique hidden temporary name in the final folder, then renamed into place; until then the
-// destructor removes it, so an abort, a refusal or a failure leaves nothing behind.
+// An output that appears under its final name only when it is complete. It is created under a
+// unique hidden temporary name in the final folder, readable by its owner alone, written
+// through the one descriptor that created it, then given its final mode and renamed into
+// place; until then the destructor removes it, so an abort, a refusal or a failure leaves
+// nothing behind. Nothing ever opens the temporary name again: a file put in its place (a
+// symbolic link, say) is never written, and never renamed into place.
 class SafeOutput {
 public:
     enum class Replace { No, Yes };
@@ -20,14 +23,20 @@ public:
     SafeOutput(const SafeOutput&) = delete;
     SafeOutput& operator=(const SafeOutput&) = delete;
 
+    // The committed file gets sourcePermissions limited by the umask, as cp gives a copy: an
+    // output is never readable by more users than what it was made from.
+    bool Create(const std::string& finalPath, std::uint32_t sourcePermissions, int* err);
+    // An output made from nothing else: the mode a plain creat() would give.
     bool Create(const std::string& finalPath, int* err);
     bool Write(const std::uint8_t* data, std::size_t n, int* err);
 
-    // Closes the descriptor so another writer can replace the file at tempPath().
-    void ReleaseFile();
+    // The descriptor of the temporary file, for writers that also write at offsets. It stays
+    // owned by this object.
+    int descriptor() const { return fd_; }
 
     // Renames the temporary file to its final name. With Replace::No an existing final file is
-    // never replaced (Exists), also when another process creates it meanwhile.
+    // never replaced (Exists), also when another process creates it meanwhile. Fails when the
+    // temporary name no longer leads to the file written.
     CommitResult Commit(Replace replace, Durable durable, int* err);
 
     // Removes the temporary file now.
@@ -37,16 +46,19 @@ public:
     const std::string& finalPath() const { return finalPath_; }
 
 private:
+    void CloseFile();
+    bool NameLeadsToFile(const std::string& path) const;
+
     std::string finalPath_;
     std::string tempPath_;
     int fd_ = -1;
+    std::uint32_t finalMode_ = 0;
+    std::uint64_t device_ = 0;  // of the temporary file, to know it under any name
+    std::uint64_t inode_ = 0;
     bool pending_ = false;
 };
 
 // Writes all n bytes, resuming after partial writes and interruptions; errno in *err on failure.
 bool WriteAll(int fd, const std::uint8_t* data, std::size_t n, int* err);
-
-// Flushes a file and its folder to disk.
-bool SyncToDisk(const std::string& path, int* err);
 
 }  // namespace tarvok

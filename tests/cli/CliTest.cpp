@@ -11,6 +11,7 @@
 
 #include "CliProcess.h"
 #include "cipher/ZipArchive.h"
+#include "support/ArchiveFile.h"
 #include "support/TempDir.h"
 
 namespace tarvok::test {

@@ -8,6 +8,9 @@ FakeFrontEnd::FakeFrontEnd() : clock(LocalTime(2026, 12, 12, 10, 0, 0)) {}
 
 void FakeFrontEnd::appendLog(const std::string& entry) {
     log.push_back(entry);
+    if (onLog) {
+        onLog(entry);
+    }
 }
 
 MessageAnswer FakeFrontEnd::showMessage(const Message& message) {

@@ -33,6 +33,8 @@ public:
     std::chrono::milliseconds pumpStep{0};
     // Called at each pump with the pump's number (1 for the first), e.g. to press abort.
     std::function<void(int)> onPump;
+    // Called after each log entry is recorded, e.g. to interfere between two steps of a file.
+    std::function<void(const std::string&)> onLog;
     std::function<void(const Message&)> onMessage;
 };
 

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace tarvok {
+
+// Tells the file Tarvok read from anything that has since taken its name or changed it: the
+// device and inode tell a replacement, the size and the modification and change times tell a
+// rewrite in place (which keeps the inode; the change time moves on every write and cannot be
+// set back). Taken from the descriptor the file is read through, before its first byte.
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::uint64_t size = 0;
+    std::int64_t modifiedNs = 0;
+    std::int64_t changedNs = 0;
+    // The type and permission bits it had; a chmod also moves the change time.
+    std::uint32_t mode = 0;
+
+    bool operator==(const FileIdentity&) const = default;
+    bool regular() const;
+    std::uint32_t permissions() const;
+
+    static std::optional<FileIdentity> Of(int fd);
+    // Through symbolic links, as the file was opened.
+    static std::optional<FileIdentity> Of(const std::string& path);
+};
+
+// Whether the path still names the file read, unchanged: the test before a source is deleted.
+bool StillTheFileRead(const std::string& path, const FileIdentity& read);
+
+}  // namespace tarvok
