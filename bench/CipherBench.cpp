@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "cipher/KeyMaterial.h"
-#include "cipher/KeyStream.h"
+#include "formats/tvk1/KeyMaterial.h"
+#include "formats/tvk1/KeyStream.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "batch/FileList.h"
+#include "runs/FileList.h"
 #include "dialogs/FrmPWD.h"
 #include "dialogs/Scripted.h"
 #include "mainwindow/ElabFrame.h"

@@ -4,11 +4,11 @@
 
 #include <cstring>
 
-#include "cipher/Crypta.h"
-#include "cipher/DeCrypta.h"
-#include "cipher/FileHeader.h"
-#include "cipher/KeyStream.h"
-#include "cipher/ZipArchive.h"
+#include "fileops/EncryptFile.h"
+#include "fileops/DecryptFile.h"
+#include "formats/tvk1/FileHeader.h"
+#include "formats/tvk1/KeyStream.h"
+#include "zip/ZipArchive.h"
 #include "support/ArchiveFile.h"
 #include "support/SessionFixture.h"
 

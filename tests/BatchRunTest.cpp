@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "batch/BatchRun.h"
+#include "runs/BatchRun.h"
 #include "support/SessionFixture.h"
 
 namespace tarvok {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "cipher/KeyMaterial.h"
+#include "formats/tvk1/KeyMaterial.h"
 #include "common/Cp1252.h"
 
 namespace tarvok {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "cipher/FileHeader.h"
-#include "cipher/KeyStream.h"
+#include "formats/tvk1/FileHeader.h"
+#include "formats/tvk1/KeyStream.h"
 #include "support/FakeFrontEnd.h"
 
 namespace tarvok {

@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <ctime>
 
-#include "cipher/Crypta.h"
-#include "cipher/DeCrypta.h"
+#include "fileops/EncryptFile.h"
+#include "fileops/DecryptFile.h"
 #include "support/SessionFixture.h"
 
 namespace tarvok {

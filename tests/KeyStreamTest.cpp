@@ -3,8 +3,8 @@
 #include <cstring>
 #include <numeric>
 
-#include "cipher/KeyMaterial.h"
-#include "cipher/KeyStream.h"
+#include "formats/tvk1/KeyMaterial.h"
+#include "formats/tvk1/KeyStream.h"
 #include "support/TempDir.h"
 
 namespace tarvok {

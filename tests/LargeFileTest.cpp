@@ -6,9 +6,9 @@
 
 #include <cstring>
 
-#include "cipher/Crypta.h"
-#include "cipher/DeCrypta.h"
-#include "cipher/ZipArchive.h"
+#include "fileops/EncryptFile.h"
+#include "fileops/DecryptFile.h"
+#include "zip/ZipArchive.h"
 #include "support/SessionFixture.h"
 
 namespace tarvok {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "cipher/OutputNames.h"
+#include "fileops/OutputNames.h"
 
 namespace tarvok {
 namespace {

@@ -2,11 +2,11 @@
 
 #include <sys/stat.h>
 
-#include "cipher/Crypta.h"
-#include "cipher/DeCrypta.h"
-#include "cipher/FileHeader.h"
-#include "cipher/KeyStream.h"
-#include "cipher/ZipArchive.h"
+#include "fileops/EncryptFile.h"
+#include "fileops/DecryptFile.h"
+#include "formats/tvk1/FileHeader.h"
+#include "formats/tvk1/KeyStream.h"
+#include "zip/ZipArchive.h"
 #include "support/SessionFixture.h"
 
 namespace tarvok {

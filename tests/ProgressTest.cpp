@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "batch/Progress.h"
+#include "runs/Progress.h"
 
 namespace tarvok {
 namespace {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "cipher/DeCrypta.h"
+#include "fileops/DecryptFile.h"
 #include "support/SessionFixture.h"
 
 namespace tarvok {

@@ -1,4 +1,4 @@
-#include "cipher/ZipArchive.h"
+#include "zip/ZipArchive.h"
 
 #include <gtest/gtest.h>
 #include <zip.h>
@@ -19,9 +19,9 @@
 #include <utility>
 #include <vector>
 
-#include "cipher/ArchiveProblems.h"
-#include "cipher/ZipStored.h"
-#include "cipher/ZipWriteBehind.h"
+#include "fileops/ArchiveProblems.h"
+#include "zip/ZipStored.h"
+#include "zip/WriteBehind.h"
 #include "support/ArchiveFile.h"
 #include "support/TempDir.h"
 

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "common/ProductTexts.h"
+
 namespace tarvok::cli {
 
 enum class Command { None, Encrypt, Decrypt, Inspect, Help, Version };
@@ -29,7 +31,5 @@ struct ParseResult {
 ParseResult ParseArgs(const std::vector<std::string>& argv);
 
 std::string UsageText();
-inline constexpr const char* kVersionText = "tarvok-cli 1.0";
-inline constexpr const char* kProgramName = "tarvok-cli";
 
 }  // namespace tarvok::cli

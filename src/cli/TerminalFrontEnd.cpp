@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <thread>
 
-#include "batch/Progress.h"
-#include "cipher/OutputNames.h"
+#include "runs/Progress.h"
+#include "fileops/OutputNames.h"
 #include "cli/Args.h"
 #include "cli/Interrupt.h"
 
@@ -115,7 +115,7 @@ MessageAnswer TerminalFrontEnd::showMessage(const Message& message) {
     if (!item.empty() && text.find(item) == std::string::npos) {
         text = item + ": " + text;
     }
-    std::fprintf(stderr, "%s: %s\n", kProgramName, text.c_str());
+    std::fprintf(stderr, "%s: %s\n", kCliProgramName, text.c_str());
     std::fflush(stderr);
     // Nobody is there to answer: a question is declined, so nothing is done on a guess.
     return message.buttons == MessageButtons::YesNo ? MessageAnswer::No : MessageAnswer::Ok;

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <string>
 
-#include "batch/FileList.h"
-#include "cipher/Session.h"
+#include "runs/FileList.h"
+#include "fileops/Session.h"
 #include "common/FrontEnd.h"
 
 namespace tarvok::cli {

@@ -8,17 +8,17 @@
 #include <string>
 #include <vector>
 
-#include "batch/BatchRun.h"
-#include "batch/FileList.h"
-#include "cipher/OutputNames.h"
-#include "cipher/Session.h"
+#include "runs/BatchRun.h"
+#include "runs/FileList.h"
+#include "fileops/OutputNames.h"
+#include "fileops/Session.h"
 #include "cli/Args.h"
-#include "cli/HeaderReport.h"
+#include "cli/Inspect.h"
 #include "cli/Interrupt.h"
 #include "cli/PasswordInput.h"
 #include "cli/TerminalFrontEnd.h"
-#include "common/CoreDumps.h"
-#include "common/FileAttributes.h"
+#include "os/CoreDumps.h"
+#include "os/FileAttributes.h"
 
 namespace tarvok::cli {
 
@@ -32,12 +32,12 @@ enum ExitStatus {
 };
 
 void Error(const std::string& text) {
-    std::fprintf(stderr, "%s: %s\n", kProgramName, text.c_str());
+    std::fprintf(stderr, "%s: %s\n", kCliProgramName, text.c_str());
 }
 
 int UsageError(const std::string& text) {
     Error(text);
-    std::fprintf(stderr, "Try '%s --help' for more information.\n", kProgramName);
+    std::fprintf(stderr, "Try '%s --help' for more information.\n", kCliProgramName);
     return kUsage;
 }
 
@@ -175,7 +175,7 @@ int Main(const std::vector<std::string>& argv) {
             std::fputs(UsageText().c_str(), stdout);
             return kSuccess;
         case Command::Version:
-            std::puts(kVersionText);
+            std::puts(kCliVersionText);
             return kSuccess;
         case Command::Inspect:
             return RunInspect(args);

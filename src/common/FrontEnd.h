@@ -3,13 +3,14 @@
 #include <chrono>
 #include <string>
 
+#include "common/ProductTexts.h"
+#include "os/LocalTime.h"
+
 namespace tarvok {
 
 enum class MessageIcon { None, Information, Exclamation, Critical, Question };
 enum class MessageButtons { Ok, YesNo };
 enum class MessageAnswer { Ok, Yes, No };
-
-inline constexpr const char* kAppTitle = "Tarvok";
 
 struct Message {
     std::string text;
@@ -27,8 +28,6 @@ enum class ViewEvent {
     EnterDecrypting,  // processing mode, document flying from the safe into the folder
     LeaveProcessing,  // the normal layout again
 };
-
-using WallClock = std::chrono::system_clock;
 
 // The seam between the core and a front end (the window, the command line, the tests). Every
 // log line, message box, event pump, progress notice and clock read of the core goes through it.

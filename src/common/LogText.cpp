@@ -2,28 +2,17 @@
 
 #include <cerrno>
 #include <cstring>
-#include <ctime>
 
-#include "common/SafeOutput.h"
+#include "os/LocalTime.h"
+#include "os/SafeOutput.h"
 
 namespace tarvok {
 
-namespace {
-std::string Format(WallClock::time_point t, const char* format) {
-    const std::time_t tt = WallClock::to_time_t(t);
-    std::tm local{};
-    localtime_r(&tt, &local);
-    char buf[128];
-    const std::size_t n = std::strftime(buf, sizeof buf, format, &local);
-    return std::string(buf, n);
-}
-}  // namespace
-
 std::string TimeText(WallClock::time_point t) {
-    return Format(t, "%X");
+    return LocalTimeText(t, "%X");
 }
 std::string ShortDateText(WallClock::time_point t) {
-    return Format(t, "%x");
+    return LocalTimeText(t, "%x");
 }
 
 std::string RunBoundaryEntry(WallClock::time_point t, std::string_view text) {

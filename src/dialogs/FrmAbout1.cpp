@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 #include <deque>
 
-#include "batch/Progress.h"
+#include "runs/Progress.h"
 #include "dialogs/Scripted.h"
 #include "dialogs/SysInfo.h"
 #include "mainwindow/Images.h"

@@ -13,7 +13,7 @@
 #include <QVBoxLayout>
 #include <deque>
 
-#include "cipher/KeyMaterial.h"
+#include "formats/tvk1/KeyMaterial.h"
 #include "dialogs/FrmPath.h"
 #include "dialogs/MessageBox.h"
 #include "dialogs/Scripted.h"

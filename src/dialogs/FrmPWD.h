@@ -3,7 +3,7 @@
 #include <QDialog>
 #include <functional>
 
-#include "cipher/Session.h"
+#include "fileops/Session.h"
 
 class QCheckBox;
 class QLineEdit;

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "dialogs/MessageBox.h"
-#include "platform/GetKeyValue.h"
+#include "os/GetKeyValue.h"
 
 namespace tarvok::gui {
 

@@ -3,7 +3,7 @@
 #include <QString>
 #include <functional>
 
-#include "platform/SettingsRegistry.h"
+#include "os/SettingsRegistry.h"
 
 class QWidget;
 

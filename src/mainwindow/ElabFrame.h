@@ -2,7 +2,7 @@
 
 #include <QGroupBox>
 
-#include "batch/FileList.h"
+#include "runs/FileList.h"
 
 class QLabel;
 

@@ -2,7 +2,7 @@
 
 #include <QFile>
 
-#include "cipher/OutputNames.h"
+#include "fileops/OutputNames.h"
 #include "mainwindow/Images.h"
 
 namespace tarvok::gui {

@@ -9,7 +9,7 @@
 #include <QStyledItemDelegate>
 #include <QTreeView>
 
-#include "common/FileAttributes.h"
+#include "os/FileAttributes.h"
 #include "mainwindow/ExplorerIcons.h"
 #include "mainwindow/TileDelegate.h"
 

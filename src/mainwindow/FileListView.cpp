@@ -8,7 +8,7 @@
 #include <QMouseEvent>
 #include <QUrl>
 
-#include "common/FileAttributes.h"
+#include "os/FileAttributes.h"
 #include "mainwindow/Images.h"
 #include "mainwindow/Twips.h"
 

@@ -2,7 +2,7 @@
 
 #include <QTreeWidget>
 
-#include "batch/FileList.h"
+#include "runs/FileList.h"
 
 class QMenu;
 

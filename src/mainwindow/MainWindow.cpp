@@ -10,8 +10,8 @@
 #include <QTimer>
 #include <exception>
 
-#include "batch/BatchRun.h"
-#include "batch/Progress.h"
+#include "runs/BatchRun.h"
+#include "runs/Progress.h"
 #include "common/Module1.h"
 #include "dialogs/FrmAbout1.h"
 #include "dialogs/FrmPWD.h"

@@ -3,7 +3,7 @@
 #include <QObject>
 #include <array>
 
-#include "batch/Progress.h"
+#include "runs/Progress.h"
 
 class QLabel;
 class QProgressBar;

@@ -4,7 +4,7 @@
 #include <QFile>
 #include <QUrl>
 
-#include "common/FileAttributes.h"
+#include "os/FileAttributes.h"
 #include "common/LogText.h"
 #include "dialogs/SaveDialog.h"
 

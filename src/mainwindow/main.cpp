@@ -1,7 +1,7 @@
 #include <QApplication>
 #include <string>
 
-#include "common/CoreDumps.h"
+#include "os/CoreDumps.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/ScreenshotTour.h"
 #include "mainwindow/SingleInstance.h"

@@ -10,7 +10,7 @@
 #include <set>
 
 #include "CliProcess.h"
-#include "cipher/ZipArchive.h"
+#include "zip/ZipArchive.h"
 #include "support/ArchiveFile.h"
 #include "support/TempDir.h"
 

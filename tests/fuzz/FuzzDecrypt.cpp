@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "cipher/DeCrypta.h"
-#include "cipher/Session.h"
+#include "fileops/DecryptFile.h"
+#include "fileops/Session.h"
 #include "support/FakeFrontEnd.h"
 
 namespace fs = std::filesystem;

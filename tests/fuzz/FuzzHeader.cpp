@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "cipher/FileHeader.h"
+#include "formats/tvk1/FileHeader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const tarvok::DecodedHeader d = tarvok::DecodeHeader({data, size});

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "cipher/OutputNames.h"
+#include "fileops/OutputNames.h"
 #include "common/Cp1252.h"
 #include "common/Module1.h"
 

@@ -13,8 +13,8 @@
 #include "dialogs/FrmAbout1.h"
 #include "dialogs/MessageBox.h"
 #include "dialogs/SysInfo.h"
-#include "platform/GetKeyValue.h"
-#include "platform/LinuxRegistry.h"
+#include "os/GetKeyValue.h"
+#include "os/LinuxRegistry.h"
 
 namespace tarvok::gui::test {
 

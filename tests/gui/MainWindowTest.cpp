@@ -10,7 +10,7 @@
 #include <QToolBar>
 
 #include "GuiFixture.h"
-#include "batch/Progress.h"
+#include "runs/Progress.h"
 #include "common/Module1.h"
 #include "dialogs/MessageBox.h"
 #include "dialogs/SaveDialog.h"

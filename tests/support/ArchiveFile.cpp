@@ -3,7 +3,7 @@
 #include <cstring>
 #include <functional>
 
-#include "common/SafeOutput.h"
+#include "os/SafeOutput.h"
 
 namespace tarvok::zip {
 

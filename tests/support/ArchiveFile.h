@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "cipher/ZipArchive.h"
-#include "cipher/ZipStored.h"
+#include "zip/ZipArchive.h"
+#include "zip/ZipStored.h"
 
 namespace tarvok::zip {
 

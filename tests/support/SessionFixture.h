@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "cipher/Session.h"
+#include "fileops/Session.h"
 #include "support/FakeFrontEnd.h"
 #include "support/TempDir.h"
 

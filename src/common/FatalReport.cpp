@@ -1,0 +1,16 @@
+#include "common/FatalReport.h"
+
+#include "common/ProductTexts.h"
+
+namespace tarvok {
+
+void FatalError(FrontEnd& ui, std::string_view detail) {
+    Message m;
+    m.text = "A trapped error occured. Pls report to the author the following messagge: ";
+    m.text += detail;
+    m.title = kFatalErrorTitle;
+    m.icon = MessageIcon::Critical;
+    ui.showMessage(m);
+}
+
+}  // namespace tarvok

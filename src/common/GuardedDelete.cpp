@@ -1,0 +1,34 @@
+#include "common/GuardedDelete.h"
+
+#include "os/FileAttributes.h"
+
+namespace tarvok {
+
+bool DeletionAllowed(FrontEnd& ui, const std::string& path) {
+    const FileAttributes a = ReadAttributes(path);
+    if (!a.isOrdinaryFile()) {
+        ui.showMessage({path + "does not exist", kAppTitle, MessageIcon::Critical});
+        return false;
+    }
+    if (a.readOnly) {
+        ui.showMessage({path + " is readonly", kAppTitle, MessageIcon::Critical});
+        return false;
+    }
+    return true;
+}
+
+DeleteResult DeleteChecked(FrontEnd& ui, const std::string& path, int* lastErrno) {
+    if (!DeletionAllowed(ui, path)) {
+        return DeleteResult::Refused;
+    }
+    const int err = RemoveFile(path);
+    if (err != 0) {
+        if (lastErrno != nullptr) {
+            *lastErrno = err;
+        }
+        return DeleteResult::Failed;
+    }
+    return DeleteResult::Deleted;
+}
+
+}  // namespace tarvok

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <cstdint>
+
+#include "common/FrontEnd.h"
+
+namespace tarvok {
+
+// Waits while pumping the front end's events. Requests above 180 seconds return at once.
+// Measured on the wall clock's time points rather than the time of day, so a wait that
+// spans midnight still ends.
+void WaitSeconds(FrontEnd& ui, std::int32_t seconds);
+
+}  // namespace tarvok

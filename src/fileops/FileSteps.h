@@ -1,0 +1,79 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "fileops/Session.h"
+#include "os/FileIdentity.h"
+#include "os/SafeOutput.h"
+
+namespace tarvok {
+
+// The payload travels in chunks of this size: large enough that the per-chunk work (event pump,
+// abort check, progress) costs nothing measurable, small enough that the window answers within
+// a few milliseconds.
+inline constexpr std::size_t kChunkBytes = 1 << 20;
+
+// A source file opened for reading, remembered by its identity so that a file replaced or
+// rewritten while Tarvok works on it is never mistaken for the one it read.
+class SourceFile {
+public:
+    SourceFile() = default;
+    ~SourceFile();
+    SourceFile(const SourceFile&) = delete;
+    SourceFile& operator=(const SourceFile&) = delete;
+
+    // False with a plain reason when the path cannot be opened or is not a regular file.
+    bool Open(const std::string& path, std::string* reason);
+    // Reads up to n bytes; 0 at the end, -1 on failure (reason filled).
+    std::int64_t Read(std::uint8_t* buf, std::size_t n, std::string* reason);
+    void Close();
+
+    std::uint64_t size() const { return identity_.size; }
+    // The file as it was opened.
+    const FileIdentity& identity() const { return identity_; }
+
+private:
+    int fd_ = -1;
+    FileIdentity identity_;
+};
+
+// Marks the current input as open for the timer's ticks while it lives.
+class InputInHand {
+public:
+    explicit InputInHand(RunCounters& counters) : counters_(counters) {
+        counters_.InputPosition = 0;
+        counters_.InputOpen = true;
+    }
+    ~InputInHand() { counters_.InputOpen = false; }
+    InputInHand(const InputInHand&) = delete;
+    InputInHand& operator=(const InputInHand&) = delete;
+    void Advance(std::uint64_t n) { counters_.InputPosition += n; }
+
+private:
+    RunCounters& counters_;
+};
+
+// Reads a 64-bit identity of a path (device and inode); false when it cannot be read.
+bool SameFileOnDisk(const std::string& a, const std::string& b);
+
+// A bad-input log line: the time, ": ", the listed path, then what is wrong.
+void LogBadInput(Session& session, const std::string& path, const std::string& problem);
+
+// "Errore: <description> in procedura <procedure>" through FatalError.
+void TrappedError(Session& session, const std::string& description, const char* procedure);
+
+// A refused or failed deletion: "Error with" + path through FatalError.
+void DeletionError(Session& session, const std::string& path);
+
+std::string ErrnoText(int err);
+
+enum class CommitOutcome { Done, Exists, Fatal };
+// Renames a complete output into place with the run's options: replacing an existing output
+// only with overwrite, flushed to disk first when the source is to be deleted. A failure is
+// reported through FatalError; a committed output is remembered as written by this run.
+CommitOutcome CommitOutput(Session& session, SafeOutput& output, const char* procedure);
+
+}  // namespace tarvok

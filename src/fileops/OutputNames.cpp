@@ -1,0 +1,86 @@
+#include "fileops/OutputNames.h"
+
+#include "formats/tvk1/FileHeader.h"
+#include "common/Cp1252.h"
+#include "common/Module1.h"
+
+namespace tarvok {
+
+namespace {
+
+// Byte length of the text without its last n UTF-8 characters (0 when it has n or fewer).
+std::size_t WithoutLastChars(std::string_view utf8, std::size_t n) {
+    std::size_t end = utf8.size();
+    while (n > 0 && end > 0) {
+        --end;
+        while (end > 0 && (static_cast<unsigned char>(utf8[end]) & 0xC0) == 0x80) {
+            --end;
+        }
+        --n;
+    }
+    return end;
+}
+
+std::string InFolder(std::string_view path, std::string_view destinationFolder,
+                     std::string_view name) {
+    std::string out = destinationFolder.empty() ? FolderOf(path)
+                                                : std::string(destinationFolder) + kPathSeparator;
+    out += name;
+    return out;
+}
+
+bool IsControl(unsigned char c) {
+    return c < 0x20 || c == 0x7F || c == 0x81 || c == 0x8D || c == 0x8F || c == 0x90 || c == 0x9D;
+}
+
+}  // namespace
+
+bool IsEncryptedFileName(std::string_view path) {
+    return path.ends_with("tvk");
+}
+
+std::string EncryptOutputName(std::string_view sourcePath, std::string_view destinationFolder) {
+    const std::string name = FileNameOf(sourcePath);
+    const std::size_t cut = WithoutLastChars(name, 4);
+    const std::string_view stem =
+        cut == 0 ? std::string_view(name) : std::string_view(name).substr(0, cut);
+    return InFolder(sourcePath, destinationFolder,
+                    std::string(stem) + std::string(kEncryptedSuffix));
+}
+
+std::string DecryptOutputName(std::string_view archivePath, std::string_view destinationFolder,
+                              std::string_view sourceNameUtf8) {
+    return InFolder(archivePath, destinationFolder,
+                    std::string(kDecryptedPrefix) + std::string(sourceNameUtf8));
+}
+
+NameProblem StoredNameOf(std::string_view sourcePath, std::string* storedName) {
+    const std::string name = FileNameOf(sourcePath);
+    const auto length = Utf8Length(name);
+    if (length && *length > kMaxSourceNameLen) {
+        return NameProblem::TooLong;
+    }
+    const auto bytes = Utf8ToCp1252(name);
+    if (!bytes || !IsSafeStoredName(*bytes)) {
+        return NameProblem::NotStorable;
+    }
+    if (storedName != nullptr) {
+        *storedName = *bytes;
+    }
+    return NameProblem::None;
+}
+
+bool IsSafeStoredName(std::string_view storedName) {
+    if (storedName.empty() || storedName.size() > kMaxSourceNameLen || storedName == "." ||
+        storedName == "..") {
+        return false;
+    }
+    for (const char c : storedName) {
+        if (c == '/' || c == '\\' || IsControl(static_cast<unsigned char>(c))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace tarvok

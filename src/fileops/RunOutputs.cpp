@@ -1,0 +1,19 @@
+#include "fileops/RunOutputs.h"
+
+#include "os/FileAttributes.h"
+
+namespace tarvok {
+
+bool WrittenEarlierInRun(const Session& session, const std::string& path) {
+    const FileAttributes a = ReadAttributes(path);
+    return a.exists && session.WrittenThisRun.contains({a.device, a.inode});
+}
+
+void RememberOutput(Session& session, const std::string& path) {
+    const FileAttributes a = ReadAttributes(path);
+    if (a.exists) {
+        session.WrittenThisRun.insert({a.device, a.inode});
+    }
+}
+
+}  // namespace tarvok

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <set>
+#include <string>
+#include <utility>
+
+#include "formats/tvk1/KeyMaterial.h"
+#include "zip/ZipArchive.h"
+#include "common/FrontEnd.h"
+#include "common/Secret.h"
+
+namespace tarvok {
+
+// What the password dialog leaves behind for the runs.
+struct Options {
+    SecretString Password;  // as typed (UTF-8); empty after Cancel and after a run
+    bool OverwriteExisting = false;
+    bool DeleteSource = false;
+    std::string DestinationFolder;  // empty: next to each source
+    zip::Method Compression = zip::Method::Store;
+};
+
+// The run's progress counters. The run writes them between files and the per-file operations
+// after each chunk; a front end's timer tick reads them at any time.
+struct RunCounters {
+    std::atomic<std::uint64_t> TotalBytes{0};
+    std::atomic<std::uint64_t> BytesDone{0};
+    std::atomic<std::uint64_t> BytesFinished{0};
+    std::atomic<std::int32_t> RunStart{0};
+    std::atomic<std::uint64_t> InputPosition{0};  // bytes of the current input read so far
+    std::atomic<bool> InputOpen{false};
+};
+
+// The state a run shares with its front end.
+class Session {
+public:
+    explicit Session(FrontEnd& frontEnd) : ui(frontEnd) {}
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    FrontEnd& ui;
+    KeyMaterial keys;
+    Options options;
+    RunCounters counters;
+    // Set by the abort button and the close box; cleared on entering and leaving processing.
+    std::atomic<bool> AbortRequested{false};
+
+    // Device and inode of every output written by the current run, so that no run replaces an
+    // output it wrote itself when two items lead to the same output.
+    std::set<std::pair<std::uint64_t, std::uint64_t>> WrittenThisRun;
+};
+
+// How one file ended.
+enum class FileOutcome {
+    Encrypted,
+    Decrypted,
+    NameRefused,    // name too long or not storable: a message was shown, nothing touched
+    OutputExists,   // an existing output was preserved
+    WrongPassword,  // nothing written, the archive kept
+    Aborted,        // nothing written, the source kept
+    BadInput,       // unreadable source or broken archive: one log line, nothing written
+    Fatal,          // FatalError has been shown; the front end must end the program
+};
+
+}  // namespace tarvok

@@ -1,0 +1,132 @@
+#include "formats/tvk1/FileHeader.h"
+
+#include <bit>
+#include <cstring>
+#include <ctime>
+#include <limits>
+
+#include "os/LocalTime.h"
+
+namespace tarvok {
+
+namespace {
+
+static_assert(sizeof(double) == 8 && std::numeric_limits<double>::is_iec559);
+
+// Days from 1970-01-01 to the given civil date (proleptic Gregorian).
+std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d) {
+    y -= m <= 2;
+    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const auto yoe = static_cast<unsigned>(y - era * 400);
+    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
+}
+
+constexpr std::int64_t kDaysFrom1899To1970 = 25569;
+
+void PutText(std::vector<std::uint8_t>& out, std::string_view text) {
+    const auto n = static_cast<std::uint16_t>(text.size());
+    out.push_back(static_cast<std::uint8_t>(n & 0xFF));
+    out.push_back(static_cast<std::uint8_t>(n >> 8));
+    out.insert(out.end(), text.begin(), text.end());
+}
+
+class Cursor {
+public:
+    explicit Cursor(std::span<const std::uint8_t> data) : data_(data) {}
+
+    bool Text(std::string& out) {
+        if (data_.size() - pos_ < 2) {
+            return false;
+        }
+        const std::size_t n = data_[pos_] | (data_[pos_ + 1] << 8);
+        pos_ += 2;
+        if (data_.size() - pos_ < n) {
+            return false;
+        }
+        out.assign(reinterpret_cast<const char*>(data_.data() + pos_), n);
+        pos_ += n;
+        return true;
+    }
+
+    bool Double(double& out) {
+        if (data_.size() - pos_ < 8) {
+            return false;
+        }
+        std::uint64_t bits = 0;
+        for (int i = 7; i >= 0; --i) {
+            bits = (bits << 8) | data_[pos_ + static_cast<std::size_t>(i)];
+        }
+        out = std::bit_cast<double>(bits);
+        pos_ += 8;
+        return true;
+    }
+
+    std::size_t pos() const { return pos_; }
+
+private:
+    std::span<const std::uint8_t> data_;
+    std::size_t pos_ = 0;
+};
+
+}  // namespace
+
+double StampDateOf(WallClock::time_point t) {
+    const std::tm local = LocalTimeOf(t);
+    const std::int64_t days =
+        DaysFromCivil(local.tm_year + 1900, static_cast<unsigned>(local.tm_mon + 1),
+                      static_cast<unsigned>(local.tm_mday));
+    return static_cast<double>(days + kDaysFrom1899To1970);
+}
+
+FileHeader MakeHeader(const KeyMaterial& keys, std::string_view sourceName,
+                      WallClock::time_point t) {
+    FileHeader h;
+    h.SourceName = sourceName;
+    h.StampDate = StampDateOf(t);
+    h.VersionText = kHeaderVersionText;
+    h.EncryptedVersionKey = SingleKeyEncipher(keys.VersionKeyBytes, keys.NameKeyBytes);
+    h.EncryptedPassword = SingleKeyEncipher(keys.PasswordBytes, keys.NameKeyBytes);
+    h.EncryptedCheck = TwoKeyEncipher(CheckText, keys);
+    return h;
+}
+
+std::vector<std::uint8_t> EncodeHeader(const FileHeader& h) {
+    std::vector<std::uint8_t> out;
+    out.reserve(kHeaderFixedBytes + h.EncryptedPassword.size() + h.SourceName.size());
+    PutText(out, h.EncryptedPassword);
+    PutText(out, h.SourceName);
+    PutText(out, h.VersionText);
+    PutText(out, h.EncryptedVersionKey);
+    PutText(out, h.SpareText);
+    const auto bits = std::bit_cast<std::uint64_t>(h.StampDate);
+    for (int i = 0; i < 8; ++i) {
+        out.push_back(static_cast<std::uint8_t>(bits >> (8 * i)));
+    }
+    PutText(out, h.EncryptedCheck);
+    return out;
+}
+
+DecodedHeader DecodeHeader(std::span<const std::uint8_t> data) {
+    DecodedHeader d;
+    FileHeader& h = d.header;
+    Cursor c(data);
+    const bool complete = c.Text(h.EncryptedPassword) && c.Text(h.SourceName) &&
+                          c.Text(h.VersionText) && c.Text(h.EncryptedVersionKey) &&
+                          c.Text(h.SpareText) && c.Double(h.StampDate) && c.Text(h.EncryptedCheck);
+    if (!complete) {
+        d.error = HeaderError::Truncated;
+    } else if (h.EncryptedCheck.size() != kCheckTextLen) {
+        d.error = HeaderError::FieldSize;
+    }
+    d.size = c.pos();
+    return d;
+}
+
+bool PasswordMatches(const FileHeader& header, const KeyMaterial& keys) {
+    return header.EncryptedCheck.size() == kCheckTextLen &&
+           TwoKeyDecipher(header.EncryptedCheck, keys) == CheckText;
+}
+
+}  // namespace tarvok

@@ -1,0 +1,122 @@
+#include "formats/tvk1/KeyMaterial.h"
+
+#include <cstdlib>
+
+#include "common/Cp1252.h"
+#include "common/Module1.h"
+
+namespace tarvok {
+
+void KeyTable::Fill(std::string_view text) {
+    if (text.size() > kKeyTableEntries) {
+        std::abort();
+    }
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        bytes[i + 1] = static_cast<std::uint8_t>(text[i]);
+    }
+    len = text.size();
+}
+
+void KeyTable::Wipe() {
+    WipeMemory(bytes.data(), bytes.size());
+    len = 0;
+}
+
+KeyMaterial::KeyMaterial() {
+    MasterKeyBytes.Fill(MasterKeyText);
+    NameKeyBytes.Fill(NameKeyText);
+    VersionKeyBytes.Fill(VersionKeyText);
+}
+
+KeyMaterial::~KeyMaterial() {
+    ForgetPassword();
+}
+
+void KeyMaterial::SetPassword(std::string_view password) {
+    // A zero-length password would make the cursor arithmetic meaningless; the runs never start
+    // without one, so reaching here with one is a programming error.
+    if (password.empty()) {
+        std::abort();
+    }
+    PasswordBytes.Fill(password);
+}
+
+std::string SingleKeyEncipher(const KeyTable& source, const KeyTable& nameKey) {
+    std::string out;
+    out.reserve(source.len);
+    KeyCursor k(nameKey);
+    for (std::size_t i = 1; i <= source.len; ++i) {
+        out += static_cast<char>(AddByte(source.at(i), k.next()));
+    }
+    return out;
+}
+
+std::string TwoKeyEncipher(std::string_view plain, const KeyMaterial& keys) {
+    std::string out;
+    out.reserve(plain.size());
+    KeyCursor m(keys.MasterKeyBytes);
+    KeyCursor p(keys.PasswordBytes);
+    for (const char c : plain) {
+        std::uint8_t x = AddByte(static_cast<std::uint8_t>(c), m.next());
+        x = AddByte(x, p.next());
+        out += static_cast<char>(x);
+    }
+    return out;
+}
+
+std::string TwoKeyDecipher(std::string_view enciphered, const KeyMaterial& keys) {
+    std::string out;
+    out.reserve(enciphered.size());
+    KeyCursor p(keys.PasswordBytes);
+    KeyCursor m(keys.MasterKeyBytes);
+    for (const char c : enciphered) {
+        std::uint8_t y = SubByte(static_cast<std::uint8_t>(c), p.next());
+        y = SubByte(y, m.next());
+        out += static_cast<char>(y);
+    }
+    return out;
+}
+
+namespace {
+
+PasswordProblem ProblemOf(std::string_view utf8, bool representable) {
+    const auto length = Utf8Length(utf8);
+    if (length && *length < kMinPasswordLen) {
+        return PasswordProblem::TooShort;
+    }
+    if (length && *length > kMaxPasswordLen) {
+        return PasswordProblem::TooLong;
+    }
+    return representable ? PasswordProblem::None : PasswordProblem::NotRepresentable;
+}
+
+}  // namespace
+
+PasswordProblem CheckPassword(std::string_view utf8, SecretString* bytes) {
+    auto converted = Utf8ToCp1252(utf8);
+    const PasswordProblem problem = ProblemOf(utf8, converted.has_value());
+    if (converted) {
+        if (problem == PasswordProblem::None && bytes != nullptr) {
+            *bytes = *converted;
+        }
+        WipeString(*converted);
+    }
+    return problem;
+}
+
+std::string PasswordProblemText(PasswordProblem problem) {
+    switch (problem) {
+        case PasswordProblem::TooShort:
+            return "At least 6 characters in the password";
+        case PasswordProblem::TooLong:
+            return "At most 255 characters in the password";
+        case PasswordProblem::NotRepresentable:
+            return "The password holds characters that cannot be used (only Western European "
+                   "characters of the Windows-1252 code page are allowed)";
+        case PasswordProblem::None:
+            break;
+    }
+    return {};
+}
+
+}  // namespace tarvok

@@ -1,0 +1,44 @@
+#include "formats/tvk1/KeyStream.h"
+
+#include <algorithm>
+#include <numeric>
+
+namespace tarvok {
+
+KeyStream::KeyStream(const KeyMaterial& keys)
+    : period_(std::lcm(keys.MasterKeyBytes.len, keys.PasswordBytes.len)) {
+    key_.resize(period_);
+    KeyCursor m(keys.MasterKeyBytes);
+    KeyCursor p(keys.PasswordBytes);
+    for (auto& k : key_) {
+        k = static_cast<std::uint8_t>(m.next() + p.next());
+    }
+}
+
+template <bool kAdd>
+void KeyStream::Apply(std::uint8_t* data, std::size_t n) {
+    position_ += n;
+    while (n > 0) {
+        const std::size_t run = std::min(n, period_ - offset_);
+        const std::uint8_t* __restrict k = key_.data() + offset_;
+        std::uint8_t* __restrict d = data;
+        for (std::size_t i = 0; i < run; ++i) {
+            d[i] = static_cast<std::uint8_t>(kAdd ? d[i] + k[i] : d[i] - k[i]);
+        }
+        data += run;
+        n -= run;
+        offset_ += run;
+        if (offset_ == period_) {
+            offset_ = 0;
+        }
+    }
+}
+
+void KeyStream::Encipher(std::uint8_t* data, std::size_t n) {
+    Apply<true>(data, n);
+}
+void KeyStream::Decipher(std::uint8_t* data, std::size_t n) {
+    Apply<false>(data, n);
+}
+
+}  // namespace tarvok

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace tarvok {
+
+// How Tarvok sees a path's attributes. On Linux a file is hidden when its name starts with "."
+// and read-only when its owner write bit is clear (the mode bits, not access(): root may write
+// anything). There are no system files.
+struct FileAttributes {
+    bool exists = false;
+    bool regular = false;    // a regular file, also through a symbolic link
+    bool directory = false;  // a folder, also through a symbolic link
+    bool hidden = false;
+    bool readOnly = false;
+    std::uint64_t size = 0;
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+
+    // Found by a search for ordinary files: a regular file that is not hidden.
+    bool isOrdinaryFile() const { return exists && regular && !hidden; }
+    // Carries the archive bit alone: an ordinary file that is not read-only.
+    bool isArchiveOnly() const { return isOrdinaryFile() && !readOnly; }
+};
+
+FileAttributes ReadAttributes(const std::string& path);
+
+// Whether anything at all (a dangling symbolic link included) stands at the path.
+bool NameTaken(const std::string& path);
+
+// Removes a file (not a folder); 0 or the system's error code.
+int RemoveFile(const std::string& path);
+
+// Bytes an unprivileged process may still write on the file system that holds the folder (""
+// for the current one), or nullopt when the system cannot tell.
+std::optional<std::uint64_t> FreeBytesIn(const std::string& folder);
+
+}  // namespace tarvok

@@ -1,0 +1,218 @@
+#include "runs/BatchRun.h"
+
+#include <set>
+
+#include "fileops/EncryptFile.h"
+#include "fileops/DecryptFile.h"
+#include "fileops/OutputNames.h"
+#include "fileops/FileSteps.h"
+#include "os/FileAttributes.h"
+#include "common/LogText.h"
+#include "common/Module1.h"
+
+namespace tarvok {
+
+namespace {
+
+// The password set-up; a password the code page cannot hold or that is too long is refused
+// before any file is touched.
+bool SetUpPassword(Session& s) {
+    SecretString bytes;
+    const PasswordProblem problem = CheckPassword(s.options.Password, &bytes);
+    if (problem != PasswordProblem::None) {
+        s.ui.showMessage({PasswordProblemText(problem), kAppTitle, MessageIcon::Exclamation});
+        return false;
+    }
+    s.keys.SetPassword(bytes);
+    return true;
+}
+
+void ResetCounters(Session& s) {
+    s.counters.TotalBytes = 0;
+    s.counters.BytesDone = 0;
+    s.counters.BytesFinished = 0;
+    s.counters.InputPosition = 0;
+    s.counters.InputOpen = false;
+    s.WrittenThisRun.clear();
+}
+
+// A listed file that is gone or is no regular file any more: one line, and it leaves the list.
+bool DropUnmeasurable(Session& s, FileList& list, std::size_t pos, const FileAttributes& a,
+                      RunSummary& summary) {
+    if (a.exists && a.regular) {
+        return false;
+    }
+    const std::string& path = list.text(pos);
+    AggiungiLog(s.ui, path + (a.exists ? " is not a regular file" : " no longer exists") +
+                          " and has been removed from the list");
+    list.removeAt(pos);
+    ++summary.failed;
+    return true;
+}
+
+// The encryption pre-scan. Existing outputs are kept here and only replaced, with overwrite,
+// when the new archive is complete, so an aborted run still leaves the old one in place.
+bool PreScanForEncryption(Session& s, FileList& list, RunSummary& summary) {
+    std::set<std::string> plannedOutputs;
+    std::size_t pos = 0;
+    while (pos < list.count()) {
+        const std::string path = list.text(pos);
+        if (IsEncryptedFileName(path)) {
+            ++pos;
+            continue;
+        }
+        const FileAttributes a = ReadAttributes(path);
+        if (DropUnmeasurable(s, list, pos, a, summary)) {
+            continue;
+        }
+        const std::string output = EncryptOutputName(path, s.options.DestinationFolder);
+        const bool clash = !plannedOutputs.insert(output).second || SameFileOnDisk(path, output);
+        bool removed = false;
+        if (clash || (NameTaken(output) && !s.options.OverwriteExisting)) {
+            AggiungiLog(s.ui, output + " already exists and has been preserved");
+            list.removeAt(pos);
+            ++summary.failed;
+            removed = true;
+        } else if (NameTaken(output) && !DeletionAllowed(s.ui, output)) {
+            DeletionError(s, output);
+            return false;
+        }
+        s.counters.TotalBytes += a.size;
+        pos += removed ? 0 : 1;
+    }
+    return true;
+}
+
+void PreScanForDecryption(Session& s, FileList& list, RunSummary& summary) {
+    std::size_t pos = 0;
+    while (pos < list.count()) {
+        const std::string& path = list.text(pos);
+        if (!IsEncryptedFileName(path)) {
+            ++pos;
+            continue;
+        }
+        const FileAttributes a = ReadAttributes(path);
+        if (DropUnmeasurable(s, list, pos, a, summary)) {
+            continue;
+        }
+        s.counters.TotalBytes += a.size;
+        ++pos;
+    }
+}
+
+void Count(FileOutcome outcome, RunSummary& summary) {
+    switch (outcome) {
+        case FileOutcome::Encrypted:
+        case FileOutcome::Decrypted:
+            ++summary.succeeded;
+            break;
+        case FileOutcome::Aborted:
+            summary.aborted = true;
+            ++summary.failed;
+            break;
+        case FileOutcome::Fatal:
+            summary.fatal = true;
+            break;
+        default:
+            ++summary.failed;
+            break;
+    }
+}
+
+using PerFile = FileOutcome (*)(Session&, const std::string&);
+
+// The processing loop: every item of the run's kind, in list order, leaves the list once handled,
+// whatever its outcome. After an abort the flag stays set, so every later item ends as aborted.
+void ProcessItems(Session& s, FileList& list, bool encrypted, PerFile perFile,
+                  RunSummary& summary) {
+    std::size_t pos = 0;
+    while (pos < list.count()) {
+        const std::string path = list.text(pos);
+        if (IsEncryptedFileName(path) != encrypted) {
+            ++pos;
+            continue;
+        }
+        s.counters.InputPosition = 0;
+        Count(perFile(s, path), summary);
+        if (summary.fatal) {
+            return;
+        }
+        s.counters.BytesFinished += s.counters.InputPosition;
+        s.counters.BytesDone = s.counters.BytesFinished.load();
+        s.counters.InputPosition = 0;
+        list.removeAt(pos);
+    }
+}
+
+void StartProcessing(Session& s, bool decrypting) {
+    s.counters.RunStart = SecondsOfDay(s.ui.now());
+    s.ui.viewEvent(ViewEvent::TimerOn);
+    s.ui.viewEvent(ViewEvent::ProgressToZero);
+    ElabForm(s, true, decrypting);
+}
+
+void FinishProcessing(Session& s) {
+    ElabForm(s, false);
+    s.ui.viewEvent(ViewEvent::TimerOff);
+    s.ui.viewEvent(ViewEvent::ProgressToZero);
+}
+
+// Wipes the password and its key table when the run ends, however it ends.
+class PasswordForgottenAtEnd {
+public:
+    explicit PasswordForgottenAtEnd(Session& s) : s_(s) {}
+    ~PasswordForgottenAtEnd() {
+        s_.options.Password.clear();
+        s_.keys.ForgetPassword();
+    }
+    PasswordForgottenAtEnd(const PasswordForgottenAtEnd&) = delete;
+    PasswordForgottenAtEnd& operator=(const PasswordForgottenAtEnd&) = delete;
+
+private:
+    Session& s_;
+};
+
+RunSummary Run(Session& s, FileList& list, bool decrypting) {
+    const PasswordForgottenAtEnd forget(s);
+    RunSummary summary;
+    if (!SetUpPassword(s)) {
+        summary.failed = 1;
+        return summary;
+    }
+    ResetCounters(s);
+    if (decrypting) {
+        PreScanForDecryption(s, list, summary);
+    } else if (!PreScanForEncryption(s, list, summary)) {
+        summary.fatal = true;
+        return summary;
+    }
+    StartProcessing(s, decrypting);
+    ProcessItems(s, list, decrypting, decrypting ? &DeCrypta : &Crypta, summary);
+    if (!summary.fatal) {
+        FinishProcessing(s);
+    }
+    return summary;
+}
+
+}  // namespace
+
+void ElabForm(Session& s, bool Abilita, bool decrypting) {
+    if (Abilita) {
+        s.ui.viewEvent(decrypting ? ViewEvent::EnterDecrypting : ViewEvent::EnterEncrypting);
+        AggiungiLog(s.ui, RunBoundaryEntry(s.ui.now(), "Start Processing..."));
+    } else {
+        s.ui.viewEvent(ViewEvent::LeaveProcessing);
+        AggiungiLog(s.ui, RunBoundaryEntry(s.ui.now(), "Ready."));
+    }
+    s.AbortRequested = false;
+}
+
+RunSummary EnCryptRun(Session& s, FileList& list) {
+    return Run(s, list, false);
+}
+
+RunSummary DeCryptRun(Session& s, FileList& list) {
+    return Run(s, list, true);
+}
+
+}  // namespace tarvok

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstddef>
+
+#include "runs/FileList.h"
+#include "fileops/Session.h"
+
+namespace tarvok {
+
+struct RunSummary {
+    std::size_t succeeded = 0;  // encrypted or decrypted
+    std::size_t failed = 0;     // refused, preserved, bad, wrong password, dropped, aborted
+    bool aborted = false;
+    bool fatal = false;  // FatalError was shown: the front end must end the program now
+};
+
+// The EnCrypt run over the list, once the password dialog has set a non-empty Password in
+// session.options: password set-up, pre-scan, processing mode, Crypta for every plain-file item
+// in list order (each item leaves the list whatever its outcome), normal mode again.
+RunSummary EnCryptRun(Session& session, FileList& list);
+
+// The DeCrypt run: the same skeleton over the ".tvk" items with DeCrypta.
+RunSummary DeCryptRun(Session& session, FileList& list);
+
+// Enters (true) or leaves (false) processing mode: the view event, the log line, and the abort
+// flag cleared.
+void ElabForm(Session& session, bool Abilita, bool decrypting = false);
+
+}  // namespace tarvok

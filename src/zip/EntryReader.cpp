@@ -1,0 +1,369 @@
+#include "zip/ZipArchive.h"
+
+#include <zip.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "zip/Crc32.h"
+#include "zip/ZipStored.h"
+
+namespace tarvok::zip {
+
+namespace {
+
+std::string Sentence(std::string text) {
+    if (!text.empty() && text.back() != '.') {
+        text += '.';
+    }
+    return text;
+}
+
+// Opening through a source (rather than zip_open) keeps the system's errno. libzip reads the
+// file already open at fd, through a descriptor of its own, never the path again.
+zip_t* OpenArchive(int fd, int flags, zip_error_t* error) {
+    const int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    FILE* file = own >= 0 ? ::fdopen(own, "rb") : nullptr;
+    if (file == nullptr) {
+        zip_error_set(error, ZIP_ER_OPEN, errno);
+        if (own >= 0) {
+            ::close(own);
+        }
+        return nullptr;
+    }
+    zip_source_t* src = zip_source_filep_create(file, 0, -1, error);
+    if (src == nullptr) {
+        std::fclose(file);
+        return nullptr;
+    }
+    zip_t* za = zip_open_from_source(src, flags, error);
+    if (za == nullptr) {
+        zip_source_free(src);
+    }
+    return za;
+}
+
+WriteResult WriteFailure(std::string error, int sysErrno = 0) {
+    WriteResult r;
+    r.error = Sentence(std::move(error));
+    r.sysErrno = sysErrno;
+    return r;
+}
+
+WriteResult WriteArchive(int fd, std::string_view entryName, std::uint64_t entrySize, Method method,
+                         const Producer& producer) {
+    if (entryName.empty() || entryName.find('\0') != std::string_view::npos ||
+        entryName.find('/') != std::string_view::npos) {
+        return WriteFailure("The entry name must be a plain, non-empty file name.");
+    }
+    return stored::Write(fd, entryName, entrySize, method, producer);
+}
+
+// ---- reading ----
+
+ReadProblem Corrupt(ReadFault fault) {
+    return {ReadError::Corrupt, fault};
+}
+
+ReadProblem CannotRead(int sysErrno) {
+    return {ReadError::CannotOpen, ReadFault::None, sysErrno};
+}
+
+ReadProblem UnsupportedMethod(std::uint16_t method) {
+    return {ReadError::Unsupported, ReadFault::CompressionMethod, 0, method};
+}
+
+ReadProblem ClassifyReadError(zip_error_t* error) {
+    const int code = zip_error_code_zip(error);
+    const int sys = zip_error_system_type(error) == ZIP_ET_SYS ? zip_error_code_system(error) : 0;
+    switch (code) {
+        case ZIP_ER_NOZIP:
+            return {ReadError::NotZip};
+        case ZIP_ER_NOENT:
+            return CannotRead(sys != 0 ? sys : ENOENT);
+        case ZIP_ER_OPEN:
+        case ZIP_ER_READ:
+        case ZIP_ER_SEEK:
+        case ZIP_ER_TELL:
+        case ZIP_ER_MEMORY:
+            return CannotRead(sys);
+        case ZIP_ER_CRC:
+            return Corrupt(ReadFault::CrcMismatch);
+        case ZIP_ER_COMPNOTSUPP:
+            return {ReadError::Unsupported, ReadFault::CompressionMethod};
+        case ZIP_ER_ENCRNOTSUPP:
+        case ZIP_ER_NOPASSWD:
+        case ZIP_ER_WRONGPASSWD:
+            return {ReadError::Unsupported, ReadFault::Encrypted};
+        case ZIP_ER_EXISTS:
+            return Corrupt(ReadFault::DuplicateEntry);
+        case ZIP_ER_ZLIB:
+        case ZIP_ER_COMPRESSED_DATA:
+            return Corrupt(ReadFault::BadCompressedData);
+        case ZIP_ER_MULTIDISK:
+            return {ReadError::Unsupported, ReadFault::MultiDisk};
+        case ZIP_ER_EOF:
+            return Corrupt(ReadFault::EndsEarly);
+        default:
+            return Corrupt(ReadFault::Inconsistent);
+    }
+}
+
+}  // namespace
+
+WriteResult WriteSingleEntryArchive(int fd, std::string_view entryName, std::uint64_t entrySize,
+                                    Method method, const Producer& producer) {
+    return WriteArchive(fd, entryName, entrySize, method, producer);
+}
+
+struct EntryReader::Impl {
+    // A stored entry found by stored::Find is read straight from fd; anything else goes
+    // through libzip.
+    int fd = -1;
+    FileIdentity identity;
+    stored::Entry entry;
+    std::uint32_t crc = 0;
+
+    zip_t* archive = nullptr;
+    zip_file_t* file = nullptr;
+    std::uint64_t size = 0;
+    std::uint64_t compressedSize = 0;
+    Method method = Method::Store;
+    std::uint64_t delivered = 0;
+    bool finished = false;
+    bool failed = false;
+
+    ~Impl() {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        if (file != nullptr) {
+            zip_fclose(file);
+        }
+        if (archive != nullptr) {
+            zip_discard(archive);
+        }
+    }
+};
+
+EntryReader::EntryReader(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+EntryReader::~EntryReader() = default;
+
+const FileIdentity& EntryReader::identity() const {
+    return impl_->identity;
+}
+
+std::uint64_t EntryReader::size() const {
+    return impl_->size;
+}
+
+std::uint64_t EntryReader::compressedSize() const {
+    return impl_->compressedSize;
+}
+
+Method EntryReader::method() const {
+    return impl_->method;
+}
+
+EntryReader::OpenResult EntryReader::Open(const std::string& archivePath,
+                                          std::string_view entryName) {
+    OpenResult out;
+    auto fail = [&out](ReadProblem problem) {
+        static_cast<ReadProblem&>(out) = problem;
+        return std::move(out);
+    };
+
+    // libzip reports a missing file without its errno and a folder as an unsupported
+    // operation, so both are told apart here.
+    struct stat st {};
+    const int statResult = ::stat(archivePath.c_str(), &st);
+    if (statResult != 0 || S_ISDIR(st.st_mode)) {
+        return fail(CannotRead(statResult != 0 ? errno : EISDIR));
+    }
+
+    auto impl = std::make_unique<Impl>();
+    const int fd = ::open(archivePath.c_str(), O_RDONLY | O_CLOEXEC);
+    const auto identity = fd >= 0 ? FileIdentity::Of(fd) : std::nullopt;
+    if (!identity) {
+        const int sys = errno;
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        return fail(CannotRead(sys));
+    }
+    impl->fd = fd;
+    impl->identity = *identity;
+    int sys = 0;
+    switch (stored::Find(fd, entryName, &impl->entry, &sys)) {
+        case stored::Probe::Found:
+            if (impl->entry.method == kMethodStored) {
+                impl->size = impl->entry.size;
+                impl->compressedSize = impl->entry.size;
+                ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+                out.reader.reset(new EntryReader(std::move(impl)));
+                return out;
+            }
+            // Its headers agree; whether and how it is inflated is decided below.
+            break;
+        case stored::Probe::ReadFail:
+            return fail(CannotRead(sys));
+        case stored::Probe::Corrupt:
+            return fail(Corrupt(ReadFault::Inconsistent));
+        case stored::Probe::Other:
+            break;
+    }
+    zip_error_t error;
+    zip_error_init(&error);
+    impl->archive = OpenArchive(fd, ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    if (impl->archive == nullptr && zip_error_code_zip(&error) == ZIP_ER_INCONS) {
+        // Info-ZIP writing to a pipe sets the data descriptor flag yet still puts the real
+        // uncompressed size into the local header, which libzip's consistency check rejects.
+        // Such archives are sound, and the entry's data is still checked against the central
+        // directory's CRC and size while it is read, so a damaged one fails there.
+        zip_error_fini(&error);
+        zip_error_init(&error);
+        impl->archive = OpenArchive(fd, ZIP_RDONLY, &error);
+    }
+    // From here on libzip reads through its own descriptor.
+    ::close(fd);
+    impl->fd = -1;
+    if (impl->archive == nullptr) {
+        const ReadProblem problem = ClassifyReadError(&error);
+        zip_error_fini(&error);
+        return fail(problem);
+    }
+    zip_error_fini(&error);
+
+    const zip_int64_t count = zip_get_num_entries(impl->archive, 0);
+    // Searched by hand on the raw stored names: zip_name_locate would silently take the first
+    // of two equal names, which the lenient open above lets through.
+    zip_int64_t found = -1;
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const char* name =
+            zip_get_name(impl->archive, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
+        if (name != nullptr && std::string_view(name) == entryName) {
+            if (found >= 0) {
+                return fail(Corrupt(ReadFault::DuplicateEntry));
+            }
+            found = i;
+        }
+    }
+    if (found < 0) {
+        return fail({ReadError::MissingEntry});
+    }
+    const auto index = static_cast<zip_uint64_t>(found);
+
+    zip_stat_t zst;
+    zip_stat_init(&zst);
+    constexpr zip_uint64_t kNeeded = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD;
+    if (zip_stat_index(impl->archive, index, ZIP_FL_ENC_RAW, &zst) != 0 ||
+        (zst.valid & kNeeded) != kNeeded) {
+        return fail(Corrupt(ReadFault::Inconsistent));
+    }
+    // Only the two methods Tarvok writes: any other (bzip2, xz, zstd...) would let a file of
+    // a kilobyte inflate into gigabytes through a decoder no ".tvk" file needs.
+    const auto method = static_cast<std::uint16_t>(zst.comp_method);
+    if (method != kMethodStored && method != kMethodDeflated) {
+        return fail(UnsupportedMethod(method));
+    }
+    if ((zst.valid & ZIP_STAT_ENCRYPTION_METHOD) != 0 && zst.encryption_method != ZIP_EM_NONE) {
+        return fail({ReadError::Unsupported, ReadFault::Encrypted});
+    }
+    // A stored entry is its own data: sizes that differ can only come from damage.
+    if (method == kMethodStored && zst.size != zst.comp_size) {
+        return fail(Corrupt(ReadFault::Inconsistent));
+    }
+    impl->size = zst.size;
+    impl->compressedSize = zst.comp_size;
+    impl->method = method == kMethodStored ? Method::Store : Method::Deflate;
+
+    impl->file = zip_fopen_index(impl->archive, index, 0);
+    if (impl->file == nullptr) {
+        return fail(ClassifyReadError(zip_get_error(impl->archive)));
+    }
+    out.reader.reset(new EntryReader(std::move(impl)));
+    return out;
+}
+
+std::int64_t EntryReader::Fail(ReadProblem problem) {
+    impl_->failed = true;
+    problem_ = problem;
+    return -1;
+}
+
+std::int64_t EntryReader::read(std::uint8_t* buf, std::size_t cap) {
+    Impl& d = *impl_;
+    if (d.failed) {
+        return -1;
+    }
+    if (d.finished || cap == 0) {
+        return 0;
+    }
+    return d.fd >= 0 ? ReadStored(buf, cap) : ReadThroughLibzip(buf, cap);
+}
+
+std::int64_t EntryReader::ReadThroughLibzip(std::uint8_t* buf, std::size_t cap) {
+    Impl& d = *impl_;
+    const std::uint64_t left = d.size - d.delivered;
+    if (left == 0) {
+        // One byte more must not exist: the end of the data also settles its CRC.
+        std::uint8_t beyond = 0;
+        const zip_int64_t n = zip_fread(d.file, &beyond, 1);
+        if (n < 0) {
+            return Fail(ClassifyReadError(zip_file_get_error(d.file)));
+        }
+        if (n > 0) {
+            return Fail(Corrupt(ReadFault::LongerThanDeclared));
+        }
+        d.finished = true;
+        return 0;
+    }
+    // Never asked for more than declared, so a deflate bomb cannot get past its own size.
+    const zip_int64_t n = zip_fread(d.file, buf, std::min<std::uint64_t>(cap, left));
+    if (n < 0) {
+        return Fail(ClassifyReadError(zip_file_get_error(d.file)));
+    }
+    if (n == 0) {
+        return Fail(Corrupt(ReadFault::ShorterThanDeclared));
+    }
+    d.delivered += static_cast<std::uint64_t>(n);
+    return n;
+}
+
+std::int64_t EntryReader::ReadStored(std::uint8_t* buf, std::size_t cap) {
+    Impl& d = *impl_;
+    const std::uint64_t left = d.size - d.delivered;
+    if (left == 0) {
+        if (d.crc != d.entry.crc) {
+            return Fail(Corrupt(ReadFault::CrcMismatch));
+        }
+        d.finished = true;
+        return 0;
+    }
+    const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(cap, left));
+    for (;;) {
+        const ssize_t n =
+            ::pread(d.fd, buf, want, static_cast<off_t>(d.entry.dataOffset + d.delivered));
+        if (n > 0) {
+            d.crc = Crc32(d.crc, buf, static_cast<std::size_t>(n));
+            d.delivered += static_cast<std::uint64_t>(n);
+            return n;
+        }
+        if (n == 0) {
+            // The archive shrank since it was opened.
+            return Fail(Corrupt(ReadFault::EndsEarly));
+        }
+        if (errno != EINTR) {
+            return Fail(CannotRead(errno));
+        }
+    }
+}
+
+}  // namespace tarvok::zip
