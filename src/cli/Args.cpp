@@ -204,15 +204,19 @@ inspect shows the readable header fields of an archive: no password needed.
 
 Standard output carries the activity log; standard error carries errors and, on a terminal,
 a progress line. Ctrl-C aborts the run: the file in hand and the rest end as aborted and no
-partial output is left.
+partial output is left. So do SIGTERM, a hangup (SIGHUP), Ctrl-\ (SIGQUIT), SIGPIPE, and
+standard output that can no longer be written (a closed pipe, a full disk): no source is
+deleted then, and the last case is reported on standard error.
 
 Exit status:
   0    every PATH succeeded
   1    a PATH was refused, skipped, bad, kept because its output exists, or had a wrong
        password (inspect: the file is not a readable archive)
   2    usage error: bad command line, no or unacceptable password, --dest not a folder
-  3    a fatal error ended the run (e.g. an output could not be written)
-  130  interrupted by Ctrl-C (143 for SIGTERM)
+  3    a fatal error ended the run (e.g. an output could not be written, or standard output
+       could not be written other than to a closed pipe)
+  130  interrupted by Ctrl-C; 128 + the signal's number for the others: 129 SIGHUP,
+       131 SIGQUIT, 141 SIGPIPE or standard output a closed pipe, 143 SIGTERM
 )";
 }
 

@@ -27,12 +27,15 @@ void InstallInterruptHandlers(std::atomic<bool>* abortFlag) {
     sa.sa_handler = OnInterrupt;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = 0;
-    sigaction(SIGINT, &sa, nullptr);
-    sigaction(SIGTERM, &sa, nullptr);
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    sigaction(SIGPIPE, &ignore, nullptr);
+    for (const int signo : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) {
+        struct sigaction before {};
+        sigaction(signo, nullptr, &before);
+        // nohup starts the program with hangups ignored; they stay so.
+        if (signo == SIGHUP && before.sa_handler == SIG_IGN) {
+            continue;
+        }
+        sigaction(signo, &sa, nullptr);
+    }
 }
 
 int InterruptSignal() {

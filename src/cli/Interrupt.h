@@ -4,10 +4,11 @@
 
 namespace tarvok::cli {
 
-// Ctrl-C (SIGINT) and SIGTERM only raise the abort flag, so that the run ends the file in hand
-// as aborted and cleans up after itself; SIGPIPE is ignored so that a closed pipe on standard
-// output cannot kill the program with a partial output on disk. Blocking reads are not
-// restarted after these signals, so a prompt notices them.
+// Ctrl-C (SIGINT), SIGTERM, a hangup (SIGHUP: the terminal closed, the connection dropped),
+// Ctrl-\ (SIGQUIT) and SIGPIPE (a reader of the log gone away) only raise the abort flag, so that
+// the run ends the file in hand as aborted and cleans up after itself instead of dying with a
+// partial output on disk. Blocking reads are not restarted after these signals, so a prompt
+// notices them. A hangup ignored on entry, as under nohup, stays ignored.
 void InstallInterruptHandlers(std::atomic<bool>* abortFlag);
 
 // The signal that interrupted the program, 0 if none yet.

@@ -1,6 +1,8 @@
 #include "cli/TerminalFrontEnd.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <thread>
 
 #include "runs/Progress.h"
@@ -75,9 +77,23 @@ void TerminalFrontEnd::Finish() {
 
 void TerminalFrontEnd::RelayInterrupt() {
     // Entering processing clears the abort flag; an interrupt that came before must still count.
-    if (session_ != nullptr && InterruptSignal() != 0) {
+    if (session_ != nullptr && (InterruptSignal() != 0 || logWriteError_ != 0)) {
         session_->AbortRequested = true;
     }
+}
+
+void TerminalFrontEnd::WriteLogLine(const std::string& entry) {
+    errno = 0;
+    std::fputs(entry.c_str(), stdout);
+    std::fputc('\n', stdout);
+    if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) {
+        return;
+    }
+    logWriteError_ = errno != 0 ? errno : EIO;
+    std::fprintf(stderr, "%s: cannot write the log to standard output: %s\n", kCliProgramName,
+                 std::strerror(logWriteError_));
+    std::fflush(stderr);
+    RelayInterrupt();
 }
 
 std::string TerminalFrontEnd::ItemInHand() const {
@@ -94,14 +110,12 @@ std::string TerminalFrontEnd::ItemInHand() const {
 
 void TerminalFrontEnd::appendLog(const std::string& entry) {
     RelayInterrupt();
-    if (quiet_) {
+    if (quiet_ || logWriteError_ != 0) {
         return;
     }
     const bool redraw = lineShown_;
     ClearProgress();
-    std::fputs(entry.c_str(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
+    WriteLogLine(entry);
     if (redraw) {
         lastDraw_ = {};
     }

@@ -25,6 +25,10 @@ public:
     // Takes the progress line off the screen for good.
     void Finish();
 
+    // The errno of the first failed write of the log to standard output, 0 while none failed.
+    // From then on nobody can follow the run, so it is aborted as by an interrupt.
+    int LogWriteError() const { return logWriteError_; }
+
     void appendLog(const std::string& entry) override;
     MessageAnswer showMessage(const Message& message) override;
     void pumpEvents(int maxWaitMs) override;
@@ -35,6 +39,7 @@ private:
     using Steady = std::chrono::steady_clock;
 
     void RelayInterrupt();
+    void WriteLogLine(const std::string& entry);
     std::string ItemInHand() const;
     void DrawProgress();
     void ClearProgress();
@@ -46,6 +51,7 @@ private:
     bool decrypting_ = false;
     bool processing_ = false;
     bool lineShown_ = false;
+    int logWriteError_ = 0;
     Steady::time_point started_{};
     Steady::time_point lastDraw_{};
     std::uint64_t lastDone_ = 0;

@@ -3,8 +3,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <clocale>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -43,6 +46,23 @@ int UsageError(const std::string& text) {
 
 int InterruptedStatus() {
     return 128 + InterruptSignal();
+}
+
+// A log nobody can read ends the run: a reader gone away as SIGPIPE would, anything else
+// (a full disk, an I/O error) as a fatal error.
+int LogWriteStatus(int error) {
+    return error == EPIPE ? 128 + SIGPIPE : kFatal;
+}
+
+// What the written reports (help, version, inspect) end with when they could not be written.
+int CheckedOutput(int status) {
+    errno = 0;
+    if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) {
+        return status;
+    }
+    const int error = errno != 0 ? errno : EIO;
+    Error(std::string("cannot write to standard output: ") + std::strerror(error));
+    return LogWriteStatus(error);
 }
 
 // Why the file list refuses a path, in the words of its acceptance rule.
@@ -151,13 +171,19 @@ int RunBatch(const Args& args) {
     if (summary.fatal) {
         return kFatal;
     }
-    if (summary.failed > 0) {
+    if (summary.failed > 0 && ui.LogWriteError() == 0) {
         Error(std::to_string(summary.failed) + " of " + std::to_string(toProcess) + " file" +
               (toProcess == 1 ? "" : "s") + " not " + (decrypting ? "decrypted" : "encrypted") +
               (args.quiet ? " (run without --quiet to see the log)" : " (see the log above)"));
     }
-    if (InterruptSignal() != 0 || summary.aborted) {
-        return InterruptSignal() != 0 ? InterruptedStatus() : 130;
+    if (InterruptSignal() != 0) {
+        return InterruptedStatus();
+    }
+    if (ui.LogWriteError() != 0) {
+        return LogWriteStatus(ui.LogWriteError());
+    }
+    if (summary.aborted) {
+        return 130;
     }
     return notAll || summary.failed > 0 ? kFileFailed : kSuccess;
 }
@@ -173,12 +199,12 @@ int Main(const std::vector<std::string>& argv) {
     switch (args.command) {
         case Command::Help:
             std::fputs(UsageText().c_str(), stdout);
-            return kSuccess;
+            return CheckedOutput(kSuccess);
         case Command::Version:
             std::puts(kCliVersionText);
-            return kSuccess;
+            return CheckedOutput(kSuccess);
         case Command::Inspect:
-            return RunInspect(args);
+            return CheckedOutput(RunInspect(args));
         case Command::Encrypt:
         case Command::Decrypt:
             return RunBatch(args);

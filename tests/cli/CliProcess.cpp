@@ -28,7 +28,7 @@ namespace {
     // The test runner may ignore or block signals; the program must start as a shell starts it.
     struct sigaction dfl {};
     dfl.sa_handler = SIG_DFL;
-    for (const int s : {SIGINT, SIGTERM, SIGPIPE}) {
+    for (const int s : {SIGINT, SIGTERM, SIGPIPE, SIGHUP, SIGQUIT}) {
         ::sigaction(s, &dfl, nullptr);
     }
     sigset_t none;
@@ -36,6 +36,15 @@ namespace {
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
     ::execv(program.c_str(), argv.data());
     ::_exit(127);
+}
+
+// The program may end without reading all of its input (a usage error does): writing the rest
+// must fail with EPIPE, not kill the test process with SIGPIPE. The child gets the default back.
+void IgnoreBrokenPipes() {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGPIPE, &ignore, nullptr);
 }
 
 void WriteAll(int fd, const std::string& text) {
@@ -52,7 +61,7 @@ void WriteAll(int fd, const std::string& text) {
 }  // namespace
 
 CliProcess::CliProcess(const std::vector<std::string>& args, const std::string& cwd,
-                       const std::string& stdinText, Terminal terminal) {
+                       const std::string& stdinText, Terminal terminal, Stdout stdoutTo) {
     if (terminal == Terminal::Yes) {
         int master = -1;
         pid_ = ::forkpty(&master, nullptr, nullptr, nullptr);
@@ -65,10 +74,19 @@ CliProcess::CliProcess(const std::vector<std::string>& args, const std::string& 
         outFd_ = master;
         return;
     }
-    int in[2], out[2], err[2];
-    if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0 ||
-        ::pipe2(err, O_CLOEXEC) != 0) {
+    int in[2], out[2] = {-1, -1}, err[2];
+    if (stdoutTo == Stdout::DevFull) {
+        out[1] = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+    } else if (::pipe2(out, O_CLOEXEC) != 0) {
         throw std::runtime_error("pipe failed");
+    }
+    if (out[1] < 0 || ::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) {
+        throw std::runtime_error("pipe failed");
+    }
+    if (stdoutTo == Stdout::ClosedPipe) {
+        // Closed before the fork, so no copy of the reading end exists anywhere.
+        ::close(out[0]);
+        out[0] = -1;
     }
     pid_ = ::fork();
     if (pid_ < 0) {
@@ -83,6 +101,7 @@ CliProcess::CliProcess(const std::vector<std::string>& args, const std::string& 
     ::close(in[0]);
     ::close(out[1]);
     ::close(err[1]);
+    IgnoreBrokenPipes();
     WriteAll(in[1], stdinText);
     ::close(in[1]);
     outFd_ = out[0];

@@ -19,12 +19,16 @@ struct CliResult {
 class CliProcess {
 public:
     enum class Terminal { No, Yes };
+    // Where standard output goes without a terminal: a pipe read into out, /dev/full, or a pipe
+    // whose reading end is closed before the program starts.
+    enum class Stdout { Pipe, DevFull, ClosedPipe };
 
     // With Terminal::No, stdin is a pipe that delivers stdinText and then ends; stdout and stderr
     // are separate pipes. With Terminal::Yes all three are one pseudo-terminal, which is also
     // the controlling terminal, and everything the program writes lands in out.
     CliProcess(const std::vector<std::string>& args, const std::string& cwd,
-               const std::string& stdinText = {}, Terminal terminal = Terminal::No);
+               const std::string& stdinText = {}, Terminal terminal = Terminal::No,
+               Stdout stdoutTo = Stdout::Pipe);
     ~CliProcess();
     CliProcess(const CliProcess&) = delete;
     CliProcess& operator=(const CliProcess&) = delete;

@@ -282,6 +282,11 @@ TEST_F(CliTest, UsageErrorsExitTwoBeforeAnyFileIsTouched) {
     const std::vector<UsageCase> cases = {
         {"no arguments", {}, "", "no command given"},
         {"unknown command", {"shred", "a.txt"}, "", "unknown command 'shred'"},
+        // More input than a pipe holds: the program is gone before the harness has written it.
+        {"unknown command with input unread",
+         {"shred", "a.txt"},
+         std::string(1 << 20, 'x'),
+         "unknown command 'shred'"},
         {"unknown option", {"encrypt", "--fast", "a.txt"}, pw, "unknown option '--fast'"},
         {"option value missing", {"encrypt", "a.txt", "--dest"}, pw, "needs a value"},
         {"no path", {"encrypt", "--password-stdin"}, pw, "no PATH given"},
@@ -356,9 +361,14 @@ TEST_F(CliTest, FatalErrorExitsThreeAndNamesTheOutput) {
 }
 
 struct InterruptCase {
+    const char* name;
     int signo;
     int status;
 };
+
+void PrintTo(const InterruptCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class CliInterruptTest : public CliTest, public ::testing::WithParamInterface<InterruptCase> {};
 
@@ -384,11 +394,70 @@ TEST_P(CliInterruptTest, SignalDuringALargeFileAbortsTheRestAndLeavesNoOutput) {
     EXPECT_EQ(ReadText(At("after.txt")), "waits its turn");
 }
 
+// A closed terminal, a dropped connection, Ctrl-\ and a reader gone away end the run like Ctrl-C.
 INSTANTIATE_TEST_SUITE_P(Signals, CliInterruptTest,
-                         ::testing::Values(InterruptCase{SIGINT, 130}, InterruptCase{SIGTERM, 143}),
-                         [](const auto& param) {
-                             return std::string(param.param.signo == SIGINT ? "SIGINT" : "SIGTERM");
-                         });
+                         ::testing::Values(InterruptCase{"SIGINT", SIGINT, 130},
+                                           InterruptCase{"SIGTERM", SIGTERM, 143},
+                                           InterruptCase{"SIGHUP", SIGHUP, 129},
+                                           InterruptCase{"SIGQUIT", SIGQUIT, 131},
+                                           InterruptCase{"SIGPIPE", SIGPIPE, 141}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+struct BrokenOutputCase {
+    const char* name;
+    CliProcess::Stdout stdoutTo;
+    int status;
+    std::string cause;
+};
+
+void PrintTo(const BrokenOutputCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class CliBrokenOutputTest : public CliTest,
+                            public ::testing::WithParamInterface<BrokenOutputCase> {};
+
+// The log cannot be written: the run stops as if interrupted, says why on standard error, and
+// neither deletes a source nor leaves an output or a temporary behind.
+TEST_P(CliBrokenOutputTest, RunAbortsAndLosesNoFile) {
+    const auto first = PatternBytes(3 * 1024 * 1024 + 5, 11);
+    WriteBytes(At("first.bin"), first);
+    WriteText(At("second.txt"), "waits its turn");
+
+    CliProcess p({"encrypt", "--delete-source", "--password-stdin", "first.bin", "second.txt"},
+                 dir_.path(), std::string(kPassword) + "\n", CliProcess::Terminal::No,
+                 GetParam().stdoutTo);
+    const CliResult r = p.Finish();
+
+    EXPECT_EQ(r.status, GetParam().status) << r.err;
+    EXPECT_TRUE(
+        Contains(r.err, "tarvok-cli: cannot write the log to standard output: " + GetParam().cause))
+        << r.err;
+    EXPECT_EQ(Entries(), (std::set<std::string>{"first.bin", "second.txt"}));
+    EXPECT_EQ(ReadBytes(At("first.bin")), first);
+    EXPECT_EQ(ReadText(At("second.txt")), "waits its turn");
+}
+
+TEST_F(CliTest, ReportsThatCannotBeWrittenExitThree) {
+    WriteText(At("a.txt"), "plain");
+    ASSERT_EQ(Encrypt({"-q", "a.txt"}).status, 0);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--help"}, {"--version"}, {"inspect", "a.tvk"}}) {
+        SCOPED_TRACE(args.front());
+        CliProcess p(args, dir_.path(), {}, CliProcess::Terminal::No, CliProcess::Stdout::DevFull);
+        const CliResult r = p.Finish();
+        EXPECT_EQ(r.status, 3);
+        EXPECT_EQ(r.err, "tarvok-cli: cannot write to standard output: No space left on device\n");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Outputs, CliBrokenOutputTest,
+                         ::testing::Values(BrokenOutputCase{"DevFull", CliProcess::Stdout::DevFull,
+                                                            3, "No space left on device"},
+                                           BrokenOutputCase{"ClosedPipe",
+                                                            CliProcess::Stdout::ClosedPipe, 141,
+                                                            "Broken pipe"}),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(CliTest, InspectOfAnUnreadableFileExitsOneWithOneLine) {
     WriteText(At("junk.tvk"), "PK but not really");
@@ -489,16 +558,33 @@ TEST_F(CliTest, TerminalPromptsWithoutEchoAndShowsProgress) {
     EXPECT_EQ(Entries(), (std::set<std::string>{"[Decrypted]big.img", "big.tvk"}));
 }
 
-TEST_F(CliTest, CtrlCAtThePromptEndsWith130AndTouchesNothing) {
+TEST_F(CliTest, InterruptAtThePromptEndsWith128PlusTheSignalAndTouchesNothing) {
+    struct Case {
+        const char* name;
+        const char* key;  // typed on the terminal; none: the signal is sent
+        int signo;
+    };
+    const Case cases[] = {
+        {"Ctrl-C", "\x03", SIGINT},
+        {"Ctrl-\\", "\x1c", SIGQUIT},
+        {"hangup", nullptr, SIGHUP},
+    };
     WriteText(At("a.txt"), "plain");
-    CliProcess p({"encrypt", "a.txt"}, dir_.path(), {}, CliProcess::Terminal::Yes);
-    ASSERT_TRUE(p.WaitForOutput("Password: "));
-    p.Type("half a pass");
-    p.Type("\x03");  // the terminal's interrupt character
-    const CliResult r = p.Finish();
-    EXPECT_EQ(r.status, 130) << r.out;
-    EXPECT_FALSE(Contains(r.out, "Start Processing")) << r.out;
-    EXPECT_EQ(Entries(), std::set<std::string>{"a.txt"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CliProcess p({"encrypt", "a.txt"}, dir_.path(), {}, CliProcess::Terminal::Yes);
+        ASSERT_TRUE(p.WaitForOutput("Password: "));
+        p.Type("half a pass");
+        if (c.key != nullptr) {
+            p.Type(c.key);
+        } else {
+            p.Signal(c.signo);
+        }
+        const CliResult r = p.Finish();
+        EXPECT_EQ(r.status, 128 + c.signo) << r.out;
+        EXPECT_FALSE(Contains(r.out, "Start Processing")) << r.out;
+        EXPECT_EQ(Entries(), std::set<std::string>{"a.txt"});
+    }
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 # Each case provokes one machine fault or hostile input and checks what must hold every time:
 # a non-zero exit, a message naming the file and the cause, no partial output, no temporary
 # file, and every source intact unless its output is complete and correct. A case whose tool
-# (unshare, mount, strace) is missing exits 77, which ctest reports as skipped.
+# (unshare, mount, strace, python3) is missing exits 77, which ctest reports as skipped.
 set -u
 # LeakSanitizer cannot run under ptrace; the other tests look for leaks.
 export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
@@ -332,6 +332,39 @@ special_files)
     [ -p "$D/pipe.bin" ] && [ -p "$D/pipe.tvk" ] || fail "a FIFO was removed"
     expect_only "$D" pipe.bin pipe.tvk folder folder-link.bin folder-link.tvk
     expect_only "$D/folder"
+    ;;
+
+hangup)
+    # The window or the ssh session closes mid-file: the kernel hangs the terminal up and the
+    # program, its controlling process, gets SIGHUP. It must end like Ctrl-C: status 129, the
+    # source kept (even with --delete-source), no output and no plaintext temporary left.
+    command -v python3 >/dev/null || skip "python3 is not installed"
+    truncate -s 300M "$D/big.bin"
+    cp --sparse=always "$D/big.bin" "$REF/big.bin"
+    RC=$(python3 - "$CLI" "$D" "$PW" big.bin 2>"$W/err" <<'PY'
+import glob, os, subprocess, sys, time
+cli, folder, password, name = sys.argv[1:5]
+master, terminal = os.openpty()
+def own_terminal():
+    os.setsid()
+    import fcntl, termios
+    fcntl.ioctl(0, termios.TIOCSCTTY, 0)
+run = subprocess.Popen([cli, "encrypt", "--delete-source", "--password-file", password, name],
+                       cwd=folder, stdin=terminal, stdout=terminal, stderr=terminal,
+                       preexec_fn=own_terminal)
+os.close(terminal)
+# Hang up once the run is mid-file: its temporary exists.
+end = time.monotonic() + 60
+while not glob.glob(os.path.join(folder, ".tarvok-*")) and time.monotonic() < end:
+    time.sleep(0.02)
+os.close(master)
+status = run.wait(timeout=120)
+print(status if status >= 0 else "killed by signal %d" % -status)
+PY
+)
+    [ "$RC" = 129 ] || fail "exit status $RC, wanted 129"
+    expect_intact big.bin
+    expect_only "$D" big.bin
     ;;
 
 *)

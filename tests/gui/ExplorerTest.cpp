@@ -248,14 +248,15 @@ private slots:
         ExplorerTree& tree = *form.frmExp()->expTree();
         QCOMPARE(tree.SelectedFolder(), deep);
         QCOMPARE(form.frmExp()->expList()->ShownFolder(), deep);
-        const QModelIndex index = tree.folders()->index(deep);
+        // The model sorts a folder's rows some time after it has read them, which moves the start
+        // folder from the first row to the last: only a persistent index follows it there.
+        const QPersistentModelIndex index(tree.folders()->index(deep));
         QTRY_VERIFY(tree.isExpanded(index));
         for (QModelIndex up = index.parent(); up.isValid(); up = up.parent())
             QVERIFY(tree.isExpanded(up));
         QTRY_COMPARE(tree.folders()->rowCount(index.parent()), 81);
         QTRY_COMPARE(tree.folders()->rowCount(index), 1);
-        // Generous: under the sanitizers on a busy machine the folders load slowly.
-        QTRY_VERIFY_WITH_TIMEOUT(tree.viewport()->rect().contains(tree.visualRect(index)), 20000);
+        QTRY_VERIFY(tree.viewport()->rect().contains(tree.visualRect(index)));
     }
 
     // A click adds an archive-only file; a folder or a read-only file adds nothing, silently.
