@@ -10,7 +10,7 @@
 #include <map>
 
 #include "GuiFixture.h"
-#include "dialogs/FrmAbout1.h"
+#include "dialogs/AboutBox.h"
 #include "dialogs/MessageBox.h"
 #include "dialogs/SysInfo.h"
 #include "platform/GetKeyValue.h"

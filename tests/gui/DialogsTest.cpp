@@ -12,9 +12,9 @@
 #include <QToolButton>
 
 #include "GuiFixture.h"
-#include "dialogs/FrmPWD.h"
-#include "dialogs/FrmPath.h"
+#include "dialogs/FolderChooser.h"
 #include "dialogs/MessageBox.h"
+#include "dialogs/PasswordDialog.h"
 
 namespace tarvok::gui::test {
 

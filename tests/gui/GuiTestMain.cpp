@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "GuiFixture.h"
-#include "dialogs/Scripted.h"
-#include "mainwindow/Images.h"
+#include "dialogs/ScriptedDialogs.h"
+#include "widgets/Images.h"
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")

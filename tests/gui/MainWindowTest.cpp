@@ -14,17 +14,17 @@
 #include "common/Module1.h"
 #include "dialogs/MessageBox.h"
 #include "dialogs/SaveDialog.h"
-#include "mainwindow/ElabFrame.h"
-#include "mainwindow/ExpToolBar.h"
 #include "mainwindow/ExplorerFrame.h"
+#include "mainwindow/ExplorerToolBar.h"
 #include "mainwindow/FileListView.h"
-#include "mainwindow/HoverButton.h"
 #include "mainwindow/LogView.h"
 #include "mainwindow/MainWindow.h"
+#include "mainwindow/ProcessingFrame.h"
 #include "mainwindow/ProgressBand.h"
 #include "mainwindow/SaveLog.h"
 #include "mainwindow/SingleInstance.h"
-#include "mainwindow/Twips.h"
+#include "widgets/HoverButton.h"
+#include "widgets/Twips.h"
 
 namespace tarvok::gui::test {
 

@@ -6,16 +6,16 @@
 #include <QTest>
 
 #include "GuiFixture.h"
-#include "dialogs/FrmPWD.h"
 #include "dialogs/MessageBox.h"
-#include "mainwindow/ElabFrame.h"
-#include "mainwindow/ExpToolBar.h"
+#include "dialogs/PasswordDialog.h"
 #include "mainwindow/ExplorerFrame.h"
+#include "mainwindow/ExplorerToolBar.h"
 #include "mainwindow/FileListView.h"
-#include "mainwindow/HoverButton.h"
 #include "mainwindow/LogView.h"
 #include "mainwindow/MainWindow.h"
+#include "mainwindow/ProcessingFrame.h"
 #include "mainwindow/ProgressBand.h"
+#include "widgets/HoverButton.h"
 
 namespace tarvok::gui::test {
 

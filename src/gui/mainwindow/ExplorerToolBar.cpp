@@ -1,9 +1,9 @@
-#include "mainwindow/ExpToolBar.h"
+#include "mainwindow/ExplorerToolBar.h"
 
 #include <QMenu>
 #include <QToolButton>
 
-#include "mainwindow/Images.h"
+#include "widgets/Images.h"
 
 namespace tarvok::gui {
 

@@ -3,7 +3,7 @@
 #include <QMessageBox>
 #include <deque>
 
-#include "dialogs/Scripted.h"
+#include "dialogs/ScriptedDialogs.h"
 
 namespace tarvok::gui {
 

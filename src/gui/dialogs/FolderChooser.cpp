@@ -1,4 +1,4 @@
-#include "dialogs/FrmPath.h"
+#include "dialogs/FolderChooser.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -15,7 +15,7 @@
 
 #include "common/FrontEnd.h"
 #include "dialogs/MessageBox.h"
-#include "dialogs/Scripted.h"
+#include "dialogs/ScriptedDialogs.h"
 
 namespace tarvok::gui {
 

@@ -1,4 +1,4 @@
-#include "dialogs/Scripted.h"
+#include "dialogs/ScriptedDialogs.h"
 
 namespace tarvok::gui {
 

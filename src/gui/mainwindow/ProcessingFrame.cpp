@@ -1,13 +1,13 @@
-#include "mainwindow/ElabFrame.h"
+#include "mainwindow/ProcessingFrame.h"
 
 #include <QLabel>
 
 #include "mainwindow/FileListView.h"
-#include "mainwindow/HoverButton.h"
-#include "mainwindow/Images.h"
 #include "mainwindow/LogView.h"
 #include "mainwindow/ProgressBand.h"
-#include "mainwindow/Twips.h"
+#include "widgets/HoverButton.h"
+#include "widgets/Images.h"
+#include "widgets/Twips.h"
 
 namespace tarvok::gui {
 

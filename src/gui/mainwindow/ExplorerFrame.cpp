@@ -3,11 +3,11 @@
 #include <QEvent>
 #include <QLabel>
 
-#include "mainwindow/ExpToolBar.h"
 #include "mainwindow/ExplorerList.h"
+#include "mainwindow/ExplorerToolBar.h"
 #include "mainwindow/ExplorerTree.h"
-#include "mainwindow/Images.h"
-#include "mainwindow/Twips.h"
+#include "widgets/Images.h"
+#include "widgets/Twips.h"
 
 namespace tarvok::gui {
 

@@ -9,8 +9,8 @@
 #include <QUrl>
 
 #include "common/FileAttributes.h"
-#include "mainwindow/Images.h"
-#include "mainwindow/Twips.h"
+#include "widgets/Images.h"
+#include "widgets/Twips.h"
 
 namespace tarvok::gui {
 

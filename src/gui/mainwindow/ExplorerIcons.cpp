@@ -3,7 +3,7 @@
 #include <QFile>
 
 #include "cipher/OutputNames.h"
-#include "mainwindow/Images.h"
+#include "widgets/Images.h"
 
 namespace tarvok::gui {
 

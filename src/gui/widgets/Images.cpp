@@ -1,4 +1,4 @@
-#include "mainwindow/Images.h"
+#include "widgets/Images.h"
 
 #include <QHash>
 #include <QPainter>

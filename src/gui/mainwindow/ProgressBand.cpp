@@ -5,9 +5,9 @@
 #include <QProgressBar>
 #include <algorithm>
 
-#include "mainwindow/HoverButton.h"
-#include "mainwindow/Images.h"
-#include "mainwindow/Twips.h"
+#include "widgets/HoverButton.h"
+#include "widgets/Images.h"
+#include "widgets/Twips.h"
 
 namespace tarvok::gui {
 

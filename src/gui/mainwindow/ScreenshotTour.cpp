@@ -11,14 +11,14 @@
 #include <QTimer>
 #include <memory>
 
-#include "dialogs/FrmAbout1.h"
-#include "dialogs/FrmPWD.h"
-#include "mainwindow/ElabFrame.h"
-#include "mainwindow/ExpToolBar.h"
+#include "dialogs/AboutBox.h"
+#include "dialogs/PasswordDialog.h"
 #include "mainwindow/ExplorerFrame.h"
 #include "mainwindow/ExplorerList.h"
-#include "mainwindow/HoverButton.h"
+#include "mainwindow/ExplorerToolBar.h"
 #include "mainwindow/MainWindow.h"
+#include "mainwindow/ProcessingFrame.h"
+#include "widgets/HoverButton.h"
 
 namespace tarvok::gui {
 

@@ -1,4 +1,4 @@
-#include "dialogs/FrmAbout1.h"
+#include "dialogs/AboutBox.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -9,9 +9,9 @@
 #include <deque>
 
 #include "batch/Progress.h"
-#include "dialogs/Scripted.h"
+#include "dialogs/ScriptedDialogs.h"
 #include "dialogs/SysInfo.h"
-#include "mainwindow/Images.h"
+#include "widgets/Images.h"
 
 namespace tarvok::gui {
 

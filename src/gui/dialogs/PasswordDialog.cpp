@@ -1,4 +1,4 @@
-#include "dialogs/FrmPWD.h"
+#include "dialogs/PasswordDialog.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -14,9 +14,9 @@
 #include <deque>
 
 #include "cipher/KeyMaterial.h"
-#include "dialogs/FrmPath.h"
+#include "dialogs/FolderChooser.h"
 #include "dialogs/MessageBox.h"
-#include "dialogs/Scripted.h"
+#include "dialogs/ScriptedDialogs.h"
 
 namespace tarvok::gui {
 

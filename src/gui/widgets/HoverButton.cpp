@@ -1,4 +1,4 @@
-#include "mainwindow/HoverButton.h"
+#include "widgets/HoverButton.h"
 
 namespace tarvok::gui {
 

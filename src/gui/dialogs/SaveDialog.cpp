@@ -4,7 +4,7 @@
 #include <QFileDialog>
 #include <deque>
 
-#include "dialogs/Scripted.h"
+#include "dialogs/ScriptedDialogs.h"
 
 namespace tarvok::gui {
 
