@@ -122,7 +122,7 @@ private slots:
         Form1 form;
         QVERIFY(form.startUp(""));
         form.show();
-        ElabFrame& elab = *form.frmElab();
+        ProcessingFrame& elab = *form.frmElab();
         ProgressBand& band = *elab.band();
         const Form1::LayoutValues values = form.layoutValues();
 

@@ -62,22 +62,22 @@ FrmPWD::FrmPWD(Options& options, QWidget* parent)
     frame2Layout->addWidget(optNoOver_);
 
     auto* frame1 = Named(new QGroupBox(QStringLiteral("Destination Folder")), "Frame1");
-    optDiffPath_ =
+    optSameFolder_ =
         Named(new QRadioButton(QStringLiteral("Same Folder as Source File")), "optDiffPath");
-    optUniquePath_ =
+    optChosenFolder_ =
         Named(new QRadioButton(QStringLiteral("Different Unique Folder")), "optUniquePath");
     auto* folderGroup = new QButtonGroup(this);
-    folderGroup->addButton(optDiffPath_);
-    folderGroup->addButton(optUniquePath_);
-    optDiffPath_->setChecked(true);
+    folderGroup->addButton(optSameFolder_);
+    folderGroup->addButton(optChosenFolder_);
+    optSameFolder_->setChecked(true);
     cmdFolder_ = Named(new QToolButton, "cmdFolder");
     cmdFolder_->setIcon(QIcon(QStringLiteral(":/images/folder.svg")));
     cmdFolder_->setToolTip(QStringLiteral("Select Folder"));
     cmdFolder_->setVisible(false);
     auto* frame1Layout = new QVBoxLayout(frame1);
-    frame1Layout->addWidget(optDiffPath_);
+    frame1Layout->addWidget(optSameFolder_);
     auto* uniqueRow = new QHBoxLayout;
-    uniqueRow->addWidget(optUniquePath_);
+    uniqueRow->addWidget(optChosenFolder_);
     uniqueRow->addWidget(cmdFolder_);
     uniqueRow->addStretch();
     frame1Layout->addLayout(uniqueRow);
@@ -114,8 +114,8 @@ FrmPWD::FrmPWD(Options& options, QWidget* parent)
     connect(chk_, &QCheckBox::toggled, this, [this](bool masked) {
         txtPwd_->setEchoMode(masked ? QLineEdit::Password : QLineEdit::Normal);
     });
-    connect(optUniquePath_, &QRadioButton::toggled, cmdFolder_, &QWidget::setVisible);
-    connect(optDiffPath_, &QRadioButton::toggled, this, [this](bool same) {
+    connect(optChosenFolder_, &QRadioButton::toggled, cmdFolder_, &QWidget::setVisible);
+    connect(optSameFolder_, &QRadioButton::toggled, this, [this](bool same) {
         // A folder chosen earlier in this opening must not outlive the switch back.
         if (same)
             options_.DestinationFolder.clear();

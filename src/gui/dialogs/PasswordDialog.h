@@ -42,8 +42,10 @@ private:
     QCheckBox* chk_;
     QRadioButton* optOver_;
     QRadioButton* optNoOver_;
-    QRadioButton* optDiffPath_;
-    QRadioButton* optUniquePath_;
+    // "Same Folder as Source File" and "Different Unique Folder"; their object names keep the
+    // design's optDiffPath and optUniquePath, though the first means the same folder.
+    QRadioButton* optSameFolder_;
+    QRadioButton* optChosenFolder_;
     QToolButton* cmdFolder_;
     QCheckBox* chkDelFile_;
     QPushButton* okButton_;

@@ -44,7 +44,7 @@ Form1::Form1(QWidget* parent) : QWidget(parent) {
 
     frmExp_ = new ExplorerFrame(this);
     frmExp_->setGeometry(TwipsRect(45, 45, 9195, 3090));
-    frmElab_ = new ElabFrame(files_, this);
+    frmElab_ = new ProcessingFrame(files_, this);
     frmElab_->setGeometry(TwipsRect(90, 3240, 9150, 4065));
 
     timer1_ = new QTimer(this);

@@ -13,7 +13,7 @@ class QTimer;
 
 namespace tarvok::gui {
 
-class ElabFrame;
+class ProcessingFrame;
 class ExplorerFrame;
 class ProgressBand;
 
@@ -49,7 +49,7 @@ public:
     Session& session() { return session_; }
     FileList& files() { return files_; }
     ExplorerFrame* frmExp() const { return frmExp_; }
-    ElabFrame* frmElab() const { return frmElab_; }
+    ProcessingFrame* frmElab() const { return frmElab_; }
     bool running() const { return running_; }
 
     // Test hooks: the clock behind now(), and what happens after a fatal error (by default the
@@ -70,6 +70,8 @@ private:
     void toolExpButtonClick(int index);
     void expListItemClick();
     void runBatch(bool decrypting);
+    // The window's half of the core's ElabForm: the layout and enabled states of processing
+    // mode, and back.
     void enterProcessing(bool decrypting);
     void leaveProcessing();
     ProgressBand& band() const;
@@ -77,7 +79,7 @@ private:
     Session session_{*this};
     FileList files_;
     ExplorerFrame* frmExp_;
-    ElabFrame* frmElab_;
+    ProcessingFrame* frmElab_;
     QTimer* timer1_;
     LayoutValues layout_;
     std::int16_t FlyStep_ = 0;

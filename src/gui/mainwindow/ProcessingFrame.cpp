@@ -25,7 +25,7 @@ QLabel* PictureBox(QWidget* frame, const char* name, const QString& file, const 
 
 }  // namespace
 
-ElabFrame::ElabFrame(FileList& files, QWidget* parent)
+ProcessingFrame::ProcessingFrame(FileList& files, QWidget* parent)
     : QGroupBox(QStringLiteral("Processing Files"), parent) {
     setObjectName(QStringLiteral("frmElab"));
 

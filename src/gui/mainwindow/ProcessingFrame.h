@@ -13,12 +13,14 @@ class HoverButton;
 class LogView;
 class ProgressBand;
 
-// frmElab: the processing frame with the EnCrypt and DeCrypt buttons, the file list, the log
-// and, below the window's lower edge until a run starts, the progress band.
-class ElabFrame : public QGroupBox {
+// frmElab: the processing frame (a widget) with the EnCrypt and DeCrypt buttons, the file list,
+// the log and, below the window's lower edge until a run starts, the progress band. Not to be
+// confused with the core's ElabForm, the routine of a run that switches the window into and out
+// of processing mode; the window moves this frame when ElabForm tells it to.
+class ProcessingFrame : public QGroupBox {
     Q_OBJECT
 public:
-    ElabFrame(FileList& files, QWidget* parent = nullptr);
+    ProcessingFrame(FileList& files, QWidget* parent = nullptr);
 
     HoverButton* cmdCrypt() const { return cmdCrypt_; }
     HoverButton* cmdDeCry() const { return cmdDeCry_; }
