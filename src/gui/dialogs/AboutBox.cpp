@@ -6,7 +6,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
-#include <deque>
 
 #include "batch/Progress.h"
 #include "dialogs/ScriptedDialogs.h"
@@ -17,7 +16,7 @@ namespace tarvok::gui {
 
 namespace {
 
-std::deque<FrmAbout1::Script> queuedScripts;
+AnswerQueue<FrmAbout1::Script> queuedScripts;
 
 QLabel* PictureLabel(const char* name, const QString& file, QSize size) {
     auto* label = new QLabel;
@@ -113,11 +112,7 @@ void FrmAbout1::showEvent(QShowEvent* event) {
 
 void FrmAbout1::Show(QWidget* parent) {
     FrmAbout1 box(parent);
-    if (!queuedScripts.empty()) {
-        Script script = std::move(queuedScripts.front());
-        queuedScripts.pop_front();
-        box.show();
-        script(box);
+    if (PlayNextScript(queuedScripts, box)) {
         box.close();
     } else if (!DialogsScripted()) {
         box.exec();
@@ -125,7 +120,7 @@ void FrmAbout1::Show(QWidget* parent) {
 }
 
 void FrmAbout1::setNextScript(Script script) {
-    queuedScripts.push_back(std::move(script));
+    queuedScripts.push(std::move(script));
 }
 
 }  // namespace tarvok::gui

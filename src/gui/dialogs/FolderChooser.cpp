@@ -11,7 +11,6 @@
 #include <QStorageInfo>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <deque>
 
 #include "common/FrontEnd.h"
 #include "dialogs/MessageBox.h"
@@ -21,7 +20,7 @@ namespace tarvok::gui {
 
 namespace {
 
-std::deque<FrmPath::Script> queuedScripts;
+AnswerQueue<FrmPath::Script> queuedScripts;
 constexpr int kPathRole = Qt::UserRole;
 
 // The mounted volumes, "/" first and the others in name order.
@@ -164,11 +163,7 @@ void FrmPath::pressCancel() {
 
 void FrmPath::Ask(QWidget* parent, std::string& destination) {
     FrmPath dialog(destination, parent);
-    if (!queuedScripts.empty()) {
-        Script script = std::move(queuedScripts.front());
-        queuedScripts.pop_front();
-        dialog.show();
-        script(dialog);
+    if (PlayNextScript(queuedScripts, dialog)) {
         dialog.hide();
     } else if (!DialogsScripted()) {
         dialog.exec();
@@ -176,7 +171,7 @@ void FrmPath::Ask(QWidget* parent, std::string& destination) {
 }
 
 void FrmPath::setNextScript(Script script) {
-    queuedScripts.push_back(std::move(script));
+    queuedScripts.push(std::move(script));
 }
 
 FrmPath::Script FrmPath::Choose(const QString& folder) {

@@ -1,7 +1,6 @@
 #include "dialogs/MessageBox.h"
 
 #include <QMessageBox>
-#include <deque>
 
 #include "dialogs/ScriptedDialogs.h"
 
@@ -9,7 +8,7 @@ namespace tarvok::gui {
 
 namespace {
 
-std::deque<MessageAnswer> queuedAnswers;
+AnswerQueue<MessageAnswer> queuedAnswers;
 std::vector<Message> shownMessages;
 
 QMessageBox::Icon IconOf(MessageIcon icon) {
@@ -31,14 +30,13 @@ QMessageBox::Icon IconOf(MessageIcon icon) {
 }  // namespace
 
 MessageAnswer MessageBox::show(QWidget* parent, const Message& message) {
-    if (DialogsScripted() || !queuedAnswers.empty()) {
-        if (DialogsScripted())
-            shownMessages.push_back(message);
-        if (!queuedAnswers.empty()) {
-            const MessageAnswer answer = queuedAnswers.front();
-            queuedAnswers.pop_front();
-            return answer;
-        }
+    if (DialogsScripted()) {
+        shownMessages.push_back(message);
+    }
+    if (const std::optional<MessageAnswer> queued = queuedAnswers.take()) {
+        return *queued;
+    }
+    if (DialogsScripted()) {
         return message.buttons == MessageButtons::YesNo ? MessageAnswer::No : MessageAnswer::Ok;
     }
 
@@ -53,7 +51,7 @@ MessageAnswer MessageBox::show(QWidget* parent, const Message& message) {
 }
 
 void MessageBox::setNextAnswer(MessageAnswer answer) {
-    queuedAnswers.push_back(answer);
+    queuedAnswers.push(answer);
 }
 
 std::vector<Message> MessageBox::takeShown() {

@@ -11,7 +11,6 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <deque>
 
 #include "cipher/KeyMaterial.h"
 #include "dialogs/FolderChooser.h"
@@ -22,7 +21,7 @@ namespace tarvok::gui {
 
 namespace {
 
-std::deque<FrmPWD::Script> queuedScripts;
+AnswerQueue<FrmPWD::Script> queuedScripts;
 
 template <typename W>
 W* Named(W* widget, const char* name) {
@@ -160,13 +159,10 @@ void FrmPWD::reject() {
 
 bool FrmPWD::Ask(QWidget* parent, Options& options) {
     FrmPWD dialog(options, parent);
-    if (!queuedScripts.empty()) {
-        Script script = std::move(queuedScripts.front());
-        queuedScripts.pop_front();
-        dialog.show();
-        script(dialog);
-        if (!dialog.decided_)
+    if (PlayNextScript(queuedScripts, dialog)) {
+        if (!dialog.decided_) {
             dialog.reject();
+        }
         dialog.hide();
     } else if (DialogsScripted()) {
         dialog.reject();
@@ -177,7 +173,7 @@ bool FrmPWD::Ask(QWidget* parent, Options& options) {
 }
 
 void FrmPWD::setNextScript(Script script) {
-    queuedScripts.push_back(std::move(script));
+    queuedScripts.push(std::move(script));
 }
 
 FrmPWD::Script FrmPWD::Answer(const QString& text, bool ok) {

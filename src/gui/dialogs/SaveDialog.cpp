@@ -2,22 +2,19 @@
 
 #include <QDir>
 #include <QFileDialog>
-#include <deque>
 
 #include "dialogs/ScriptedDialogs.h"
 
 namespace tarvok::gui {
 
 namespace {
-std::deque<QString> queuedNames;
+AnswerQueue<QString> queuedNames;
 }
 
 QString SaveDialog::getSaveFileName(QWidget* parent, const QString& title, const QString& fileName,
                                     const QString& filter) {
-    if (!queuedNames.empty()) {
-        const QString name = queuedNames.front();
-        queuedNames.pop_front();
-        return name;
+    if (std::optional<QString> queued = queuedNames.take()) {
+        return *queued;
     }
     if (DialogsScripted())
         return {};
@@ -27,7 +24,7 @@ QString SaveDialog::getSaveFileName(QWidget* parent, const QString& title, const
 }
 
 void SaveDialog::setNextFileName(const QString& path) {
-    queuedNames.push_back(path);
+    queuedNames.push(path);
 }
 
 }  // namespace tarvok::gui
