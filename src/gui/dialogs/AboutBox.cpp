@@ -10,21 +10,13 @@
 #include "batch/Progress.h"
 #include "dialogs/ScriptedDialogs.h"
 #include "dialogs/SysInfo.h"
-#include "widgets/Images.h"
+#include "widgets/PictureBox.h"
 
 namespace tarvok::gui {
 
 namespace {
 
 AnswerQueue<FrmAbout1::Script> queuedScripts;
-
-QLabel* PictureLabel(const char* name, const QString& file, QSize size) {
-    auto* label = new QLabel;
-    label->setObjectName(QLatin1String(name));
-    label->setPixmap(Picture(file, size));
-    label->setFixedSize(size);
-    return label;
-}
 
 QFrame* Line(const char* name) {
     auto* line = new QFrame;
@@ -74,19 +66,19 @@ FrmAbout1::FrmAbout1(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::Framele
     texts->addStretch();
 
     auto* top = new QHBoxLayout;
-    top->addWidget(PictureLabel("Image3", QStringLiteral("safe.svg"), QSize(48, 48)), 0,
+    top->addWidget(PictureBox("Image3", QStringLiteral("safe.svg"), QSize(48, 48)), 0,
                    Qt::AlignTop);
     top->addLayout(texts, 1);
 
     auto* buttons = new QHBoxLayout;
-    buttons->addWidget(PictureLabel("Image2", QStringLiteral("lock.svg"), QSize(24, 24)));
+    buttons->addWidget(PictureBox("Image2", QStringLiteral("lock.svg"), QSize(24, 24)));
     buttons->addStretch();
     buttons->addWidget(cmdOk_);
     buttons->addWidget(cmdSysInfo_);
 
     auto* inner = new QVBoxLayout(edge);
     inner->setContentsMargins(14, 12, 14, 12);
-    inner->addWidget(PictureLabel("Image1", QStringLiteral("banner.svg"), QSize(300, 90)), 0,
+    inner->addWidget(PictureBox("Image1", QStringLiteral("banner.svg"), QSize(300, 90)), 0,
                      Qt::AlignHCenter);
     inner->addWidget(Line("Line1"));
     inner->addLayout(top);

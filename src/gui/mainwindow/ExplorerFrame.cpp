@@ -6,7 +6,7 @@
 #include "mainwindow/ExplorerList.h"
 #include "mainwindow/ExplorerToolBar.h"
 #include "mainwindow/ExplorerTree.h"
-#include "widgets/Images.h"
+#include "widgets/PictureBox.h"
 #include "widgets/Twips.h"
 
 namespace tarvok::gui {
@@ -23,11 +23,10 @@ ExplorerFrame::ExplorerFrame(QWidget* parent) : QGroupBox(parent) {
     toolExp_ = new ExpToolBar(this);
     toolExp_->setGeometry(TwipsRect(6480, 120, 2595, 330));
 
-    image1_ = new QLabel(this);
-    image1_->setObjectName(QStringLiteral("Image1"));
+    // The banner is stretched to its box.
     const QRect bannerPlace = TwipsRect(4320, 120, 1905, 435);
-    image1_->setGeometry(bannerPlace);
-    image1_->setPixmap(Picture(QStringLiteral("banner.svg"), bannerPlace.size()));
+    image1_ =
+        PictureBox(this, "Image1", QStringLiteral("banner.svg"), bannerPlace, bannerPlace.size());
     image1_->installEventFilter(this);
 }
 

@@ -6,24 +6,10 @@
 #include "mainwindow/LogView.h"
 #include "mainwindow/ProgressBand.h"
 #include "widgets/HoverButton.h"
-#include "widgets/Images.h"
+#include "widgets/PictureBox.h"
 #include "widgets/Twips.h"
 
 namespace tarvok::gui {
-
-namespace {
-
-QLabel* PictureBox(QWidget* frame, const char* name, const QString& file, const QRect& place,
-                   QSize size) {
-    auto* box = new QLabel(frame);
-    box->setObjectName(QLatin1String(name));
-    box->setGeometry(place);
-    box->setAlignment(Qt::AlignCenter);
-    box->setPixmap(gui::Picture(file, size));
-    return box;
-}
-
-}  // namespace
 
 ProcessingFrame::ProcessingFrame(FileList& files, QWidget* parent)
     : QGroupBox(QStringLiteral("Processing Files"), parent) {

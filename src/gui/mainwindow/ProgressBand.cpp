@@ -7,20 +7,16 @@
 
 #include "widgets/HoverButton.h"
 #include "widgets/Images.h"
+#include "widgets/PictureBox.h"
 #include "widgets/Twips.h"
 
 namespace tarvok::gui {
 
 namespace {
 
-QLabel* PictureBox(QWidget* frame, const char* name, const QString& file, const QRect& place) {
-    auto* box = new QLabel(frame);
-    box->setObjectName(QLatin1String(name));
-    box->setGeometry(place);
-    box->setAlignment(Qt::AlignCenter);
-    box->setPixmap(Picture(file, QSize(32, 32)));
-    return box;
-}
+// The folder and the safe, and the smaller document that flies between them.
+constexpr QSize kHomePictureSize(32, 32);
+constexpr QSize kFlyPictureSize(24, 24);
 
 // The estimate is longer than its designed box in wide desktop fonts: it shrinks to fit rather
 // than lose its end.
@@ -56,17 +52,17 @@ ProgressBand::ProgressBand(QWidget* frame) : QObject(frame) {
     cmdStop_->setIconSize(QSize(32, 32));
     cmdStop_->setToolTip(QStringLiteral("Abort the Procedure!"));
 
-    anFold_ =
-        PictureBox(frame, "anFold", QStringLiteral("folder.svg"), TwipsRect(3000, 3330, 510, 510));
-    anSafe_ =
-        PictureBox(frame, "anSafe", QStringLiteral("safe.svg"), TwipsRect(5370, 3330, 555, 510));
+    anFold_ = PictureBox(frame, "anFold", QStringLiteral("folder.svg"),
+                         TwipsRect(3000, 3330, 510, 510), kHomePictureSize);
+    anSafe_ = PictureBox(frame, "anSafe", QStringLiteral("safe.svg"),
+                         TwipsRect(5370, 3330, 555, 510), kHomePictureSize);
     static constexpr std::array<std::array<int, 2>, 5> kFlyPlaces = {
         {{3360, 3285}, {3840, 3240}, {4320, 3240}, {4680, 3240}, {5040, 3360}}};
     for (std::size_t i = 0; i < anFly_.size(); ++i) {
-        anFly_[i] = PictureBox(frame, "anFly", QStringLiteral("doc.svg"),
-                               TwipsRect(kFlyPlaces[i][0], kFlyPlaces[i][1], 555, 510));
+        anFly_[i] =
+            PictureBox(frame, "anFly", QStringLiteral("doc.svg"),
+                       TwipsRect(kFlyPlaces[i][0], kFlyPlaces[i][1], 555, 510), kFlyPictureSize);
         anFly_[i]->setProperty("Index", static_cast<int>(i));
-        anFly_[i]->setPixmap(Picture(QStringLiteral("doc.svg"), QSize(24, 24)));
         anFly_[i]->hide();
     }
 }
