@@ -7,10 +7,10 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-#include "batch/Progress.h"
 #include "dialogs/ScriptedDialogs.h"
 #include "dialogs/SysInfo.h"
 #include "widgets/PictureBox.h"
+#include "widgets/ProductTexts.h"
 
 namespace tarvok::gui {
 
@@ -45,10 +45,9 @@ FrmAbout1::FrmAbout1(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::Framele
     titleFont.setPointSizeF(titleFont.pointSizeF() * 1.6);
     titleFont.setBold(true);
     lblTitle_->setFont(titleFont);
-    auto* lblVersion = new QLabel(QStringLiteral("Version 0.1.2004.Beta \"Quillor\""));
+    auto* lblVersion = new QLabel(QString::fromUtf8(kAboutVersion));
     lblVersion->setObjectName(QStringLiteral("lblVersion"));
-    auto* lblDescription = new QLabel(
-        QStringLiteral("File encryption with a password.\nWritten by the Tarvok author, 2004."));
+    auto* lblDescription = new QLabel(QString::fromUtf8(kAboutCredit));
     lblDescription->setObjectName(QStringLiteral("lblDescription"));
     lblDescription->setWordWrap(true);
 
@@ -90,7 +89,7 @@ FrmAbout1::FrmAbout1(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::Framele
     outer->addWidget(edge);
     setFixedSize(sizeHint().expandedTo(QSize(380, 0)));
 
-    lblTitle_->setText(QStringLiteral("About ") + QLatin1String(kWindowCaption));
+    lblTitle_->setText(QLatin1String(kAboutTitlePrefix) + QLatin1String(kWindowCaption));
 
     connect(cmdOk_, &QPushButton::clicked, this, &QDialog::accept);
     connect(cmdSysInfo_, &QPushButton::clicked, this, [this] { StartSysInfo(this); });

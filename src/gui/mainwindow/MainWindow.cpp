@@ -27,6 +27,7 @@
 #include "mainwindow/SaveLog.h"
 #include "widgets/HoverButton.h"
 #include "widgets/Images.h"
+#include "widgets/ProductTexts.h"
 #include "widgets/Twips.h"
 
 namespace tarvok::gui {

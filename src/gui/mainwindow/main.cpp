@@ -5,11 +5,12 @@
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/ScreenshotTour.h"
 #include "mainwindow/SingleInstance.h"
+#include "widgets/ProductTexts.h"
 
 int main(int argc, char** argv) {
     tarvok::KeepSecretsOutOfCoreDumps();
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Tarvok"));
+    QApplication::setApplicationName(QLatin1String(tarvok::gui::kApplicationName));
 
     tarvok::gui::SingleInstance instance;
     if (!instance.acquire())
