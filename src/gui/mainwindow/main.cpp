@@ -3,7 +3,6 @@
 
 #include "common/CoreDumps.h"
 #include "mainwindow/MainWindow.h"
-#include "mainwindow/ScreenshotTour.h"
 #include "mainwindow/SingleInstance.h"
 #include "widgets/ProductTexts.h"
 
@@ -28,9 +27,5 @@ int main(int argc, char** argv) {
     if (!form.startUp(commandLine))
         return 1;
     form.show();
-
-    const QByteArray tour = qgetenv("TARVOK_SCREENSHOT_DIR");
-    if (!tour.isEmpty())
-        tarvok::gui::StartScreenshotTour(form, QString::fromLocal8Bit(tour));
     return app.exec();
 }

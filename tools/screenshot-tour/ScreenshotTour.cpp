@@ -1,4 +1,4 @@
-#include "mainwindow/ScreenshotTour.h"
+#include "ScreenshotTour.h"
 
 #include <QAction>
 #include <QApplication>
@@ -46,11 +46,9 @@ void SaveExplorerAndAbout(Form1& form, const QString& folder) {
 
 }  // namespace
 
-void StartScreenshotTour(Form1& form, const QString& folder) {
+void StartScreenshotTour(Form1& form, const QString& folder, const QStringList& files) {
     QDir().mkpath(folder);
-    // The command line carries one path only; the tour brings a few more.
-    const QString extra = qEnvironmentVariable("TARVOK_SCREENSHOT_FILES");
-    for (const QString& path : extra.split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
+    for (const QString& path : files) {
         AggiungiLstVw(form.files(), QFile::encodeName(path).toStdString());
     }
     // Once the bar has moved, the run is held for a few timer ticks (the tick runs inside the
