@@ -17,7 +17,8 @@ out="$root/screenshots"
 rm -rf "$out"
 mkdir -p "$out"
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+runtime=$(mktemp -d)
+trap 'rm -rf "$work" "$runtime"' EXIT
 
 # Files for the list, the last one large enough to be read across several timer ticks.
 head -c 3000 /dev/urandom >"$work/notes.txt"
@@ -32,6 +33,10 @@ head -c 250000 /dev/urandom >"$work/song.mp3"
 printf '#!/bin/sh\necho hello\n' >"$work/setup.sh"
 
 cd "$work"
+# Qt wants a runtime folder of its own; a sanitizer build would fail the run on the desktop
+# libraries' own leaks at exit, as the window's tests do.
+export XDG_RUNTIME_DIR="$runtime"
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
 timeout 300 xvfb-run -a -s "-screen 0 800x600x24" "$root/$build/bin/tarvok_screenshot_tour" "$out" \
   "$work/notes.txt" "$work/photo.jpg" "$work/archive-2004.dat"
 
