@@ -97,8 +97,9 @@ FrmAbout1::FrmAbout1(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::Framele
 
 void FrmAbout1::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (const QScreen* where = screen())
+    if (const QScreen* where = screen()) {
         move(where->availableGeometry().center() - rect().center());
+    }
 }
 
 void FrmAbout1::Show(QWidget* parent) {

@@ -27,14 +27,17 @@ constexpr int kPathRole = Qt::UserRole;
 QStringList Volumes() {
     QStringList roots;
     for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
-        if (volume.isValid() && !roots.contains(volume.rootPath()))
+        if (volume.isValid() && !roots.contains(volume.rootPath())) {
             roots << volume.rootPath();
+        }
     }
-    if (!roots.contains(QStringLiteral("/")))
+    if (!roots.contains(QStringLiteral("/"))) {
         roots << QStringLiteral("/");
+    }
     std::sort(roots.begin(), roots.end(), [](const QString& a, const QString& b) {
-        if (a == QStringLiteral("/") || b == QStringLiteral("/"))
+        if (a == QStringLiteral("/") || b == QStringLiteral("/")) {
             return a == QStringLiteral("/");
+        }
         return a < b;
     });
     return roots;
@@ -78,8 +81,9 @@ FrmPath::FrmPath(std::string& destination, QWidget* parent)
     // The lists open on the process's current folder and its volume; the label stays empty.
     current_ = QDir::cleanPath(QDir::currentPath());
     const QString home = QStorageInfo(current_).rootPath();
-    for (const QString& root : Volumes())
+    for (const QString& root : Volumes()) {
         drive1_->addItem(root, root);
+    }
     driveIndex_ = std::max(0, drive1_->findData(home));
     drive1_->setCurrentIndex(driveIndex_);
     fillFolderList();
@@ -95,8 +99,9 @@ FrmPath::FrmPath(std::string& destination, QWidget* parent)
 bool FrmPath::openFolder(const QString& folder) {
     const QString clean = QDir::cleanPath(QDir(folder).absolutePath());
     const QDir dir(clean);
-    if (!dir.exists() || !dir.isReadable())
+    if (!dir.exists() || !dir.isReadable()) {
         return false;
+    }
     current_ = clean;
     fillFolderList();
     lblPath_->setText(current_);
@@ -110,8 +115,9 @@ void FrmPath::fillFolderList() {
     QStringList chain;
     for (QDir walk(current_);; walk.cdUp()) {
         chain.prepend(walk.absolutePath());
-        if (walk.isRoot())
+        if (walk.isRoot()) {
             break;
+        }
     }
     int level = 0;
     auto addRow = [&](const QString& path, const QString& name, bool open) {

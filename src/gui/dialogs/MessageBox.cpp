@@ -45,8 +45,9 @@ MessageAnswer MessageBox::show(QWidget* parent, const Message& message) {
                     QString::fromStdString(message.text),
                     yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, parent);
     const int pressed = box.exec();
-    if (!yesNo)
+    if (!yesNo) {
         return MessageAnswer::Ok;
+    }
     return pressed == QMessageBox::Yes ? MessageAnswer::Yes : MessageAnswer::No;
 }
 

@@ -116,8 +116,9 @@ FrmPWD::FrmPWD(Options& options, QWidget* parent)
     connect(optChosenFolder_, &QRadioButton::toggled, cmdFolder_, &QWidget::setVisible);
     connect(optSameFolder_, &QRadioButton::toggled, this, [this](bool same) {
         // A folder chosen earlier in this opening must not outlive the switch back.
-        if (same)
+        if (same) {
             options_.DestinationFolder.clear();
+        }
     });
     connect(cmdFolder_, &QToolButton::clicked, this,
             [this] { FrmPath::Ask(this, options_.DestinationFolder); });

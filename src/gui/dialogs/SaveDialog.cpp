@@ -16,8 +16,9 @@ QString SaveDialog::getSaveFileName(QWidget* parent, const QString& title, const
     if (std::optional<QString> queued = queuedNames.take()) {
         return *queued;
     }
-    if (DialogsScripted())
+    if (DialogsScripted()) {
         return {};
+    }
     // The short filter text alone, as the user knows it from other programs.
     return QFileDialog::getSaveFileName(parent, title, QDir::current().filePath(fileName), filter,
                                         nullptr, QFileDialog::HideNameFilterDetails);

@@ -56,8 +56,9 @@ bool StartSysInfo(QWidget* parent) {
             path += kToolFile;
             found = true;
         }
-        if (found && start(Native(path)))
+        if (found && start(Native(path))) {
             return true;
+        }
     } catch (const std::exception&) {
         // Any failure on the way ends in the one message below.
     }

@@ -13,8 +13,9 @@ QIcon ExplorerIcons::icon(const QFileInfo& info) const {
         return own.isNull() ? ImageIcon(QStringLiteral("Folder")) : own;
     }
     // The program's own lock marks what it would decrypt, whatever the desktop calls the type.
-    if (IsEncryptedFileName(QFile::encodeName(info.fileName()).toStdString()))
+    if (IsEncryptedFileName(QFile::encodeName(info.fileName()).toStdString())) {
         return ImageIcon(QStringLiteral("Lock"));
+    }
     const QIcon own = QFileIconProvider::icon(info);
     return own.isNull() ? ImageIcon(QStringLiteral("Doc")) : own;
 }

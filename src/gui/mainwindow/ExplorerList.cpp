@@ -100,10 +100,12 @@ std::int32_t ExplorerList::AttributesOf(const QString& path) {
     } else {
         return 0;
     }
-    if (a.readOnly)
+    if (a.readOnly) {
         bits |= kReadOnly;
-    if (a.hidden)
+    }
+    if (a.hidden) {
         bits |= kHidden;
+    }
     return bits;
 }
 
@@ -151,8 +153,9 @@ QAbstractItemView* ExplorerList::currentView() const {
 QMimeData* ExplorerList::dragData() const {
     QModelIndexList rows;
     for (const QModelIndex& index : icons_->selectionModel()->selectedIndexes()) {
-        if (index.column() == 0)
+        if (index.column() == 0) {
             rows << index;
+        }
     }
     return contents_->mimeData(rows);
 }

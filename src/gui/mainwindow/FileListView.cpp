@@ -17,11 +17,13 @@ namespace tarvok::gui {
 namespace {
 
 bool CarriesLocalFiles(const QMimeData* data) {
-    if (data == nullptr || !data->hasUrls())
+    if (data == nullptr || !data->hasUrls()) {
         return false;
+    }
     for (const QUrl& url : data->urls()) {
-        if (url.isLocalFile())
+        if (url.isLocalFile()) {
             return true;
+        }
     }
     return false;
 }
@@ -53,8 +55,9 @@ FileListView::FileListView(FileList& list, QWidget* parent) : QTreeWidget(parent
     QAction* popClear = pop_->addAction(QStringLiteral("Clear"), this, &FileListView::clearAll);
     popClear->setObjectName(QStringLiteral("popClear"));
 
-    for (std::size_t i = 0; i < list_.count(); ++i)
+    for (std::size_t i = 0; i < list_.count(); ++i) {
         itemAdded(i);
+    }
     list_.setListener(this);
 }
 
@@ -83,8 +86,9 @@ void FileListView::itemRemoved(std::size_t index) {
 void FileListView::deleteSelected() {
     std::vector<std::size_t> selected;
     for (int i = 0; i < topLevelItemCount(); ++i) {
-        if (topLevelItem(i)->isSelected())
+        if (topLevelItem(i)->isSelected()) {
             selected.push_back(static_cast<std::size_t>(i));
+        }
     }
     list_.removeSelected(std::move(selected));
 }
@@ -95,8 +99,9 @@ void FileListView::clearAll() {
 
 void FileListView::mousePressEvent(QMouseEvent* event) {
     QTreeWidget::mousePressEvent(event);
-    if (event->button() == Qt::RightButton)
+    if (event->button() == Qt::RightButton) {
         pop_->popup(event->globalPosition().toPoint());
+    }
 }
 
 void FileListView::dragEnterEvent(QDragEnterEvent* event) {
@@ -123,8 +128,9 @@ void FileListView::dropEvent(QDropEvent* event) {
     event->acceptProposedAction();
     // In the order given; folders are not opened, unsuitable files drop out silently.
     for (const QUrl& url : event->mimeData()->urls()) {
-        if (!url.isLocalFile())
+        if (!url.isLocalFile()) {
             continue;
+        }
         AggiungiLstVw(list_, QFile::encodeName(url.toLocalFile()).toStdString());
     }
 }

@@ -78,8 +78,9 @@ Form1::~Form1() = default;
 bool Form1::startUp(const std::string& commandLine) {
     try {
         // The whole argument text is one path: quotes stay, blanks do not split it.
-        if (!commandLine.empty())
+        if (!commandLine.empty()) {
             AggiungiLstVw(files_, commandLine);
+        }
         FlyStep_ = 0;
         layout_.ExplorerHeight = frmExp_->height();
         layout_.ElabTopOffset = frmElab_->y() - layout_.ExplorerHeight;
@@ -103,8 +104,9 @@ void Form1::toolExpButtonClick(int index) {
         case 1: {
             ExplorerList& list = *frmExp_->expList();
             auto mode = static_cast<std::int16_t>(list.ViewMode() + 1);
-            if (mode > 3)
+            if (mode > 3) {
                 mode = 0;
+            }
             list.setViewMode(mode);
             break;
         }
@@ -138,15 +140,18 @@ void Form1::expListItemClick() {
     const QString path = list.ClickedPath();
     const std::int32_t attributes = list.ClickedAttributes();
     // Archive bit alone: folders, read-only and hidden files add nothing, without a word.
-    if (attributes == ExplorerList::kArchive && !path.isEmpty())
+    if (attributes == ExplorerList::kArchive && !path.isEmpty()) {
         AggiungiLstVw(files_, QFile::encodeName(path).toStdString());
+    }
 }
 
 void Form1::runBatch(bool decrypting) {
-    if (running_)
+    if (running_) {
         return;
-    if (!FrmPWD::Ask(this, session_.options))
+    }
+    if (!FrmPWD::Ask(this, session_.options)) {
         return;
+    }
     running_ = true;
     RunSummary summary;
     try {

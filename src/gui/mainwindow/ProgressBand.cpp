@@ -71,10 +71,12 @@ void ProgressBand::showTick(const TickView& view) {
     barra_->setValue(static_cast<int>(std::clamp<std::int64_t>(view.percent, 0, 100)));
     barra_->setFormat(QString::fromStdString(BarCaption(view.percent)));
     SetFittedText(lblStatus_, QString::fromStdString(view.status));
-    if (view.fly.show >= 0)
+    if (view.fly.show >= 0) {
         anFly(view.fly.show)->show();
-    if (view.fly.hide >= 0)
+    }
+    if (view.fly.hide >= 0) {
         anFly(view.fly.hide)->hide();
+    }
 }
 
 void ProgressBand::progressToZero() {

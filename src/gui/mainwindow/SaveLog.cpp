@@ -29,8 +29,9 @@ void SaveLogCommand(QWidget* parent, FrontEnd& ui, const std::vector<std::string
     const QString chosen =
         SaveDialog::getSaveFileName(parent, QStringLiteral("Save Log File"),
                                     QStringLiteral("TvkLog.txt"), QStringLiteral("*.txt (*.txt)"));
-    if (chosen.isEmpty())
+    if (chosen.isEmpty()) {
         return;
+    }
 
     const std::string path = QFile::encodeName(chosen).toStdString();
     const SaveLogResult saved = WriteLogFile(path, ui.now(), entries);
@@ -41,15 +42,17 @@ void SaveLogCommand(QWidget* parent, FrontEnd& ui, const std::vector<std::string
         ui.showMessage(failure);
         return;
     }
-    if (!ReadAttributes(path).isOrdinaryFile())
+    if (!ReadAttributes(path).isOrdinaryFile()) {
         return;
+    }
 
     Message question;
     question.text = "Log Saved. Do you want to Open the Log File?";
     question.icon = MessageIcon::Question;
     question.buttons = MessageButtons::YesNo;
-    if (ui.showMessage(question) == MessageAnswer::Yes)
+    if (ui.showMessage(question) == MessageAnswer::Yes) {
         Opener()(chosen);
+    }
 }
 
 }  // namespace tarvok::gui

@@ -16,8 +16,9 @@ bool SingleInstance::acquire() {
 
 QString SingleInstance::DefaultLockPath() {
     QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (folder.isEmpty())
+    if (folder.isEmpty()) {
         folder = QDir::tempPath();
+    }
     return QDir(folder).filePath(QStringLiteral("tarvok.lock"));
 }
 

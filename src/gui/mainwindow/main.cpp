@@ -12,20 +12,23 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QLatin1String(tarvok::gui::kApplicationName));
 
     tarvok::gui::SingleInstance instance;
-    if (!instance.acquire())
+    if (!instance.acquire()) {
         return 0;
+    }
 
     // The arguments as the user gave them, joined by single blanks: one path.
     std::string commandLine;
     for (int i = 1; i < argc; ++i) {
-        if (i > 1)
+        if (i > 1) {
             commandLine += ' ';
+        }
         commandLine += argv[i];
     }
 
     tarvok::gui::Form1 form;
-    if (!form.startUp(commandLine))
+    if (!form.startUp(commandLine)) {
         return 1;
+    }
     form.show();
     return app.exec();
 }

@@ -47,11 +47,13 @@ void InitImages() {
 
 QIcon ImageIcon(const QString& key) {
     const auto found = ImageList1().constFind(key);
-    if (found == ImageList1().constEnd())
+    if (found == ImageList1().constEnd()) {
         return {};
+    }
     const QIcon own(QStringLiteral(":/images/") + QLatin1String(found->file));
-    if (found->themeName == nullptr)
+    if (found->themeName == nullptr) {
         return own;
+    }
     return QIcon::fromTheme(QLatin1String(found->themeName), own);
 }
 
