@@ -18,12 +18,12 @@
 #include <vector>
 
 #include "runs/FileList.h"
-#include "dialogs/FrmPWD.h"
-#include "dialogs/Scripted.h"
-#include "mainwindow/ElabFrame.h"
-#include "mainwindow/HoverButton.h"
-#include "mainwindow/Images.h"
+#include "dialogs/PasswordDialog.h"
+#include "dialogs/ScriptedDialogs.h"
 #include "mainwindow/MainWindow.h"
+#include "mainwindow/ProcessingFrame.h"
+#include "widgets/HoverButton.h"
+#include "widgets/Images.h"
 
 namespace {
 

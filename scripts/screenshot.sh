@@ -1,9 +1,8 @@
 #!/usr/bin/env bash
-# Starts the real window under a virtual X server with a few files in its list, lets it run one
-# EnCrypt, and saves pictures into screenshots/: the normal layout, the password dialog,
-# processing mode, the window after the run, each view mode of the explorer list and the about
-# box. The window grabs itself, so no window manager
-# is needed.
+# Runs the screenshot tool (tools/screenshot-tour) under a virtual X server: the real window with
+# a few files in its list runs one EnCrypt, and pictures go into screenshots/: the normal layout,
+# the password dialog, processing mode, the window after the run, each view mode of the explorer
+# list and the about box. The window grabs itself, so no window manager is needed.
 #   scripts/screenshot.sh [build folder]   (default: build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -12,7 +11,7 @@ build=${1:-build}
 # Configured for the window even where the folder was first made without it; always brought up to
 # date, so the pictures show the current code.
 cmake -S . -B "$build" -G Ninja -DTARVOK_GUI=ON >/dev/null
-cmake --build "$build" -j2 --target tarvok
+cmake --build "$build" -j2 --target tarvok_screenshot_tour
 
 out="$root/screenshots"
 rm -rf "$out"
@@ -34,11 +33,12 @@ head -c 250000 /dev/urandom >"$work/song.mp3"
 printf '#!/bin/sh\necho hello\n' >"$work/setup.sh"
 
 cd "$work"
-# The program runs in its own runtime folder, so a Tarvok the user has open does not stop it.
+# Qt wants a runtime folder of its own; a sanitizer build would fail the run on the desktop
+# libraries' own leaks at exit, as the window's tests do.
 export XDG_RUNTIME_DIR="$runtime"
-export TARVOK_SCREENSHOT_DIR="$out"
-export TARVOK_SCREENSHOT_FILES="$work/notes.txt:$work/photo.jpg:$work/archive-2004.dat"
-timeout 300 xvfb-run -a -s "-screen 0 800x600x24" "$root/$build/bin/tarvok"
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
+timeout 300 xvfb-run -a -s "-screen 0 800x600x24" "$root/$build/bin/tarvok_screenshot_tour" "$out" \
+  "$work/notes.txt" "$work/photo.jpg" "$work/archive-2004.dat"
 
 [ -f "$out/3-processing.png" ] ||
   echo "screenshot: the run ended before the bar moved at a timer tick; no picture of processing mode" >&2

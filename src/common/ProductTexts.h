@@ -7,6 +7,8 @@ namespace tarvok {
 
 // The program's name: the title of message boxes without one of their own.
 inline constexpr const char* kAppTitle = "Tarvok";
+// The window's caption at rest; during a run the progress follows it.
+inline constexpr const char* kWindowCaption = "Tarvok 1.0";
 // The title of the trapped-error report.
 inline constexpr const char* kFatalErrorTitle = "Tarvok Beta version";
 // The command-line program, as it names itself in messages, and its version line.

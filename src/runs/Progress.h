@@ -17,7 +17,6 @@ std::string EstimateText(std::int64_t p, std::int32_t elapsedSeconds);
 // The caption of the progress bar for a percentage, and of the window during a run.
 std::string BarCaption(std::int64_t p);
 std::string RunCaption(std::int64_t p);  // "Tarvok 1.0 - " + BarCaption(p)
-inline constexpr const char* kWindowCaption = "Tarvok 1.0";
 
 // One animation step: which of the five pictures to show and to hide (-1: none).
 struct FlyChange {

@@ -10,7 +10,7 @@
 #include <map>
 
 #include "GuiFixture.h"
-#include "dialogs/FrmAbout1.h"
+#include "dialogs/AboutBox.h"
 #include "dialogs/MessageBox.h"
 #include "dialogs/SysInfo.h"
 #include "os/GetKeyValue.h"
@@ -45,8 +45,9 @@ public:
         accesses.push_back(access);
         handle = 0;
         const auto found = keys_.find(keyName);
-        if (root != platform::kLocalMachine || found == keys_.end())
+        if (root != platform::kLocalMachine || found == keys_.end()) {
             return false;
+        }
         handle = 1 + static_cast<Handle>(std::distance(keys_.begin(), found));
         return true;
     }
@@ -55,8 +56,9 @@ public:
         auto key = keys_.begin();
         std::advance(key, handle - 1);
         const auto found = key->second.find(valueName);
-        if (found == key->second.end() || found->second.data.size() > buffer.size())
+        if (found == key->second.end() || found->second.data.size() > buffer.size()) {
             return false;
+        }
         std::copy(found->second.data.begin(), found->second.data.end(), buffer.begin());
         size = static_cast<std::uint32_t>(found->second.data.size());
         type = found->second.type;
@@ -180,13 +182,16 @@ private slots:
         QFETCH(bool, startWorks);
         QFETCH(QString, started);
         Files files;
-        if (toolInFolder)
+        if (toolInFolder) {
             files.write("MSINFO32.EXE", 1);
+        }
         FakeRegistry registry;
-        if (!firstPath.isEmpty())
+        if (!firstPath.isEmpty()) {
             registry.set(kFirstKey, "PATH", 1, firstPath.toStdString() + '\0');
-        if (secondKey)
+        }
+        if (secondKey) {
             registry.set(kSecondKey, "MSINFO", 1, Files::native(files.dir()) + '\0');
+        }
         QStringList attempts;
         SetSysInfoRegistry(&registry);
         SetSysInfoStarter([&](const QString& program) {
@@ -243,8 +248,9 @@ private slots:
         const QString notExecutable = files.write("one/hardinfo2", 1);
         const QString kinfocenter = files.write("two/kinfocenter", 1);
         const QString monitor = files.write("one/gnome-system-monitor", 1);
-        for (const QString& program : {kinfocenter, monitor})
+        for (const QString& program : {kinfocenter, monitor}) {
             QFile::setPermissions(program, QFile::ReadOwner | QFile::ExeOwner);
+        }
         QFile::setPermissions(notExecutable, QFile::ReadOwner);
         const std::string searchPath =
             Files::native(files.dir()) + "/one::" + Files::native(files.dir()) + "/two/";

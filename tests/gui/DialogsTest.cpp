@@ -12,9 +12,9 @@
 #include <QToolButton>
 
 #include "GuiFixture.h"
-#include "dialogs/FrmPWD.h"
-#include "dialogs/FrmPath.h"
+#include "dialogs/FolderChooser.h"
 #include "dialogs/MessageBox.h"
+#include "dialogs/PasswordDialog.h"
 
 namespace tarvok::gui::test {
 
@@ -23,8 +23,9 @@ namespace {
 template <typename T>
 T* Child(QObject& parent, const char* name) {
     T* child = parent.findChild<T*>(QLatin1String(name));
-    if (child == nullptr)
+    if (child == nullptr) {
         qFatal("no child %s", name);
+    }
     return child;
 }
 
@@ -67,7 +68,9 @@ private slots:
         if (refusal.isEmpty()) {
             QVERIFY(confirmed);
             QVERIFY(!stayedOpen);
-            QCOMPARE(QString::fromUtf8(options.Password.data(), static_cast<qsizetype>(options.Password.size())), typed);
+            QCOMPARE(QString::fromUtf8(options.Password.data(),
+                                       static_cast<qsizetype>(options.Password.size())),
+                     typed);
             QVERIFY(shown.empty());
         } else {
             // Refused: the box names the rule, the dialog stays open with the text in place.
@@ -96,12 +99,15 @@ private slots:
         FrmPWD::setNextScript([how](FrmPWD& dialog) {
             Child<QLineEdit>(dialog, "txtPwd")->setText(QStringLiteral("goodpassword"));
             Child<QCheckBox>(dialog, "chkDelFile")->setChecked(false);
-            if (how == 0)
+            if (how == 0) {
                 Child<QPushButton>(dialog, "CancelButton")->click();
-            if (how == 1)
+            }
+            if (how == 1) {
                 dialog.close();
-            if (how == 2)
+            }
+            if (how == 2) {
                 QTest::keyClick(&dialog, Qt::Key_Escape);
+            }
         });
         QVERIFY(!FrmPWD::Ask(nullptr, options));
         QVERIFY(options.Password.empty());

@@ -14,15 +14,15 @@
 #include <QTreeView>
 
 #include "GuiFixture.h"
-#include "dialogs/FrmAbout1.h"
+#include "dialogs/AboutBox.h"
 #include "dialogs/MessageBox.h"
-#include "mainwindow/ElabFrame.h"
-#include "mainwindow/ExpToolBar.h"
 #include "mainwindow/ExplorerFrame.h"
 #include "mainwindow/ExplorerList.h"
+#include "mainwindow/ExplorerToolBar.h"
 #include "mainwindow/ExplorerTree.h"
 #include "mainwindow/FileListView.h"
 #include "mainwindow/MainWindow.h"
+#include "mainwindow/ProcessingFrame.h"
 
 namespace tarvok::gui::test {
 

@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "GuiFixture.h"
-#include "dialogs/Scripted.h"
-#include "mainwindow/Images.h"
+#include "dialogs/ScriptedDialogs.h"
+#include "widgets/Images.h"
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
@@ -18,8 +18,9 @@ int main(int argc, char** argv) {
 
     QStringList args = QApplication::arguments();
     QString only;
-    if (args.size() > 1 && !args.at(1).startsWith(QLatin1Char('-')))
+    if (args.size() > 1 && !args.at(1).startsWith(QLatin1Char('-'))) {
         only = args.takeAt(1);
+    }
 
     using namespace tarvok::gui::test;
     const std::pair<const char*, QObject* (*)()> classes[] = {
@@ -30,13 +31,15 @@ int main(int argc, char** argv) {
     int failures = 0;
     bool ran = false;
     for (const auto& [name, make] : classes) {
-        if (!only.isEmpty() && only != QLatin1String(name))
+        if (!only.isEmpty() && only != QLatin1String(name)) {
             continue;
+        }
         ran = true;
         std::unique_ptr<QObject> tests(make());
         failures += QTest::qExec(tests.get(), args);
     }
-    if (!ran)
+    if (!ran) {
         qCritical("no test class named %s", qPrintable(only));
+    }
     return ran ? failures : 2;
 }

@@ -14,17 +14,17 @@
 #include "common/Module1.h"
 #include "dialogs/MessageBox.h"
 #include "dialogs/SaveDialog.h"
-#include "mainwindow/ElabFrame.h"
-#include "mainwindow/ExpToolBar.h"
 #include "mainwindow/ExplorerFrame.h"
+#include "mainwindow/ExplorerToolBar.h"
 #include "mainwindow/FileListView.h"
-#include "mainwindow/HoverButton.h"
 #include "mainwindow/LogView.h"
 #include "mainwindow/MainWindow.h"
+#include "mainwindow/ProcessingFrame.h"
 #include "mainwindow/ProgressBand.h"
 #include "mainwindow/SaveLog.h"
 #include "mainwindow/SingleInstance.h"
-#include "mainwindow/Twips.h"
+#include "widgets/HoverButton.h"
+#include "widgets/Twips.h"
 
 namespace tarvok::gui::test {
 
@@ -55,8 +55,9 @@ private slots:
         QCOMPARE(band.barra()->value(), 0);
         QCOMPARE(band.lblStatus()->text(), QStringLiteral("."));
         QVERIFY(!form.session().AbortRequested);
-        for (int i = 0; i < 5; ++i)
+        for (int i = 0; i < 5; ++i) {
             QVERIFY(band.anFly(i)->isHidden());
+        }
 
         QCOMPARE(form.size(), QSize(Px(9315), Px(6060)));
         QCOMPARE(form.frmExp()->geometry(), TwipsRect(45, 45, 9195, 3090));
@@ -107,8 +108,9 @@ private slots:
         Form1 form;
         QVERIFY(form.startUp(Files::native(text)));
         QCOMPARE(form.files().count(), std::size_t{added ? 1u : 0u});
-        if (added)
+        if (added) {
             QCOMPARE(QFile::decodeName(form.files().text(0).c_str()), text);
+        }
         QVERIFY(MessageBox::takeShown().empty());
     }
 
@@ -122,7 +124,7 @@ private slots:
         Form1 form;
         QVERIFY(form.startUp(""));
         form.show();
-        ElabFrame& elab = *form.frmElab();
+        ProcessingFrame& elab = *form.frmElab();
         ProgressBand& band = *elab.band();
         const Form1::LayoutValues values = form.layoutValues();
 
@@ -180,8 +182,9 @@ private slots:
         const int expected[] = {1, 2, 3, 4, -1, 0, 1};
         for (int shown : expected) {
             form.timer1Tick();
-            for (int i = 0; i < 5; ++i)
+            for (int i = 0; i < 5; ++i) {
                 QCOMPARE(band.anFly(i)->isVisibleTo(form.frmElab()), i == shown);
+            }
         }
         QCOMPARE(band.barra()->value(), 50);
         QCOMPARE(band.lblStatus()->text().toStdString(), EstimateText(50, 51));
@@ -272,8 +275,9 @@ private slots:
         QTimer::singleShot(20, &form, [&fired] { fired = true; });
         QElapsedTimer clock;
         clock.start();
-        while (!fired && clock.elapsed() < 2000)
+        while (!fired && clock.elapsed() < 2000) {
             form.pumpEvents(500);
+        }
         QVERIFY(fired);
         clock.restart();
         form.pumpEvents(100);

@@ -6,16 +6,16 @@
 #include <QTest>
 
 #include "GuiFixture.h"
-#include "dialogs/FrmPWD.h"
 #include "dialogs/MessageBox.h"
-#include "mainwindow/ElabFrame.h"
-#include "mainwindow/ExpToolBar.h"
+#include "dialogs/PasswordDialog.h"
 #include "mainwindow/ExplorerFrame.h"
+#include "mainwindow/ExplorerToolBar.h"
 #include "mainwindow/FileListView.h"
-#include "mainwindow/HoverButton.h"
 #include "mainwindow/LogView.h"
 #include "mainwindow/MainWindow.h"
+#include "mainwindow/ProcessingFrame.h"
 #include "mainwindow/ProgressBand.h"
+#include "widgets/HoverButton.h"
 
 namespace tarvok::gui::test {
 
@@ -34,8 +34,9 @@ void ExpectLog(const QStringList& log, const QStringList& patterns) {
     QCOMPARE(log.size(), patterns.size());
     for (int i = 0; i < log.size(); ++i) {
         QStringList pieces = patterns[i].split(QStringLiteral("%1"));
-        for (QString& piece : pieces)
+        for (QString& piece : pieces) {
             piece = QRegularExpression::escape(piece);
+        }
         const QString pattern = pieces.join(QStringLiteral("\\S+"));
         QVERIFY2(QRegularExpression(QLatin1Char('^') + pattern + QLatin1Char('$'))
                      .match(log[i])
@@ -76,8 +77,9 @@ private slots:
 
         Snapshot during;
         connect(form.frmElab()->lstLog()->model(), &QAbstractItemModel::rowsInserted, &form, [&] {
-            if (during.taken || !Log(form).last().startsWith(QStringLiteral("Encrypting")))
+            if (during.taken || !Log(form).last().startsWith(QStringLiteral("Encrypting"))) {
                 return;
+            }
             during.taken = true;
             during.explorerHeight = form.frmExp()->height();
             during.cryptEnabled = form.frmElab()->cmdCrypt()->isEnabled();
@@ -169,8 +171,9 @@ private slots:
         AggiungiLstVw(form.files(), Files::native(beta));
         bool pressed = false;
         connect(form.frmElab()->lstLog()->model(), &QAbstractItemModel::rowsInserted, &form, [&] {
-            if (pressed || !Log(form).last().startsWith(QStringLiteral("Encrypting")))
+            if (pressed || !Log(form).last().startsWith(QStringLiteral("Encrypting"))) {
                 return;
+            }
             pressed = true;
             if (byClosing) {
                 form.close();

@@ -1,0 +1,194 @@
+#include "dialogs/FolderChooser.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStorageInfo>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "common/FrontEnd.h"
+#include "dialogs/MessageBox.h"
+#include "dialogs/ScriptedDialogs.h"
+
+namespace tarvok::gui {
+
+namespace {
+
+AnswerQueue<FrmPath::Script> queuedScripts;
+constexpr int kPathRole = Qt::UserRole;
+
+// The mounted volumes, "/" first and the others in name order.
+QStringList Volumes() {
+    QStringList roots;
+    for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
+        if (volume.isValid() && !roots.contains(volume.rootPath())) {
+            roots << volume.rootPath();
+        }
+    }
+    if (!roots.contains(QStringLiteral("/"))) {
+        roots << QStringLiteral("/");
+    }
+    std::sort(roots.begin(), roots.end(), [](const QString& a, const QString& b) {
+        if (a == QStringLiteral("/") || b == QStringLiteral("/")) {
+            return a == QStringLiteral("/");
+        }
+        return a < b;
+    });
+    return roots;
+}
+
+}  // namespace
+
+FrmPath::FrmPath(std::string& destination, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint),
+      destination_(destination) {
+    setObjectName(QStringLiteral("frmPath"));
+    setWindowTitle(QStringLiteral("Select Folder"));
+    setModal(true);
+
+    drive1_ = new QComboBox;
+    drive1_->setObjectName(QStringLiteral("Drive1"));
+    dir1_ = new QListWidget;
+    dir1_->setObjectName(QStringLiteral("Dir1"));
+    dir1_->setFixedSize(300, 220);
+    lblPath_ = new QLabel;
+    lblPath_->setObjectName(QStringLiteral("lblPath"));
+    lblPath_->setMinimumWidth(300);
+    okButton_ = new QPushButton(QStringLiteral("OK"));
+    okButton_->setObjectName(QStringLiteral("OKButton"));
+    okButton_->setDefault(true);
+    cancelButton_ = new QPushButton(QStringLiteral("Cancel"));
+    cancelButton_->setObjectName(QStringLiteral("CancelButton"));
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(okButton_);
+    buttons->addWidget(cancelButton_);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(drive1_);
+    layout->addWidget(dir1_);
+    layout->addWidget(lblPath_);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    // The lists open on the process's current folder and its volume; the label stays empty.
+    current_ = QDir::cleanPath(QDir::currentPath());
+    const QString home = QStorageInfo(current_).rootPath();
+    for (const QString& root : Volumes()) {
+        drive1_->addItem(root, root);
+    }
+    driveIndex_ = std::max(0, drive1_->findData(home));
+    drive1_->setCurrentIndex(driveIndex_);
+    fillFolderList();
+
+    connect(drive1_, &QComboBox::currentIndexChanged, this, &FrmPath::driveChosen);
+    connect(dir1_, &QListWidget::itemActivated, this,
+            [this](QListWidgetItem* item) { openFolder(item->data(kPathRole).toString()); });
+    connect(dir1_, &QListWidget::itemClicked, this, [this] { lblPath_->setText(current_); });
+    connect(okButton_, &QPushButton::clicked, this, &FrmPath::pressOk);
+    connect(cancelButton_, &QPushButton::clicked, this, &FrmPath::pressCancel);
+}
+
+bool FrmPath::openFolder(const QString& folder) {
+    const QString clean = QDir::cleanPath(QDir(folder).absolutePath());
+    const QDir dir(clean);
+    if (!dir.exists() || !dir.isReadable()) {
+        return false;
+    }
+    current_ = clean;
+    fillFolderList();
+    lblPath_->setText(current_);
+    return true;
+}
+
+void FrmPath::fillFolderList() {
+    dir1_->clear();
+    const QIcon folderIcon(QStringLiteral(":/images/folder.svg"));
+    // The open folder's ancestors from the root down, then its subfolders one level deeper.
+    QStringList chain;
+    for (QDir walk(current_);; walk.cdUp()) {
+        chain.prepend(walk.absolutePath());
+        if (walk.isRoot()) {
+            break;
+        }
+    }
+    int level = 0;
+    auto addRow = [&](const QString& path, const QString& name, bool open) {
+        auto* item = new QListWidgetItem(folderIcon, QString(level * 3, QLatin1Char(' ')) + name);
+        item->setData(kPathRole, path);
+        if (open) {
+            QFont bold = item->font();
+            bold.setBold(path == current_);
+            item->setFont(bold);
+        }
+        dir1_->addItem(item);
+    };
+    for (const QString& path : chain) {
+        const QString name = QDir(path).isRoot() ? path : QDir(path).dirName();
+        addRow(path, name, true);
+        ++level;
+    }
+    const QDir dir(current_);
+    for (const QString& name :
+         dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase)) {
+        addRow(dir.filePath(name), name, false);
+    }
+    dir1_->setCurrentRow(static_cast<int>(chain.size()) - 1);
+}
+
+void FrmPath::driveChosen(int index) {
+    const QString root = drive1_->itemData(index).toString();
+    if (openFolder(root)) {
+        driveIndex_ = index;
+        return;
+    }
+    Message message;
+    message.text = "The volume " + root.toStdString() + " cannot be opened.";
+    message.icon = MessageIcon::Exclamation;
+    MessageBox::show(this, message);
+    const QSignalBlocker quiet(drive1_);
+    drive1_->setCurrentIndex(driveIndex_);
+}
+
+void FrmPath::pressOk() {
+    destination_ = QFile::encodeName(current_).toStdString();
+    accept();
+}
+
+void FrmPath::pressCancel() {
+    destination_.clear();
+    reject();
+}
+
+void FrmPath::Ask(QWidget* parent, std::string& destination) {
+    FrmPath dialog(destination, parent);
+    if (PlayNextScript(queuedScripts, dialog)) {
+        dialog.hide();
+    } else if (!DialogsScripted()) {
+        dialog.exec();
+    }
+}
+
+void FrmPath::setNextScript(Script script) {
+    queuedScripts.push(std::move(script));
+}
+
+FrmPath::Script FrmPath::Choose(const QString& folder) {
+    return [folder](FrmPath& dialog) {
+        dialog.openFolder(folder);
+        dialog.okButton_->click();
+    };
+}
+
+FrmPath::Script FrmPath::Cancel() {
+    return [](FrmPath& dialog) { dialog.cancelButton_->click(); };
+}
+
+}  // namespace tarvok::gui

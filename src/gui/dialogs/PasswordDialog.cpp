@@ -1,0 +1,187 @@
+#include "dialogs/PasswordDialog.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "formats/tvk1/KeyMaterial.h"
+#include "dialogs/FolderChooser.h"
+#include "dialogs/MessageBox.h"
+#include "dialogs/ScriptedDialogs.h"
+
+namespace tarvok::gui {
+
+namespace {
+
+AnswerQueue<FrmPWD::Script> queuedScripts;
+
+template <typename W>
+W* Named(W* widget, const char* name) {
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
+}  // namespace
+
+FrmPWD::FrmPWD(Options& options, QWidget* parent)
+    : QDialog(parent,
+              Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      options_(options) {
+    setObjectName(QStringLiteral("frmPWD"));
+    setWindowTitle(QStringLiteral("Password"));
+    setModal(true);
+
+    auto* lblCap =
+        Named(new QLabel(QStringLiteral("Insert Password (min. 6 characters):")), "lblCap");
+    txtPwd_ = Named(new QLineEdit, "txtPwd");
+    txtPwd_->setEchoMode(QLineEdit::Password);
+    // Every character shows as "#", whatever the style's own mask would be.
+    txtPwd_->setStyleSheet(QStringLiteral("lineedit-password-character: 35;"));
+    chk_ = Named(new QCheckBox(QStringLiteral("Mask text")), "chk");
+    chk_->setChecked(true);
+
+    auto* frame2 = Named(new QGroupBox(QStringLiteral("Destination File")), "Frame2");
+    optOver_ =
+        Named(new QRadioButton(QStringLiteral("Always Overwrite Existing Files")), "optOver");
+    optNoOver_ =
+        Named(new QRadioButton(QStringLiteral("Stop if Outcome File already Exists")), "optNoOver");
+    auto* fileGroup = new QButtonGroup(this);
+    fileGroup->addButton(optOver_);
+    fileGroup->addButton(optNoOver_);
+    auto* frame2Layout = new QVBoxLayout(frame2);
+    frame2Layout->addWidget(optOver_);
+    frame2Layout->addWidget(optNoOver_);
+
+    auto* frame1 = Named(new QGroupBox(QStringLiteral("Destination Folder")), "Frame1");
+    optSameFolder_ =
+        Named(new QRadioButton(QStringLiteral("Same Folder as Source File")), "optDiffPath");
+    optChosenFolder_ =
+        Named(new QRadioButton(QStringLiteral("Different Unique Folder")), "optUniquePath");
+    auto* folderGroup = new QButtonGroup(this);
+    folderGroup->addButton(optSameFolder_);
+    folderGroup->addButton(optChosenFolder_);
+    optSameFolder_->setChecked(true);
+    cmdFolder_ = Named(new QToolButton, "cmdFolder");
+    cmdFolder_->setIcon(QIcon(QStringLiteral(":/images/folder.svg")));
+    cmdFolder_->setToolTip(QStringLiteral("Select Folder"));
+    cmdFolder_->setVisible(false);
+    auto* frame1Layout = new QVBoxLayout(frame1);
+    frame1Layout->addWidget(optSameFolder_);
+    auto* uniqueRow = new QHBoxLayout;
+    uniqueRow->addWidget(optChosenFolder_);
+    uniqueRow->addWidget(cmdFolder_);
+    uniqueRow->addStretch();
+    frame1Layout->addLayout(uniqueRow);
+
+    chkDelFile_ =
+        Named(new QCheckBox(QStringLiteral("Delete Source File after Elaboration")), "chkDelFile");
+
+    okButton_ = Named(new QPushButton(QStringLiteral("OK")), "OKButton");
+    okButton_->setDefault(true);
+    cancelButton_ = Named(new QPushButton(QStringLiteral("Cancel")), "CancelButton");
+
+    auto* page = new QWidget;
+    auto* pageLayout = new QVBoxLayout(page);
+    pageLayout->addWidget(lblCap);
+    pageLayout->addWidget(txtPwd_);
+    pageLayout->addWidget(chk_);
+    pageLayout->addWidget(frame2);
+    pageLayout->addWidget(frame1);
+    pageLayout->addWidget(chkDelFile_);
+    auto* tabStrip = Named(new QTabWidget, "TabStrip1");
+    tabStrip->addTab(page, QStringLiteral("Options"));
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(okButton_);
+    buttons->addWidget(cancelButton_);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(tabStrip);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    setTabOrder(txtPwd_, chk_);
+    txtPwd_->setFocus();
+
+    connect(chk_, &QCheckBox::toggled, this, [this](bool masked) {
+        txtPwd_->setEchoMode(masked ? QLineEdit::Password : QLineEdit::Normal);
+    });
+    connect(optChosenFolder_, &QRadioButton::toggled, cmdFolder_, &QWidget::setVisible);
+    connect(optSameFolder_, &QRadioButton::toggled, this, [this](bool same) {
+        // A folder chosen earlier in this opening must not outlive the switch back.
+        if (same) {
+            options_.DestinationFolder.clear();
+        }
+    });
+    connect(cmdFolder_, &QToolButton::clicked, this,
+            [this] { FrmPath::Ask(this, options_.DestinationFolder); });
+    connect(okButton_, &QPushButton::clicked, this, &FrmPWD::pressOk);
+    connect(cancelButton_, &QPushButton::clicked, this, &FrmPWD::reject);
+
+    // The load step.
+    options_.DestinationFolder.clear();
+    (options_.OverwriteExisting ? optOver_ : optNoOver_)->setChecked(true);
+    chkDelFile_->setChecked(options_.DeleteSource);
+}
+
+void FrmPWD::pressOk() {
+    QByteArray utf8 = txtPwd_->text().toUtf8();
+    const SecretString typed(
+        std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
+    WipeMemory(utf8.data(), static_cast<std::size_t>(utf8.size()));
+    const PasswordProblem problem = CheckPassword(typed);
+    if (problem != PasswordProblem::None) {
+        Message message;
+        message.text = PasswordProblemText(problem);
+        message.icon = MessageIcon::Exclamation;
+        MessageBox::show(this, message);
+        return;
+    }
+    options_.Password = typed;
+    options_.OverwriteExisting = optOver_->isChecked();
+    options_.DeleteSource = chkDelFile_->isChecked();
+    decided_ = true;
+    accept();
+}
+
+void FrmPWD::reject() {
+    // Cancel, Escape and the title bar's close all leave no password behind.
+    options_.Password.clear();
+    decided_ = true;
+    QDialog::reject();
+}
+
+bool FrmPWD::Ask(QWidget* parent, Options& options) {
+    FrmPWD dialog(options, parent);
+    if (PlayNextScript(queuedScripts, dialog)) {
+        if (!dialog.decided_) {
+            dialog.reject();
+        }
+        dialog.hide();
+    } else if (DialogsScripted()) {
+        dialog.reject();
+    } else {
+        dialog.exec();
+    }
+    return dialog.result() == QDialog::Accepted && !options.Password.empty();
+}
+
+void FrmPWD::setNextScript(Script script) {
+    queuedScripts.push(std::move(script));
+}
+
+FrmPWD::Script FrmPWD::Answer(const QString& text, bool ok) {
+    return [text, ok](FrmPWD& dialog) {
+        dialog.txtPwd_->setText(text);
+        (ok ? dialog.okButton_ : dialog.cancelButton_)->click();
+    };
+}
+
+}  // namespace tarvok::gui

@@ -1,0 +1,71 @@
+#include "dialogs/SysInfo.h"
+
+#include <QFileInfo>
+#include <QProcess>
+#include <exception>
+#include <string>
+
+#include "dialogs/MessageBox.h"
+#include "os/GetKeyValue.h"
+
+namespace tarvok::gui {
+
+namespace {
+
+platform::SettingsRegistry* registryInUse = nullptr;
+ProgramStarter starterInUse;
+
+#ifdef _WIN32
+constexpr const char* kToolFile = "\\MSINFO32.EXE";
+#else
+constexpr const char* kToolFile = "/MSINFO32.EXE";
+#endif
+
+bool StartDetached(const QString& program) {
+    return QProcess::startDetached(program, {});
+}
+
+QString Native(const std::string& text) {
+    return QString::fromLocal8Bit(text.c_str(), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace
+
+void SetSysInfoRegistry(platform::SettingsRegistry* registry) {
+    registryInUse = registry;
+}
+
+void SetSysInfoStarter(ProgramStarter starter) {
+    starterInUse = std::move(starter);
+}
+
+bool StartSysInfo(QWidget* parent) {
+    platform::SettingsRegistry& registry =
+        registryInUse != nullptr ? *registryInUse : platform::SystemRegistry();
+    const ProgramStarter& start = starterInUse ? starterInUse : ProgramStarter(StartDetached);
+    try {
+        std::string path;
+        bool found =
+            platform::GetKeyValue(registry, platform::kLocalMachine,
+                                  "SOFTWARE\\Microsoft\\Shared Tools\\MSINFO", "PATH", path);
+        // The first key's path is trusted as it is; only the second needs the tool beside it.
+        if (!found &&
+            platform::GetKeyValue(registry, platform::kLocalMachine,
+                                  "SOFTWARE\\Microsoft\\Shared Tools Location", "MSINFO", path) &&
+            QFileInfo::exists(Native(path + kToolFile))) {
+            path += kToolFile;
+            found = true;
+        }
+        if (found && start(Native(path))) {
+            return true;
+        }
+    } catch (const std::exception&) {
+        // Any failure on the way ends in the one message below.
+    }
+    Message message;
+    message.text = "System Information Is Unavailable At This Time";
+    MessageBox::show(parent, message);
+    return false;
+}
+
+}  // namespace tarvok::gui

@@ -1,0 +1,168 @@
+#include "mainwindow/ExplorerList.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QListView>
+#include <QStackedLayout>
+#include <QStyledItemDelegate>
+#include <QTreeView>
+
+#include "os/FileAttributes.h"
+#include "mainwindow/ExplorerIcons.h"
+#include "mainwindow/TileDelegate.h"
+
+namespace tarvok::gui {
+
+namespace {
+
+constexpr const char* kToolTip = "Click or Drap&Drop to Add Files";
+
+void OfferForDragging(QAbstractItemView& view) {
+    view.setDragEnabled(true);
+    view.setDragDropMode(QAbstractItemView::DragOnly);
+    view.setDefaultDropAction(Qt::CopyAction);
+    view.setAcceptDrops(false);
+}
+
+}  // namespace
+
+ExplorerList::ExplorerList(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("ExpList"));
+    setToolTip(QLatin1String(kToolTip));
+
+    contents_ = new QFileSystemModel(this);
+    contents_->setFilter(QDir::AllEntries | QDir::NoDotAndDotDot);
+    contents_->sort(0);
+    iconProvider_ = std::make_unique<ExplorerIcons>();
+    contents_->setIconProvider(iconProvider_.get());
+
+    icons_ = new QListView;
+    icons_->setObjectName(QStringLiteral("ExpListItems"));
+    details_ = new QTreeView;
+    details_->setObjectName(QStringLiteral("ExpListDetails"));
+    details_->setModel(contents_);
+    icons_->setModel(contents_);
+    // One selection for both, so that switching modes keeps what the user picked.
+    details_->setSelectionModel(icons_->selectionModel());
+    tiles_ = new TileDelegate(this);
+    plain_ = new QStyledItemDelegate(this);
+
+    details_->setRootIsDecorated(false);
+    details_->setItemsExpandable(false);
+    details_->setUniformRowHeights(true);
+    details_->setAllColumnsShowFocus(true);
+    details_->header()->setStretchLastSection(false);
+    details_->setColumnWidth(0, 140);
+    details_->setColumnWidth(1, 76);
+    details_->setColumnWidth(2, 96);
+    details_->setColumnWidth(3, 120);
+    for (QAbstractItemView* view :
+         {static_cast<QAbstractItemView*>(icons_), static_cast<QAbstractItemView*>(details_)}) {
+        view->setToolTip(QLatin1String(kToolTip));
+        view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        OfferForDragging(*view);
+        connect(view, &QAbstractItemView::clicked, this, &ExplorerList::itemClicked);
+    }
+
+    stack_ = new QStackedLayout(this);
+    stack_->setContentsMargins(0, 0, 0, 0);
+    stack_->addWidget(icons_);
+    stack_->addWidget(details_);
+    setViewMode(1);
+}
+
+ExplorerList::~ExplorerList() {
+    // The model asks for icons until it goes; it must go first.
+    delete contents_;
+}
+
+void ExplorerList::setShownFolder(const QString& folder) {
+    shownFolder_ = folder;
+    const QModelIndex root = contents_->setRootPath(folder);
+    icons_->setRootIndex(root);
+    details_->setRootIndex(root);
+}
+
+std::int32_t ExplorerList::ClickedAttributes() const {
+    return clickedPath_.isEmpty() ? 0 : AttributesOf(clickedPath_);
+}
+
+std::int32_t ExplorerList::AttributesOf(const QString& path) {
+    const FileAttributes a = ReadAttributes(QFile::encodeName(path).toStdString());
+    std::int32_t bits = 0;
+    if (a.directory) {
+        bits = kFolder;
+    } else if (a.regular) {
+        bits = kArchive;
+    } else {
+        return 0;
+    }
+    if (a.readOnly) {
+        bits |= kReadOnly;
+    }
+    if (a.hidden) {
+        bits |= kHidden;
+    }
+    return bits;
+}
+
+void ExplorerList::setViewMode(std::int16_t mode) {
+    viewMode_ = mode;
+    if (mode == 3) {
+        stack_->setCurrentWidget(details_);
+        return;
+    }
+    // Every other value is laid out by the one list view; values outside 0 to 4 look like 1.
+    const bool large = mode == 0 || mode == 4;
+    icons_->setViewMode(mode == 4 ? QListView::IconMode : QListView::ListMode);
+    // The icon mode switches moving and dropping on; the list only ever offers its items.
+    icons_->setMovement(QListView::Static);
+    OfferForDragging(*icons_);
+    icons_->setResizeMode(QListView::Adjust);
+    icons_->setWrapping(true);
+    icons_->setFlow(mode == 0 || mode == 2 || mode == 4 ? QListView::LeftToRight
+                                                        : QListView::TopToBottom);
+    icons_->setIconSize(large ? QSize(32, 32) : QSize(16, 16));
+    icons_->setWordWrap(mode == 4);
+    icons_->setUniformItemSizes(mode == 0);
+    icons_->setItemDelegate(mode == 0 ? static_cast<QAbstractItemDelegate*>(tiles_) : plain_);
+    switch (mode) {
+        case 0:
+            icons_->setGridSize(QSize(152, 42));
+            break;
+        case 2:
+            icons_->setGridSize(QSize(150, 20));
+            break;
+        case 4:
+            icons_->setGridSize(QSize(76, 64));
+            break;
+        default:
+            icons_->setGridSize(QSize());
+            break;
+    }
+    stack_->setCurrentWidget(icons_);
+}
+
+QAbstractItemView* ExplorerList::currentView() const {
+    return qobject_cast<QAbstractItemView*>(stack_->currentWidget());
+}
+
+QMimeData* ExplorerList::dragData() const {
+    QModelIndexList rows;
+    for (const QModelIndex& index : icons_->selectionModel()->selectedIndexes()) {
+        if (index.column() == 0) {
+            rows << index;
+        }
+    }
+    return contents_->mimeData(rows);
+}
+
+void ExplorerList::itemClicked(const QModelIndex& index) {
+    clickedPath_ = contents_->filePath(index);
+    emit ItemClicked();
+}
+
+}  // namespace tarvok::gui

@@ -1,0 +1,271 @@
+#include "mainwindow/MainWindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QProgressBar>
+#include <QTimer>
+#include <exception>
+
+#include "runs/BatchRun.h"
+#include "runs/Progress.h"
+#include "common/Module1.h"
+#include "dialogs/AboutBox.h"
+#include "dialogs/MessageBox.h"
+#include "dialogs/PasswordDialog.h"
+#include "mainwindow/ExplorerFrame.h"
+#include "mainwindow/ExplorerList.h"
+#include "mainwindow/ExplorerToolBar.h"
+#include "mainwindow/ExplorerTree.h"
+#include "mainwindow/FileListView.h"
+#include "mainwindow/LogView.h"
+#include "mainwindow/ProcessingFrame.h"
+#include "mainwindow/ProgressBand.h"
+#include "mainwindow/SaveLog.h"
+#include "widgets/HoverButton.h"
+#include "widgets/Images.h"
+#include "widgets/ProductTexts.h"
+#include "widgets/Twips.h"
+
+namespace tarvok::gui {
+
+Form1::Form1(QWidget* parent) : QWidget(parent) {
+    InitImages();
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QLatin1String(kWindowCaption));
+    setWindowIcon(ImageIcon(QStringLiteral("Lock")));
+    setFixedSize(Px(9315), Px(6060));
+    // The designed places assume a small dialog font.
+    QFont small = font();
+    small.setPointSizeF(8.0);
+    setFont(small);
+
+    frmExp_ = new ExplorerFrame(this);
+    frmExp_->setGeometry(TwipsRect(45, 45, 9195, 3090));
+    frmElab_ = new ProcessingFrame(files_, this);
+    frmElab_->setGeometry(TwipsRect(90, 3240, 9150, 4065));
+
+    timer1_ = new QTimer(this);
+    timer1_->setObjectName(QStringLiteral("Timer1"));
+    timer1_->setInterval(750);
+
+    connect(frmElab_->cmdCrypt(), &QPushButton::clicked, this, [this] { runBatch(false); });
+    connect(frmElab_->cmdDeCry(), &QPushButton::clicked, this, [this] { runBatch(true); });
+    connect(band().cmdStop(), &QPushButton::clicked, this,
+            [this] { session_.AbortRequested = true; });
+    connect(timer1_, &QTimer::timeout, this, &Form1::timer1Tick);
+
+    ExpToolBar* toolExp = frmExp_->toolExp();
+    connect(toolExp, &ExpToolBar::ButtonClick, this, &Form1::toolExpButtonClick);
+    connect(toolExp, &ExpToolBar::ButtonMenuClick, this, [this](int index) {
+        frmExp_->expList()->setViewMode(static_cast<std::int16_t>(index));
+    });
+    connect(frmExp_->expTree(), &ExplorerTree::FolderChosen, this,
+            [this] { frmExp_->expList()->setShownFolder(frmExp_->expTree()->SelectedFolder()); });
+    connect(frmExp_->expList(), &ExplorerList::ItemClicked, this, &Form1::expListItemClick);
+    connect(frmExp_, &ExplorerFrame::image1DoubleClicked, this, [this] { FrmAbout1::Show(this); });
+
+    frmExp_->expTree()->openFolder(QDir::currentPath());
+    // The tree does not show every folder (hidden ones), so the list is pointed there directly.
+    frmExp_->expList()->setShownFolder(frmExp_->expTree()->SelectedFolder());
+}
+
+Form1::~Form1() = default;
+
+bool Form1::startUp(const std::string& commandLine) {
+    try {
+        // The whole argument text is one path: quotes stay, blanks do not split it.
+        if (!commandLine.empty()) {
+            AggiungiLstVw(files_, commandLine);
+        }
+        FlyStep_ = 0;
+        layout_.ExplorerHeight = frmExp_->height();
+        layout_.ElabTopOffset = frmElab_->y() - layout_.ExplorerHeight;
+        layout_.WindowBaseHeight = height() - layout_.ExplorerHeight;
+        layout_.FolderHomeLeft = band().anFold()->x();
+        layout_.SafeHomeLeft = band().anSafe()->x();
+        timer1_->stop();
+        band().progressToZero();
+        lastPercent_ = 0;
+        session_.AbortRequested = false;
+        frmElab_->lstLog()->clearLog();
+    } catch (const std::exception& error) {
+        FatalError(*this, std::string(error.what()) + " in procedura Load Form1");
+        return false;
+    }
+    return true;
+}
+
+void Form1::toolExpButtonClick(int index) {
+    switch (index) {
+        case 1: {
+            ExplorerList& list = *frmExp_->expList();
+            auto mode = static_cast<std::int16_t>(list.ViewMode() + 1);
+            if (mode > 3) {
+                mode = 0;
+            }
+            list.setViewMode(mode);
+            break;
+        }
+        case 2:
+            frmElab_->lstVwFile()->deleteSelected();
+            break;
+        case 3:
+            frmElab_->lstVwFile()->clearAll();
+            break;
+        case 4:
+            SaveLogCommand(this, *this, frmElab_->lstLog()->entries());
+            break;
+        case 6:
+            FrmAbout1::Show(this);
+            break;
+        case 7: {
+            Message help;
+            help.text = "Help is currently under development";
+            help.title = kWindowCaption;
+            help.icon = MessageIcon::Information;
+            MessageBox::show(this, help);
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void Form1::expListItemClick() {
+    const ExplorerList& list = *frmExp_->expList();
+    const QString path = list.ClickedPath();
+    const std::int32_t attributes = list.ClickedAttributes();
+    // Archive bit alone: folders, read-only and hidden files add nothing, without a word.
+    if (attributes == ExplorerList::kArchive && !path.isEmpty()) {
+        AggiungiLstVw(files_, QFile::encodeName(path).toStdString());
+    }
+}
+
+void Form1::runBatch(bool decrypting) {
+    if (running_) {
+        return;
+    }
+    if (!FrmPWD::Ask(this, session_.options)) {
+        return;
+    }
+    running_ = true;
+    RunSummary summary;
+    try {
+        summary = decrypting ? DeCryptRun(session_, files_) : EnCryptRun(session_, files_);
+    } catch (const std::exception& error) {
+        FatalError(*this, std::string("Errore: ") + error.what() + " in procedura " +
+                              (decrypting ? "cmdDeCry_Click" : "cmdCrypt_Click"));
+        summary.fatal = true;
+    }
+    running_ = false;
+    if (summary.fatal) {
+        // The report has been dismissed; the program ends here, leaving its files as they are.
+        timer1_->stop();
+        if (fatal_) {
+            fatal_();
+        } else {
+            hide();
+            QCoreApplication::exit(1);
+        }
+        return;
+    }
+    emit runFinished();
+}
+
+void Form1::appendLog(const std::string& entry) {
+    frmElab_->lstLog()->append(entry);
+}
+
+MessageAnswer Form1::showMessage(const Message& message) {
+    return MessageBox::show(isVisible() ? this : nullptr, message);
+}
+
+void Form1::pumpEvents(int maxWaitMs) {
+    if (maxWaitMs <= 0) {
+        QCoreApplication::processEvents();
+        return;
+    }
+    // Sleep until something happens, but no longer than asked: the wake-up timer guarantees an
+    // event, so the wait neither spins nor hangs.
+    QTimer wake;
+    wake.setSingleShot(true);
+    wake.start(maxWaitMs);
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}
+
+void Form1::viewEvent(ViewEvent event) {
+    switch (event) {
+        case ViewEvent::TimerOn:
+            timer1_->start();
+            break;
+        case ViewEvent::TimerOff:
+            timer1_->stop();
+            break;
+        case ViewEvent::ProgressToZero:
+            band().progressToZero();
+            lastPercent_ = 0;
+            break;
+        case ViewEvent::EnterEncrypting:
+            enterProcessing(false);
+            break;
+        case ViewEvent::EnterDecrypting:
+            enterProcessing(true);
+            break;
+        case ViewEvent::LeaveProcessing:
+            leaveProcessing();
+            break;
+    }
+}
+
+WallClock::time_point Form1::now() {
+    return clock_ ? clock_() : WallClock::now();
+}
+
+void Form1::enterProcessing(bool decrypting) {
+    band().placePictures(decrypting, layout_.FolderHomeLeft, layout_.SafeHomeLeft);
+    // The explorer frame folds away and the processing frame moves up, bringing the progress
+    // band, which lies below the window's edge in the normal layout, into view.
+    frmExp_->resize(frmExp_->width(), Px(10));
+    frmElab_->move(frmElab_->x(), layout_.ElabTopOffset + frmExp_->height());
+    setFixedHeight(layout_.WindowBaseHeight + Px(1100));
+    frmElab_->cmdCrypt()->setEnabled(false);
+    frmElab_->cmdDeCry()->setEnabled(false);
+    frmElab_->lstVwFile()->setEnabled(false);
+    frmExp_->toolExp()->setEnabled(false);
+}
+
+void Form1::leaveProcessing() {
+    frmExp_->resize(frmExp_->width(), layout_.ExplorerHeight);
+    frmElab_->move(frmElab_->x(), layout_.ElabTopOffset + frmExp_->height());
+    setFixedHeight(layout_.ExplorerHeight + layout_.WindowBaseHeight);
+    frmElab_->cmdCrypt()->setEnabled(true);
+    frmElab_->cmdDeCry()->setEnabled(true);
+    frmElab_->lstVwFile()->setEnabled(true);
+    setWindowTitle(QLatin1String(kWindowCaption));
+    frmExp_->toolExp()->setEnabled(true);
+    frmExp_->expList()->setShownFolder(frmExp_->expTree()->SelectedFolder());
+}
+
+void Form1::timer1Tick() {
+    const TickView view = Tick(session_.counters, SecondsOfDay(now()), FlyStep_, lastPercent_);
+    lastPercent_ = view.percent;
+    band().showTick(view);
+    setWindowTitle(QString::fromStdString(view.caption));
+}
+
+void Form1::closeEvent(QCloseEvent* event) {
+    // Never refused: a run in progress notices the flag at its next check and winds down
+    // before the program ends.
+    session_.AbortRequested = true;
+    event->accept();
+}
+
+ProgressBand& Form1::band() const {
+    return *frmElab_->band();
+}
+
+}  // namespace tarvok::gui

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QWidget>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "runs/FileList.h"
+#include "fileops/Session.h"
+#include "common/FrontEnd.h"
+
+class QTimer;
+
+namespace tarvok::gui {
+
+class ProcessingFrame;
+class ExplorerFrame;
+class ProgressBand;
+
+// Form1: the program's window. It lays out the two frames, hands button presses to the core's
+// batch runs, and is the core's front end: log, message boxes, event pump, processing view.
+class Form1 : public QWidget, public FrontEnd {
+    Q_OBJECT
+public:
+    explicit Form1(QWidget* parent = nullptr);
+    ~Form1() override;
+
+    // Start-up after the single-instance test: the command-line path, the layout values, the
+    // timer, the bar, the abort flag, the log. False when a trapped error ended the start (the
+    // report has been shown).
+    bool startUp(const std::string& commandLine);
+
+    void appendLog(const std::string& entry) override;
+    MessageAnswer showMessage(const Message& message) override;
+    void pumpEvents(int maxWaitMs = 0) override;
+    void viewEvent(ViewEvent event) override;
+    WallClock::time_point now() override;
+
+    // The layout values measured at start-up, in logical pixels.
+    struct LayoutValues {
+        int ExplorerHeight = 0;
+        int ElabTopOffset = 0;
+        int WindowBaseHeight = 0;
+        int FolderHomeLeft = 0;
+        int SafeHomeLeft = 0;
+    };
+    const LayoutValues& layoutValues() const { return layout_; }
+
+    Session& session() { return session_; }
+    FileList& files() { return files_; }
+    ExplorerFrame* frmExp() const { return frmExp_; }
+    ProcessingFrame* frmElab() const { return frmElab_; }
+    bool running() const { return running_; }
+
+    // Test hooks: the clock behind now(), and what happens after a fatal error (by default the
+    // program ends with exit code 1).
+    void setClock(std::function<WallClock::time_point()> clock) { clock_ = std::move(clock); }
+    void setFatalHandler(std::function<void()> handler) { fatal_ = std::move(handler); }
+    // One tick of Timer1; public so that tests need not wait for the timer.
+    void timer1Tick();
+
+signals:
+    void runFinished();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    // The toolbar's buttons by index, and a click in the explorer list.
+    void toolExpButtonClick(int index);
+    void expListItemClick();
+    void runBatch(bool decrypting);
+    // The window's half of the core's ElabForm: the layout and enabled states of processing
+    // mode, and back.
+    void enterProcessing(bool decrypting);
+    void leaveProcessing();
+    ProgressBand& band() const;
+
+    Session session_{*this};
+    FileList files_;
+    ExplorerFrame* frmExp_;
+    ProcessingFrame* frmElab_;
+    QTimer* timer1_;
+    LayoutValues layout_;
+    std::int16_t FlyStep_ = 0;
+    std::int64_t lastPercent_ = 0;
+    bool running_ = false;
+    std::function<WallClock::time_point()> clock_;
+    std::function<void()> fatal_;
+};
+
+}  // namespace tarvok::gui

@@ -1,0 +1,41 @@
+#include "mainwindow/ProcessingFrame.h"
+
+#include <QLabel>
+
+#include "mainwindow/FileListView.h"
+#include "mainwindow/LogView.h"
+#include "mainwindow/ProgressBand.h"
+#include "widgets/HoverButton.h"
+#include "widgets/PictureBox.h"
+#include "widgets/Twips.h"
+
+namespace tarvok::gui {
+
+ProcessingFrame::ProcessingFrame(FileList& files, QWidget* parent)
+    : QGroupBox(QStringLiteral("Processing Files"), parent) {
+    setObjectName(QStringLiteral("frmElab"));
+
+    cmdCrypt_ = new HoverButton(QStringLiteral("EnCrypt"), this);
+    cmdCrypt_->setObjectName(QStringLiteral("cmdCrypt"));
+    cmdCrypt_->setGeometry(TwipsRect(600, 120, 735, 495));
+    PictureBox(this, "Picture1", QStringLiteral("lock.svg"), TwipsRect(0, 120, 495, 495),
+               QSize(28, 28));
+
+    cmdDeCry_ = new HoverButton(QStringLiteral("DeCrypt"), this);
+    cmdDeCry_->setObjectName(QStringLiteral("cmdDeCry"));
+    cmdDeCry_->setGeometry(TwipsRect(600, 720, 735, 495));
+    PictureBox(this, "Picture2", QStringLiteral("lockopen.svg"), TwipsRect(0, 720, 495, 615),
+               QSize(28, 28));
+
+    lstVwFile_ = new FileListView(files, this);
+    lstVwFile_->setGeometry(TwipsRect(1440, 45, 7650, 1320));
+
+    lstLog_ = new LogView(this);
+    lstLog_->setGeometry(TwipsRect(360, 1440, 8730, 1200));
+    PictureBox(this, "Image2", QStringLiteral("logstrip.svg"), TwipsRect(0, 1560, 300, 900),
+               QSize(20, 60));
+
+    band_ = new ProgressBand(this);
+}
+
+}  // namespace tarvok::gui

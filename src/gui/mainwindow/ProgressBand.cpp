@@ -1,0 +1,92 @@
+#include "mainwindow/ProgressBand.h"
+
+#include <QFontMetrics>
+#include <QLabel>
+#include <QProgressBar>
+#include <algorithm>
+
+#include "widgets/HoverButton.h"
+#include "widgets/Images.h"
+#include "widgets/PictureBox.h"
+#include "widgets/Twips.h"
+
+namespace tarvok::gui {
+
+namespace {
+
+// The folder and the safe, and the smaller document that flies between them.
+constexpr QSize kHomePictureSize(32, 32);
+constexpr QSize kFlyPictureSize(24, 24);
+
+// The estimate is longer than its designed box in wide desktop fonts: it shrinks to fit rather
+// than lose its end.
+void SetFittedText(QLabel* label, const QString& text) {
+    QFont font = label->parentWidget()->font();
+    while (font.pointSizeF() > 6.0 &&
+           QFontMetrics(font).horizontalAdvance(text) > label->contentsRect().width()) {
+        font.setPointSizeF(font.pointSizeF() - 0.5);
+    }
+    label->setFont(font);
+    label->setText(text);
+}
+
+}  // namespace
+
+ProgressBand::ProgressBand(QWidget* frame) : QObject(frame) {
+    barra_ = new QProgressBar(frame);
+    barra_->setObjectName(QStringLiteral("barra"));
+    barra_->setGeometry(TwipsRect(360, 2880, 5325, 300));
+    barra_->setToolTip(QStringLiteral("Elaboration Progess"));
+    barra_->setRange(0, 100);
+    barra_->setValue(0);
+    barra_->setFormat(QString::fromStdString(BarCaption(0)));
+
+    lblStatus_ = new QLabel(QStringLiteral("."), frame);
+    lblStatus_->setObjectName(QStringLiteral("lblStatus"));
+    lblStatus_->setGeometry(TwipsRect(5805, 2880, 3255, 300));
+
+    cmdStop_ = new HoverButton(QString(), frame);
+    cmdStop_->setObjectName(QStringLiteral("cmdStop"));
+    cmdStop_->setGeometry(TwipsRect(8280, 3240, 735, 615));
+    cmdStop_->setIcon(ImageIcon(QStringLiteral("Stop")));
+    cmdStop_->setIconSize(QSize(32, 32));
+    cmdStop_->setToolTip(QStringLiteral("Abort the Procedure!"));
+
+    anFold_ = PictureBox(frame, "anFold", QStringLiteral("folder.svg"),
+                         TwipsRect(3000, 3330, 510, 510), kHomePictureSize);
+    anSafe_ = PictureBox(frame, "anSafe", QStringLiteral("safe.svg"),
+                         TwipsRect(5370, 3330, 555, 510), kHomePictureSize);
+    static constexpr std::array<std::array<int, 2>, 5> kFlyPlaces = {
+        {{3360, 3285}, {3840, 3240}, {4320, 3240}, {4680, 3240}, {5040, 3360}}};
+    for (std::size_t i = 0; i < anFly_.size(); ++i) {
+        anFly_[i] =
+            PictureBox(frame, "anFly", QStringLiteral("doc.svg"),
+                       TwipsRect(kFlyPlaces[i][0], kFlyPlaces[i][1], 555, 510), kFlyPictureSize);
+        anFly_[i]->setProperty("Index", static_cast<int>(i));
+        anFly_[i]->hide();
+    }
+}
+
+void ProgressBand::showTick(const TickView& view) {
+    barra_->setValue(static_cast<int>(std::clamp<std::int64_t>(view.percent, 0, 100)));
+    barra_->setFormat(QString::fromStdString(BarCaption(view.percent)));
+    SetFittedText(lblStatus_, QString::fromStdString(view.status));
+    if (view.fly.show >= 0) {
+        anFly(view.fly.show)->show();
+    }
+    if (view.fly.hide >= 0) {
+        anFly(view.fly.hide)->hide();
+    }
+}
+
+void ProgressBand::progressToZero() {
+    barra_->setValue(0);
+    barra_->setFormat(QString::fromStdString(BarCaption(0)));
+}
+
+void ProgressBand::placePictures(bool decrypting, int folderHomeLeft, int safeHomeLeft) {
+    anFold_->move(decrypting ? safeHomeLeft : folderHomeLeft, anFold_->y());
+    anSafe_->move(decrypting ? folderHomeLeft : safeHomeLeft, anSafe_->y());
+}
+
+}  // namespace tarvok::gui

@@ -1,0 +1,69 @@
+#include "widgets/Images.h"
+
+#include <QHash>
+#include <QPainter>
+#include <QSvgRenderer>
+
+// Resources of a static library must be registered by hand.
+static void RegisterTarvokResources() {
+    Q_INIT_RESOURCE(tarvok);
+}
+
+namespace tarvok::gui {
+
+namespace {
+
+struct ImageEntry {
+    const char* file;
+    const char* themeName;  // nullptr: no standard icon for the role
+};
+
+const QHash<QString, ImageEntry>& ImageList1() {
+    static const QHash<QString, ImageEntry> images = {
+        {QStringLiteral("Delete"), {"delete.svg", "edit-delete"}},
+        {QStringLiteral("Safe"), {"safe.svg", nullptr}},
+        {QStringLiteral("Question"), {"question.svg", "help-browser"}},
+        {QStringLiteral("Tool"), {"tool.svg", nullptr}},
+        {QStringLiteral("LockOpen"), {"lockopen.svg", nullptr}},
+        {QStringLiteral("Lock"), {"lock.svg", nullptr}},
+        {QStringLiteral("Stop"), {"stop.svg", "process-stop"}},
+        {QStringLiteral("Trash"), {"trash.svg", "user-trash"}},
+        {QStringLiteral("Disk"), {"disk.svg", "document-save"}},
+        {QStringLiteral("Folder"), {"folder.svg", "folder"}},
+        {QStringLiteral("Doc"), {"doc.svg", "text-x-generic"}},
+    };
+    return images;
+}
+
+}  // namespace
+
+void InitImages() {
+    static const bool done = [] {
+        RegisterTarvokResources();
+        return true;
+    }();
+    (void)done;
+}
+
+QIcon ImageIcon(const QString& key) {
+    const auto found = ImageList1().constFind(key);
+    if (found == ImageList1().constEnd()) {
+        return {};
+    }
+    const QIcon own(QStringLiteral(":/images/") + QLatin1String(found->file));
+    if (found->themeName == nullptr) {
+        return own;
+    }
+    return QIcon::fromTheme(QLatin1String(found->themeName), own);
+}
+
+QPixmap Picture(const QString& file, QSize size) {
+    QSvgRenderer renderer(QStringLiteral(":/images/") + file);
+    QPixmap pixmap(size);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    renderer.render(&painter);
+    return pixmap;
+}
+
+}  // namespace tarvok::gui

@@ -1,0 +1,18 @@
+# The window's layers include only downwards: mainwindow -> dialogs -> widgets -> core.
+# Run as: cmake -DGUI_DIR=<src/gui> -P LayersCheck.cmake; fails naming every include that points up.
+set(above_widgets "dialogs|mainwindow")
+set(above_dialogs "mainwindow")
+set(wrong "")
+foreach(layer widgets dialogs)
+  file(GLOB sources "${GUI_DIR}/${layer}/*.h" "${GUI_DIR}/${layer}/*.cpp")
+  foreach(source ${sources})
+    file(STRINGS "${source}" lines REGEX "^#include \"(${above_${layer}})/")
+    foreach(line ${lines})
+      list(APPEND wrong "${source}: ${line}")
+    endforeach()
+  endforeach()
+endforeach()
+if(wrong)
+  list(JOIN wrong "\n  " report)
+  message(FATAL_ERROR "includes that point up a layer:\n  ${report}")
+endif()

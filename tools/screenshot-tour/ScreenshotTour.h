@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace tarvok::gui {
+
+class Form1;
+
+// Drives the real window through one EnCrypt run and saves pictures of it into a folder: the
+// normal layout, the password dialog, processing mode and the window after the run, and before
+// the run each view mode of the explorer list and the about box. The files join the list first.
+// The application ends afterwards.
+void StartScreenshotTour(Form1& form, const QString& folder, const QStringList& files);
+
+}  // namespace tarvok::gui

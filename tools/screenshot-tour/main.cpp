@@ -1,0 +1,33 @@
+// The window as the program shows it, driven through one EnCrypt run with a fixed password while
+// pictures of it are saved. For the README and for checking the layout by eye, not for users.
+//
+//   tarvok_screenshot_tour FOLDER [FILE...]
+//
+// The pictures go into FOLDER; the FILEs join the file list and are encrypted next to themselves.
+#include <QApplication>
+#include <QStringList>
+#include <cstdio>
+
+#include "ScreenshotTour.h"
+#include "mainwindow/MainWindow.h"
+#include "widgets/ProductTexts.h"
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QLatin1String(tarvok::gui::kApplicationName));
+    QStringList args = QApplication::arguments();
+    if (args.size() < 2) {
+        std::fprintf(stderr, "usage: tarvok_screenshot_tour FOLDER [FILE...]\n");
+        return 2;
+    }
+    args.removeFirst();
+    const QString folder = args.takeFirst();
+
+    tarvok::gui::Form1 form;
+    if (!form.startUp("")) {
+        return 1;
+    }
+    form.show();
+    tarvok::gui::StartScreenshotTour(form, folder, args);
+    return app.exec();
+}
