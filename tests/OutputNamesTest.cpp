@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "fileops/OutputNames.h"
+#include "formats/tvk1/StoredNames.h"
 
 namespace tarvok {
 namespace {

@@ -19,7 +19,7 @@
 #include <utility>
 #include <vector>
 
-#include "fileops/ArchiveProblems.h"
+#include "formats/tvk1/ArchiveProblems.h"
 #include "zip/ZipStored.h"
 #include "zip/WriteBehind.h"
 #include "support/ArchiveFile.h"

@@ -7,10 +7,11 @@
 #include <string_view>
 #include <vector>
 
-#include "fileops/ArchiveProblems.h"
+#include "common/Cp1252.h"
+#include "formats/tvk1/ArchiveHeader.h"
+#include "formats/tvk1/ArchiveProblems.h"
 #include "formats/tvk1/FileHeader.h"
 #include "zip/ZipArchive.h"
-#include "common/Cp1252.h"
 
 namespace tarvok::cli {
 
@@ -118,34 +119,13 @@ std::string IsoDateOf(double stampDate) {
 
 InspectResult Inspect(const std::string& path) {
     InspectResult r;
-    auto opened = zip::EntryReader::Open(path, zip::kEntryName);
-    if (!opened.reader) {
-        r.error = path + ": " + ArchiveOpenProblem(opened);
+    const ArchiveHeader read = ReadArchiveHeader(path, [](std::uint64_t) {});
+    if (!read.ok()) {
+        r.error = path + ": " + read.problem;
         return r;
     }
-    zip::EntryReader& reader = *opened.reader;
-    std::vector<std::uint8_t> bytes;
-    DecodedHeader decoded;
-    std::uint8_t chunk[64 * 1024];
-    for (;;) {
-        decoded = DecodeHeader(bytes);
-        if (decoded.error != HeaderError::Truncated || bytes.size() >= kMaxHeaderBytes) {
-            break;
-        }
-        const std::int64_t n = reader.read(chunk, sizeof chunk);
-        if (n < 0) {
-            r.error = path + ": " + ArchiveReadProblem(reader);
-            return r;
-        }
-        if (n == 0) {
-            break;
-        }
-        bytes.insert(bytes.end(), chunk, chunk + n);
-    }
-    if (decoded.error != HeaderError::None) {
-        r.error = path + ": has a short or malformed header";
-        return r;
-    }
+    const zip::EntryReader& reader = *read.reader;
+    const DecodedHeader& decoded = read.decoded;
     const FileHeader& h = decoded.header;
     const std::uint64_t size = reader.size();
     const std::uint64_t packed = reader.compressedSize();

@@ -3,20 +3,16 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
-#include <vector>
 
-#include "fileops/ArchiveProblems.h"
-#include "formats/tvk1/FileHeader.h"
-#include "formats/tvk1/KeyStream.h"
-#include "fileops/OutputNames.h"
-#include "fileops/FileSteps.h"
-#include "fileops/RunOutputs.h"
-#include "zip/WriteBehind.h"
-#include "common/Cp1252.h"
-#include "os/FileAttributes.h"
 #include "common/LogText.h"
 #include "common/Module1.h"
+#include "fileops/FileSteps.h"
+#include "fileops/FormatOfFile.h"
+#include "fileops/OutputNames.h"
+#include "fileops/RunOutputs.h"
+#include "os/FileAttributes.h"
 #include "os/SafeOutput.h"
+#include "zip/WriteBehind.h"
 
 namespace tarvok {
 
@@ -25,43 +21,6 @@ namespace {
 constexpr const char* kProcedure = "DeCrypta";
 constexpr std::int32_t kWrongPasswordWaitSeconds = 8;
 
-// The header and the first payload bytes, read from the entry's start.
-struct HeaderRead {
-    DecodedHeader decoded;
-    std::vector<std::uint8_t> payloadStart;  // bytes after the header already read
-    std::string problem;                     // non-empty when the file is bad input
-};
-
-HeaderRead ReadHeader(zip::EntryReader& reader, InputInHand& input) {
-    HeaderRead h;
-    std::vector<std::uint8_t> buf;
-    std::uint8_t chunk[64 * 1024];
-    for (;;) {
-        h.decoded = DecodeHeader(buf);
-        if (h.decoded.error != HeaderError::Truncated || buf.size() >= kMaxHeaderBytes) {
-            break;
-        }
-        const std::int64_t n = reader.read(chunk, sizeof chunk);
-        if (n < 0) {
-            h.problem = ArchiveReadProblem(reader);
-            return h;
-        }
-        if (n == 0) {
-            break;
-        }
-        buf.insert(buf.end(), chunk, chunk + n);
-        input.Advance(static_cast<std::uint64_t>(n));
-    }
-    if (h.decoded.error != HeaderError::None) {
-        h.problem = "has a short or malformed header";
-    } else if (!IsSafeStoredName(h.decoded.header.SourceName)) {
-        h.problem = "holds an unsafe stored name";
-    } else {
-        h.payloadStart.assign(buf.begin() + static_cast<std::ptrdiff_t>(h.decoded.size), buf.end());
-    }
-    return h;
-}
-
 enum class StreamOutcome { Written, Aborted, BadArchive, WriteFailed };
 
 // Deciphers the payload into the output, pumping events and reading the abort flag after every
@@ -69,27 +28,21 @@ enum class StreamOutcome { Written, Aborted, BadArchive, WriteFailed };
 // Large entries are written on a second thread while the next chunk is read; the outcome is
 // the one writing in order would give: a write that failed counts before what the reading
 // found afterwards.
-StreamOutcome StreamPayload(Session& s, zip::EntryReader& reader, InputInHand& input,
-                            std::vector<std::uint8_t> first, SafeOutput& output,
+StreamOutcome StreamPayload(Session& s, PayloadReader& payload, SafeOutput& output,
                             std::string* problem) {
-    KeyStream keys(s.keys);
     int err = 0;
-    keys.Decipher(first.data(), first.size());
-    if (!output.Write(first.data(), first.size(), &err)) {
-        *problem = ErrnoText(err);
-        return StreamOutcome::WriteFailed;
-    }
     std::optional<WriteBehind> behind;
     std::unique_ptr<std::uint8_t[]> own;
     std::size_t cap = kChunkBytes;
-    if (reader.size() >= kWriteBehindFrom) {
+    if (payload.declaredPlainSize() >= kWriteBehindFrom) {
         behind.emplace([&output](const std::uint8_t* data, std::size_t n,
                                  int* e) { return output.Write(data, n, e); },
                        kWriteBehindBuffers, kChunkBytes);
     } else {
         // Sized to the entry and left uninitialised: zeroing a whole chunk for every small
         // file was a quarter of a run over a folder of 4 KiB files.
-        cap = static_cast<std::size_t>(std::clamp<std::uint64_t>(reader.size(), 1, kChunkBytes));
+        cap = static_cast<std::size_t>(
+            std::clamp<std::uint64_t>(payload.declaredPlainSize(), 1, kChunkBytes));
         own = std::make_unique_for_overwrite<std::uint8_t[]>(cap);
     }
     // Every path out waits for the queued writes first.
@@ -105,19 +58,17 @@ StreamOutcome StreamPayload(Session& s, zip::EntryReader& reader, InputInHand& i
         if (buf == nullptr) {
             return settled(StreamOutcome::WriteFailed);
         }
-        const std::int64_t n = reader.read(buf, cap);
+        const std::int64_t n = payload.Read(buf, cap);
         if (n <= 0) {
             if (behind) {
                 behind->submit(buf, 0);
             }
             if (n < 0) {
-                *problem = ArchiveReadProblem(reader);
+                *problem = payload.problem();
                 return settled(StreamOutcome::BadArchive);
             }
             return settled(s.AbortRequested ? StreamOutcome::Aborted : StreamOutcome::Written);
         }
-        input.Advance(static_cast<std::uint64_t>(n));
-        keys.Decipher(buf, static_cast<std::size_t>(n));
         if (behind) {
             behind->submit(buf, static_cast<std::size_t>(n));
         } else if (!output.Write(buf, static_cast<std::size_t>(n), &err)) {
@@ -184,46 +135,39 @@ std::optional<FileOutcome> SettleExistingOutput(Session& s, const std::string& N
 
 FileOutcome DeCrypta(Session& s, const std::string& NomeFile) {
     s.ui.viewEvent(ViewEvent::TimerOff);
-    auto opened = zip::EntryReader::Open(NomeFile, zip::kEntryName);
-    if (!opened.reader) {
-        LogBadInput(s, NomeFile, ArchiveOpenProblem(opened));
-        return FileOutcome::BadInput;
-    }
-    zip::EntryReader& reader = *opened.reader;
     InputInHand input(s.counters);
-    HeaderRead header = ReadHeader(reader, input);
-    if (!header.problem.empty()) {
-        LogBadInput(s, NomeFile, header.problem);
+    const std::unique_ptr<FileFormat> format = FormatForReading(s, NomeFile);
+    OpenedPayload opened = format->Open(NomeFile, [&input](std::uint64_t n) { input.Advance(n); });
+    if (opened.verdict == OpenVerdict::Broken) {
+        LogBadInput(s, NomeFile, opened.problem);
         return FileOutcome::BadInput;
     }
+    PayloadReader& payload = *opened.reader;
     s.ui.viewEvent(ViewEvent::TimerOn);
-    const bool passwordOk = PasswordMatches(header.decoded.header, s.keys);
-    const std::string OutputPath = DecryptOutputName(
-        NomeFile, s.options.DestinationFolder, Cp1252ToUtf8(header.decoded.header.SourceName));
+    const std::string OutputPath =
+        DecryptOutputName(NomeFile, s.options.DestinationFolder, payload.storedNameUtf8());
 
     if (auto settled = SettleExistingOutput(s, NomeFile, OutputPath)) {
         return *settled;
     }
     // A wrong password writes nothing: an existing output stays as it is, even with overwrite.
-    if (!passwordOk) {
+    if (opened.verdict == OpenVerdict::WrongPassword) {
         return WrongPassword(s, NomeFile);
     }
-    const std::uint64_t payloadBytes =
-        reader.size() - std::min<std::uint64_t>(reader.size(), header.decoded.size);
-    if (const std::string noRoom = NoRoomFor(payloadBytes, OutputPath); !noRoom.empty()) {
+    if (const std::string noRoom = NoRoomFor(payload.declaredPlainSize(), OutputPath);
+        !noRoom.empty()) {
         LogBadInput(s, NomeFile, noRoom);
         return FileOutcome::BadInput;
     }
     SafeOutput output;
     int err = 0;
-    if (!output.Create(OutputPath, reader.identity().permissions(), &err)) {
+    if (!output.Create(OutputPath, payload.identity().permissions(), &err)) {
         TrappedError(s, ErrnoText(err) + " (" + OutputPath + ")", kProcedure);
         return FileOutcome::Fatal;
     }
     AggiungiLog(s.ui, "Decrypting " + NomeFile);
     std::string problem;
-    const StreamOutcome streamed =
-        StreamPayload(s, reader, input, std::move(header.payloadStart), output, &problem);
+    const StreamOutcome streamed = StreamPayload(s, payload, output, &problem);
     s.ui.viewEvent(ViewEvent::TimerOff);
     s.ui.viewEvent(ViewEvent::ProgressToZero);
     if (streamed == StreamOutcome::BadArchive) {
@@ -254,7 +198,7 @@ FileOutcome DeCrypta(Session& s, const std::string& NomeFile) {
     }
     if (s.options.DeleteSource) {
         // Replaced or rewritten since it was opened: what is there now was not decrypted.
-        if (!StillTheFileRead(NomeFile, reader.identity())) {
+        if (!StillTheFileRead(NomeFile, payload.identity())) {
             LogBadInput(s, NomeFile,
                         "changed while it was being decrypted and has not been deleted");
             return FileOutcome::BadInput;

@@ -5,10 +5,10 @@
 #include <cerrno>
 #include <cstring>
 
-#include "fileops/RunOutputs.h"
-#include "os/FileAttributes.h"
 #include "common/LogText.h"
 #include "common/Module1.h"
+#include "fileops/RunOutputs.h"
+#include "os/FileAttributes.h"
 
 namespace tarvok {
 

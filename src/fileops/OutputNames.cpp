@@ -1,7 +1,5 @@
 #include "fileops/OutputNames.h"
 
-#include "formats/tvk1/FileHeader.h"
-#include "common/Cp1252.h"
 #include "common/Module1.h"
 
 namespace tarvok {
@@ -29,10 +27,6 @@ std::string InFolder(std::string_view path, std::string_view destinationFolder,
     return out;
 }
 
-bool IsControl(unsigned char c) {
-    return c < 0x20 || c == 0x7F || c == 0x81 || c == 0x8D || c == 0x8F || c == 0x90 || c == 0x9D;
-}
-
 }  // namespace
 
 bool IsEncryptedFileName(std::string_view path) {
@@ -52,35 +46,6 @@ std::string DecryptOutputName(std::string_view archivePath, std::string_view des
                               std::string_view sourceNameUtf8) {
     return InFolder(archivePath, destinationFolder,
                     std::string(kDecryptedPrefix) + std::string(sourceNameUtf8));
-}
-
-NameProblem StoredNameOf(std::string_view sourcePath, std::string* storedName) {
-    const std::string name = FileNameOf(sourcePath);
-    const auto length = Utf8Length(name);
-    if (length && *length > kMaxSourceNameLen) {
-        return NameProblem::TooLong;
-    }
-    const auto bytes = Utf8ToCp1252(name);
-    if (!bytes || !IsSafeStoredName(*bytes)) {
-        return NameProblem::NotStorable;
-    }
-    if (storedName != nullptr) {
-        *storedName = *bytes;
-    }
-    return NameProblem::None;
-}
-
-bool IsSafeStoredName(std::string_view storedName) {
-    if (storedName.empty() || storedName.size() > kMaxSourceNameLen || storedName == "." ||
-        storedName == "..") {
-        return false;
-    }
-    for (const char c : storedName) {
-        if (c == '/' || c == '\\' || IsControl(static_cast<unsigned char>(c))) {
-            return false;
-        }
-    }
-    return true;
 }
 
 }  // namespace tarvok

@@ -22,14 +22,4 @@ std::string EncryptOutputName(std::string_view sourcePath, std::string_view dest
 std::string DecryptOutputName(std::string_view archivePath, std::string_view destinationFolder,
                               std::string_view sourceNameUtf8);
 
-enum class NameProblem { None, TooLong, NotStorable };
-// The name a source is stored under, as Windows-1252 bytes: at most 60 characters, all of them
-// in the code page and none that a reader would refuse (control characters, separators).
-NameProblem StoredNameOf(std::string_view sourcePath, std::string* storedName);
-
-// Whether a stored name read from an archive is safe to put in a path: not empty, not "." or
-// "..", at most 60 characters, and free of "/", "\" and control characters. A crafted archive
-// must never make Tarvok write outside the output folder.
-bool IsSafeStoredName(std::string_view storedName);
-
 }  // namespace tarvok

@@ -6,10 +6,10 @@
 #include <string>
 #include <utility>
 
-#include "formats/tvk1/KeyMaterial.h"
-#include "zip/ZipArchive.h"
 #include "common/FrontEnd.h"
 #include "common/Secret.h"
+#include "formats/tvk1/KeyMaterial.h"
+#include "zip/ZipArchive.h"
 
 namespace tarvok {
 

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "formats/tvk1/KeyMaterial.h"
 #include "common/FrontEnd.h"
+#include "formats/tvk1/KeyMaterial.h"
 
 namespace tarvok {
 

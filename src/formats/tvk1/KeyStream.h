@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "formats/tvk1/KeyMaterial.h"
 #include "common/Secret.h"
+#include "formats/tvk1/KeyMaterial.h"
 
 namespace tarvok {
 

@@ -1,4 +1,4 @@
-#include "fileops/ArchiveProblems.h"
+#include "formats/tvk1/ArchiveProblems.h"
 
 #include <cstring>
 
@@ -87,6 +87,14 @@ std::string CompressionMethodName(std::uint16_t method) {
         default:
             return "method " + std::to_string(method);
     }
+}
+
+std::string MalformedHeaderProblem() {
+    return "has a short or malformed header";
+}
+
+std::string UnsafeNameProblem() {
+    return "holds an unsafe stored name";
 }
 
 }  // namespace tarvok

@@ -1,0 +1,43 @@
+#include "fileops/PlainSourceFile.h"
+
+#include <algorithm>
+
+namespace tarvok {
+
+namespace {
+constexpr const char* kChanged = "changed while it was being encrypted";
+}  // namespace
+
+std::int64_t PlainSourceFile::Stop(const char* problem) {
+    if (problem != nullptr) {
+        readProblem_ = problem;
+    }
+    stopped_ = true;
+    return -1;
+}
+
+std::int64_t PlainSourceFile::Read(std::uint8_t* buf, std::size_t n) {
+    if (stopped_) {
+        return -1;
+    }
+    if (delivered_ == source_.size()) {
+        std::uint8_t probe = 0;
+        return source_.Read(&probe, 1, &readProblem_) == 0 ? 0 : Stop(kChanged);
+    }
+    n = static_cast<std::size_t>(std::min<std::uint64_t>(n, source_.size() - delivered_));
+    const std::int64_t got = source_.Read(buf, n, &readProblem_);
+    if (got <= 0) {
+        return Stop(got == 0 ? kChanged : nullptr);
+    }
+    delivered_ += static_cast<std::uint64_t>(got);
+    input_.Advance(static_cast<std::uint64_t>(got));
+    s_.ui.pumpEvents();
+    if (s_.AbortRequested) {
+        // The piece in hand still counts; the next read stops the writer.
+        aborted_ = true;
+        stopped_ = true;
+    }
+    return got;
+}
+
+}  // namespace tarvok

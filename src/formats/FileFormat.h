@@ -1,0 +1,96 @@
+#pragma once
+
+// The seam between the per-file operations and an encrypted file format. `Crypta` and
+// `DeCrypta` know how a file travels (names, outputs, progress, abort, deletion); a format knows
+// what the bytes of an encrypted file are. A second format is a new implementation of these
+// classes, not a new branch in the per-file operations.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "os/FileIdentity.h"
+
+namespace tarvok {
+
+// The plaintext a format encrypts: the per-file operation's source, which counts progress,
+// pumps the front end's events and watches the abort flag between chunks.
+class PlainSource {
+public:
+    virtual ~PlainSource() = default;
+    // The number of bytes the file holds; Read delivers exactly that many.
+    virtual std::uint64_t size() const = 0;
+    // Up to n bytes into buf: their count, 0 at the end, or -1 when the format must stop
+    // writing (an abort, or a source that failed or changed: the source keeps the reason).
+    virtual std::int64_t Read(std::uint8_t* buf, std::size_t n) = 0;
+};
+
+// Why a source's name cannot be stored in a format's header.
+enum class NameProblem { None, TooLong, NotStorable };
+
+enum class WriteStatus {
+    Written,
+    StoppedBySource,  // the source returned -1
+    Failed,           // the output could not be written (sysErrno, detail)
+};
+
+struct WriteOutcome {
+    WriteStatus status = WriteStatus::Failed;
+    int sysErrno = 0;    // the system's error code of a failed write, when known
+    std::string detail;  // a plain description when no error code tells it
+};
+
+// One encrypted file opened for reading. The stored name is known and safe; the plaintext
+// is released chunk by chunk, each chunk only once it is known to be good so far.
+class PayloadReader {
+public:
+    virtual ~PayloadReader() = default;
+    // The name the plaintext was stored under (UTF-8).
+    virtual std::string storedNameUtf8() const = 0;
+    // The plaintext's size as the file declares it (checked while reading).
+    virtual std::uint64_t declaredPlainSize() const = 0;
+    // The encrypted file as it was opened: everything is read through that one descriptor.
+    virtual const FileIdentity& identity() const = 0;
+    // Up to cap bytes of plaintext: their count, 0 at the good end, or -1 when the file turns
+    // out to be broken (problem() then says how, in the words that follow its path).
+    virtual std::int64_t Read(std::uint8_t* buf, std::size_t cap) = 0;
+    virtual std::string problem() const = 0;
+};
+
+enum class OpenVerdict {
+    Ready,          // the password fits: read the plaintext
+    WrongPassword,  // the file is sound but the password does not open it; nothing to read
+    Broken,         // not a file of this format, or a damaged one (problem says how)
+};
+
+struct OpenedPayload {
+    OpenVerdict verdict = OpenVerdict::Broken;
+    // With Ready and WrongPassword: the stored name and identity are there either way, so the
+    // output's name can be settled before the password's verdict is acted on.
+    std::unique_ptr<PayloadReader> reader;
+    std::string problem;  // with Broken: the words that follow the file's path in the log
+};
+
+// Called with the number of bytes of the encrypted file consumed, as reading goes on.
+using ConsumedBytes = std::function<void(std::uint64_t)>;
+
+class FileFormat {
+public:
+    virtual ~FileFormat() = default;
+
+    // The name a source is stored under, by the format's own rules (its bytes as the header holds
+    // them in *stored).
+    virtual NameProblem StoredNameOf(std::string_view sourcePath, std::string* stored) const = 0;
+
+    // Writes the whole encrypted file through fd (an empty output open for writing), holding
+    // storedName (already checked by the format's own name rules) and the source's plaintext.
+    virtual WriteOutcome Write(int fd, std::string_view storedName, PlainSource& plain) = 0;
+
+    // Opens an encrypted file for reading. Nothing is written by opening.
+    virtual OpenedPayload Open(const std::string& path, const ConsumedBytes& consumed) = 0;
+};
+
+}  // namespace tarvok

@@ -1,0 +1,53 @@
+#include "formats/tvk1/ArchiveHeader.h"
+
+#include <algorithm>
+
+#include "formats/tvk1/ArchiveProblems.h"
+
+namespace tarvok {
+
+namespace {
+// Headers are short; reading them in small pieces keeps what is read ahead of the payload small.
+constexpr std::size_t kHeaderReadBytes = 64 * 1024;
+}  // namespace
+
+std::uint64_t ArchiveHeader::payloadSize() const {
+    const std::uint64_t entry = reader ? reader->size() : 0;
+    return entry - std::min<std::uint64_t>(entry, decoded.size);
+}
+
+ArchiveHeader ReadArchiveHeader(const std::string& path, const ConsumedBytes& consumed) {
+    ArchiveHeader h;
+    auto opened = zip::EntryReader::Open(path, zip::kEntryName);
+    if (!opened.reader) {
+        h.problem = ArchiveOpenProblem(opened);
+        return h;
+    }
+    h.reader = std::move(opened.reader);
+    std::vector<std::uint8_t> buf;
+    std::vector<std::uint8_t> chunk(kHeaderReadBytes);
+    for (;;) {
+        h.decoded = DecodeHeader(buf);
+        if (h.decoded.error != HeaderError::Truncated || buf.size() >= kMaxHeaderBytes) {
+            break;
+        }
+        const std::int64_t n = h.reader->read(chunk.data(), chunk.size());
+        if (n < 0) {
+            h.problem = ArchiveReadProblem(*h.reader);
+            return h;
+        }
+        if (n == 0) {
+            break;
+        }
+        buf.insert(buf.end(), chunk.begin(), chunk.begin() + n);
+        consumed(static_cast<std::uint64_t>(n));
+    }
+    if (h.decoded.error != HeaderError::None) {
+        h.problem = MalformedHeaderProblem();
+        return h;
+    }
+    h.payloadStart.assign(buf.begin() + static_cast<std::ptrdiff_t>(h.decoded.size), buf.end());
+    return h;
+}
+
+}  // namespace tarvok

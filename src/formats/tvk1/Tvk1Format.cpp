@@ -1,0 +1,170 @@
+#include "formats/tvk1/Tvk1Format.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "common/Cp1252.h"
+#include "formats/tvk1/ArchiveHeader.h"
+#include "formats/tvk1/ArchiveProblems.h"
+#include "formats/tvk1/FileHeader.h"
+#include "formats/tvk1/KeyStream.h"
+#include "formats/tvk1/StoredNames.h"
+
+namespace tarvok {
+
+namespace {
+
+// The plaintext is read in pieces of at most this size, each followed by the source's event
+// pump and abort check.
+constexpr std::size_t kPieceBytes = 1 << 20;
+
+// Hands the archive writer the header, then the enciphered plaintext, one piece at a time.
+class EntryProducer {
+public:
+    EntryProducer(PlainSource& plain, const KeyMaterial& keys, std::vector<std::uint8_t> header)
+        : plain_(plain), keys_(keys), pending_(std::move(header)) {}
+
+    std::int64_t operator()(std::uint8_t* buf, std::size_t cap) {
+        const std::uint64_t left = plain_.size() - delivered_;
+        if (offset_ == pending_.size() && left > 0 &&
+            cap >= std::min<std::uint64_t>(kPieceBytes, left)) {
+            // Straight into the writer's buffer: one copy of every byte less.
+            return Deliver(buf, static_cast<std::size_t>(
+                                    std::min<std::uint64_t>(std::min(cap, kPieceBytes), left)));
+        }
+        if (offset_ == pending_.size() && !Refill()) {
+            return stopped_ ? -1 : 0;
+        }
+        const std::size_t n = std::min(cap, pending_.size() - offset_);
+        std::memcpy(buf, pending_.data() + offset_, n);
+        offset_ += n;
+        return static_cast<std::int64_t>(n);
+    }
+
+private:
+    // False at the end of the plaintext or when the writer must stop.
+    bool Refill() {
+        if (stopped_) {
+            return false;
+        }
+        if (delivered_ == plain_.size()) {
+            // The source confirms that it ends here (a file that grew is not taken whole).
+            std::uint8_t probe = 0;
+            stopped_ = plain_.Read(&probe, 1) != 0;
+            return false;
+        }
+        pending_.resize(static_cast<std::size_t>(
+            std::min<std::uint64_t>(kPieceBytes, plain_.size() - delivered_)));
+        const std::int64_t n = Deliver(pending_.data(), pending_.size());
+        if (n <= 0) {
+            return false;
+        }
+        pending_.resize(static_cast<std::size_t>(n));
+        offset_ = 0;
+        return true;
+    }
+
+    std::int64_t Deliver(std::uint8_t* buf, std::size_t n) {
+        const std::int64_t got = plain_.Read(buf, n);
+        if (got <= 0) {
+            stopped_ = true;
+            return -1;
+        }
+        delivered_ += static_cast<std::uint64_t>(got);
+        keys_.Encipher(buf, static_cast<std::size_t>(got));
+        return got;
+    }
+
+    PlainSource& plain_;
+    KeyStream keys_;
+    std::vector<std::uint8_t> pending_;
+    std::size_t offset_ = 0;
+    std::uint64_t delivered_ = 0;
+    bool stopped_ = false;
+};
+
+// The payload of an opened archive, deciphered as it is read.
+class Tvk1PayloadReader : public PayloadReader {
+public:
+    Tvk1PayloadReader(ArchiveHeader header, const KeyMaterial& keys, ConsumedBytes consumed)
+        : header_(std::move(header)), keys_(keys), consumed_(std::move(consumed)) {}
+
+    std::string storedNameUtf8() const override {
+        return Cp1252ToUtf8(header_.decoded.header.SourceName);
+    }
+    std::uint64_t declaredPlainSize() const override { return header_.payloadSize(); }
+    const FileIdentity& identity() const override { return header_.reader->identity(); }
+
+    std::int64_t Read(std::uint8_t* buf, std::size_t cap) override {
+        // The payload bytes that came with the header go first, topped up from the entry.
+        const std::size_t early = std::min(cap, header_.payloadStart.size() - startOffset_);
+        if (early > 0) {
+            std::memcpy(buf, header_.payloadStart.data() + startOffset_, early);
+            startOffset_ += early;
+        }
+        std::int64_t n = 0;
+        if (early < cap) {
+            n = header_.reader->read(buf + early, cap - early);
+            if (n < 0) {
+                return -1;
+            }
+            consumed_(static_cast<std::uint64_t>(n));
+        }
+        const std::size_t total = early + static_cast<std::size_t>(n);
+        keys_.Decipher(buf, total);
+        return static_cast<std::int64_t>(total);
+    }
+
+    std::string problem() const override { return ArchiveReadProblem(*header_.reader); }
+
+private:
+    ArchiveHeader header_;
+    KeyStream keys_;
+    ConsumedBytes consumed_;
+    std::size_t startOffset_ = 0;
+};
+
+}  // namespace
+
+NameProblem Tvk1Format::StoredNameOf(std::string_view sourcePath, std::string* stored) const {
+    return tarvok::StoredNameOf(sourcePath, stored);
+}
+
+WriteOutcome Tvk1Format::Write(int fd, std::string_view storedName, PlainSource& plain) {
+    const auto header = EncodeHeader(MakeHeader(keys_, storedName, stamp_));
+    const std::uint64_t entrySize = header.size() + plain.size();
+    EntryProducer producer(plain, keys_, header);
+    const zip::WriteResult r = zip::WriteSingleEntryArchive(
+        fd, zip::kEntryName, entrySize, compression_,
+        [&producer](std::uint8_t* buf, std::size_t cap) { return producer(buf, cap); });
+    WriteOutcome out;
+    if (r.ok) {
+        out.status = WriteStatus::Written;
+    } else if (r.stoppedByProducer) {
+        out.status = WriteStatus::StoppedBySource;
+    } else {
+        out.sysErrno = r.sysErrno;
+        out.detail = r.error;
+    }
+    return out;
+}
+
+OpenedPayload Tvk1Format::Open(const std::string& path, const ConsumedBytes& consumed) {
+    OpenedPayload out;
+    ArchiveHeader header = ReadArchiveHeader(path, consumed);
+    if (!header.ok()) {
+        out.problem = header.problem;
+        return out;
+    }
+    if (!IsSafeStoredName(header.decoded.header.SourceName)) {
+        out.problem = UnsafeNameProblem();
+        return out;
+    }
+    out.verdict = PasswordMatches(header.decoded.header, keys_) ? OpenVerdict::Ready
+                                                                : OpenVerdict::WrongPassword;
+    out.reader = std::make_unique<Tvk1PayloadReader>(std::move(header), keys_, consumed);
+    return out;
+}
+
+}  // namespace tarvok

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "formats/FileFormat.h"
+#include "formats/tvk1/KeyMaterial.h"
+#include "os/LocalTime.h"
+#include "zip/ZipArchive.h"
+
+namespace tarvok {
+
+// The 1.0 ".tvk" format: a ZIP archive whose one entry holds the header and the payload under
+// the additive byte cipher. keys must hold the run's password.
+class Tvk1Format : public FileFormat {
+public:
+    // stamp: the moment the header's date is taken from; compression: how new archives store
+    // their entry.
+    Tvk1Format(const KeyMaterial& keys, zip::Method compression, WallClock::time_point stamp)
+        : keys_(keys), compression_(compression), stamp_(stamp) {}
+
+    NameProblem StoredNameOf(std::string_view sourcePath, std::string* stored) const override;
+    WriteOutcome Write(int fd, std::string_view storedName, PlainSource& plain) override;
+    OpenedPayload Open(const std::string& path, const ConsumedBytes& consumed) override;
+
+private:
+    const KeyMaterial& keys_;
+    zip::Method compression_;
+    WallClock::time_point stamp_;
+};
+
+}  // namespace tarvok
