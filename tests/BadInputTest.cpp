@@ -4,13 +4,13 @@
 
 #include <cstring>
 
-#include "fileops/EncryptFile.h"
 #include "fileops/DecryptFile.h"
+#include "fileops/EncryptFile.h"
 #include "formats/tvk1/FileHeader.h"
 #include "formats/tvk1/KeyStream.h"
-#include "zip/ZipArchive.h"
 #include "support/ArchiveFile.h"
 #include "support/SessionFixture.h"
+#include "zip/ZipArchive.h"
 
 namespace tarvok {
 namespace {
@@ -62,27 +62,15 @@ protected:
     }
 };
 
-TEST_F(BadInput, BrokenArchivesAreOneLogLineAndNoOutput) {
-    ExpectRefused(MakeFile("text.tvk", PatternBytes(500)), "is not a ZIP archive");
-    ExpectRefused(Archive("other.tvk", Entry("a.txt"), "something.else"),
-                  "does not hold an encrypted file (no entry ##TMP#tvk#2004.tmp)");
-    ExpectRefused(Archive("empty.tvk", {}), "has a short or malformed header");
-    auto shortHeader = Entry("a.txt", 0);
-    shortHeader.resize(shortHeader.size() - 1);
-    ExpectRefused(Archive("short.tvk", shortHeader), "has a short or malformed header");
+// Broken and hostile archives, one log line each and nothing written, are the vectors
+// (VectorsTest.cpp, tests/data/vectors/EXPECTED); here is what a vector file cannot be.
+
+TEST_F(BadInput, AMissingArchiveIsOneLogLineAndNoOutput) {
     ExpectRefused(dir.file("missing.tvk"), "cannot be read: No such file or directory");
 }
 
-TEST_F(BadInput, StoredNamesThatLeaveTheFolderAreRefused) {
-    ::mkdir(dir.file("inner").c_str(), 0755);
-    for (const std::string name : {"../escape.txt", "/etc/passwd", "..", "a\\b", "x\ny"}) {
-        const std::string archive = Archive("inner/crafted.tvk", Entry(name));
-        ExpectRefused(archive, "holds an unsafe stored name");
-        EXPECT_FALSE(test::Exists(dir.file("escape.txt")));
-        EXPECT_EQ(test::TempDir().entries().size(), 0u);
-    }
-}
-
+// Several chunks are written before the CRC at the entry's end fails, and delete source is on:
+// the output begun is thrown away and the archive stays.
 TEST_F(BadInput, CrcMismatchLeavesNoOutput) {
     const std::string archive = Archive("flip.tvk", Entry("a.txt", 3 << 20));
     auto bytes = test::ReadBytes(archive);

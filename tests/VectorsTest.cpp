@@ -1,12 +1,14 @@
 // Hostile and broken ".tvk" files with the outcome each must have (tests/data/vectors/EXPECTED,
 // written with the files by make_vectors.py). Whatever the file, a failure is one log line
-// naming the file and the problem, nothing is written, and memory and disk stay bounded.
+// naming the file and the problem, nothing is written, and memory and disk stay bounded. Each
+// vector comes under a comment line that says why it is there.
 
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
@@ -25,6 +27,7 @@ struct Vector {
     std::string file;
     std::string outcome;
     std::string text;
+    std::string why;        // the comment line above it
     bool disabled = false;  // a vector Tarvok does not meet yet
 };
 
@@ -36,8 +39,10 @@ std::vector<Vector> LoadVectors(bool disabledOnes) {
     std::vector<Vector> out;
     std::ifstream in(kVectors + "/EXPECTED");
     std::string line;
+    std::string comment;
     while (std::getline(in, line)) {
         if (line.empty() || line[0] == '#') {
+            comment = line.empty() ? "" : line.substr(1);
             continue;
         }
         constexpr std::string_view kDisabled = "DISABLED ";
@@ -48,9 +53,10 @@ std::vector<Vector> LoadVectors(bool disabledOnes) {
         const auto a = line.find(' ');
         const auto b = line.find(' ', a + 1);
         if (disabled == disabledOnes) {
-            out.push_back(
-                {line.substr(0, a), line.substr(a + 1, b - a - 1), line.substr(b + 1), disabled});
+            out.push_back({line.substr(0, a), line.substr(a + 1, b - a - 1), line.substr(b + 1),
+                           comment, disabled});
         }
+        comment.clear();
     }
     return out;
 }
@@ -94,18 +100,41 @@ std::uintmax_t BytesBesides(const std::string& folder, const std::string& except
     return total;
 }
 
-class Vectors : public test::SessionTest, public ::testing::WithParamInterface<Vector> {};
+std::vector<std::string> EntriesOf(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) {
+        names.push_back(e.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class Vectors : public test::SessionTest, public ::testing::WithParamInterface<Vector> {
+protected:
+    // The archive sits in a folder of its own, so that an output or a temporary left beside it,
+    // or a stored name that leads into the folder above, shows.
+    void SetUp() override { ASSERT_EQ(::mkdir(runFolder.c_str(), 0755), 0); }
+
+    void ExpectRunLeft(std::vector<std::string> names) const {
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(EntriesOf(runFolder), names) << "in the folder the run used";
+        ExpectOnlyEntries({"run"});
+    }
+
+    const std::string runFolder = dir.file("run");
+};
 
 TEST_P(Vectors, OutcomeLogAndNothingLeftBehind) {
     const Vector& v = GetParam();
-    const std::string archive = dir.file(v.file);
+    EXPECT_FALSE(v.why.empty()) << "no comment line says why the vector is there";
+    const std::string archive = runFolder + "/" + v.file;
     const auto original = test::ReadBytes(kVectors + "/" + v.file);
     test::WriteBytes(archive, original);
 
     // Every vector declares at most a few KiB; a reader that trusts a size or inflates ahead
     // would show here, between chunks, and in the peak of this test's own process.
     std::uintmax_t peakDisk = 0;
-    ui.onPump = [&](int) { peakDisk = std::max(peakDisk, BytesBesides(dir.path(), v.file)); };
+    ui.onPump = [&](int) { peakDisk = std::max(peakDisk, BytesBesides(runFolder, v.file)); };
     const long rssBefore = PeakRssKiB();
 
     const FileOutcome outcome = DeCrypta(session, archive);
@@ -117,14 +146,14 @@ TEST_P(Vectors, OutcomeLogAndNothingLeftBehind) {
 
     const auto log = LogWithoutTimes();
     if (v.outcome == "Decrypted") {
-        const std::string output = dir.file(v.text);
+        const std::string output = runFolder + "/" + v.text;
         EXPECT_EQ(log, (std::vector<std::string>{"Decrypting " + archive,
                                                  "T: " + archive + " Decrypted in " + output}));
         EXPECT_EQ(test::ReadBytes(output), test::ReadBytes(kVectors + "/" + v.file + ".plain"));
-        ExpectOnlyEntries({v.file, v.text});
+        ExpectRunLeft({v.file, v.text});
         return;
     }
-    ExpectOnlyEntries({v.file});
+    ExpectRunLeft({v.file});
     if (v.outcome == "WrongPassword") {
         EXPECT_EQ(log, (std::vector<std::string>{"Decrypting " + archive, "T: Wrong Password"}));
         return;

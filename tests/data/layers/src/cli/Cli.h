@@ -1,0 +1,3 @@
+#pragma once
+#include "fileops/Steps.h"
+#include "mainwindow/Window.h"

@@ -1,0 +1,3 @@
+#pragma once
+#include "os/Os.h"
+#include "fileops/Steps.h"

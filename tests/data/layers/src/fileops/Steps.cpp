@@ -1,0 +1,1 @@
+#include "Steps.h"

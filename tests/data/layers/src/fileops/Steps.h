@@ -1,0 +1,4 @@
+#pragma once
+#include "common/Common.h"
+#include "../os/Os.h"
+#include "Missing.h"

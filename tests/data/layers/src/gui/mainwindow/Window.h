@@ -1,0 +1,3 @@
+#pragma once
+#include "dialogs/Dialog.h"
+#include "cli/Cli.h"

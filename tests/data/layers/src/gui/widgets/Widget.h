@@ -1,0 +1,3 @@
+#pragma once
+#include "common/Common.h"
+#include "dialogs/Dialog.h"
