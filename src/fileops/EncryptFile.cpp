@@ -87,7 +87,7 @@ FileOutcome Crypta(Session& s, const std::string& NomeFile) {
 
     SourceFile source;
     std::string problem;
-    if (!source.Open(NomeFile, &problem)) {
+    if (!OpenSource(source, NomeFile, &problem)) {
         LogBadInput(s, NomeFile, problem);
         return FileOutcome::BadInput;
     }

@@ -1,7 +1,5 @@
 #include "fileops/FileSteps.h"
 
-#include <fcntl.h>
-#include <unistd.h>
 #include <cerrno>
 #include <cstring>
 
@@ -12,52 +10,19 @@
 
 namespace tarvok {
 
-SourceFile::~SourceFile() {
-    Close();
-}
-
-bool SourceFile::Open(const std::string& path, std::string* reason) {
-    Close();
-    // O_NONBLOCK keeps a FIFO from blocking the open; regular files ignore it.
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd_ < 0) {
-        *reason = "cannot be read: " + ErrnoText(errno);
-        return false;
+bool OpenSource(SourceFile& source, const std::string& path, std::string* problem) {
+    int err = 0;
+    switch (source.Open(path, &err)) {
+        case SourceFile::OpenResult::Opened:
+            return true;
+        case SourceFile::OpenResult::CannotOpen:
+            *problem = "cannot be read: " + ErrnoText(err);
+            return false;
+        case SourceFile::OpenResult::NotRegular:
+            break;
     }
-    const auto identity = FileIdentity::Of(fd_);
-    if (!identity || !identity->regular()) {
-        *reason = "is not a regular file";
-        Close();
-        return false;
-    }
-    identity_ = *identity;
-    return true;
-}
-
-std::int64_t SourceFile::Read(std::uint8_t* buf, std::size_t n, std::string* reason) {
-    for (;;) {
-        const ssize_t r = ::read(fd_, buf, n);
-        if (r >= 0) {
-            return r;
-        }
-        if (errno != EINTR) {
-            *reason = "cannot be read: " + ErrnoText(errno);
-            return -1;
-        }
-    }
-}
-
-void SourceFile::Close() {
-    if (fd_ >= 0) {
-        ::close(fd_);
-        fd_ = -1;
-    }
-}
-
-bool SameFileOnDisk(const std::string& a, const std::string& b) {
-    const FileAttributes x = ReadAttributes(a);
-    const FileAttributes y = ReadAttributes(b);
-    return x.exists && y.exists && x.device == y.device && x.inode == y.inode;
+    *problem = "is not a regular file";
+    return false;
 }
 
 void LogBadInput(Session& session, const std::string& path, const std::string& problem) {

@@ -8,6 +8,7 @@
 #include "fileops/Session.h"
 #include "os/FileIdentity.h"
 #include "os/SafeOutput.h"
+#include "os/SourceFile.h"
 
 namespace tarvok {
 
@@ -16,29 +17,8 @@ namespace tarvok {
 // a few milliseconds.
 inline constexpr std::size_t kChunkBytes = 1 << 20;
 
-// A source file opened for reading, remembered by its identity so that a file replaced or
-// rewritten while Tarvok works on it is never mistaken for the one it read.
-class SourceFile {
-public:
-    SourceFile() = default;
-    ~SourceFile();
-    SourceFile(const SourceFile&) = delete;
-    SourceFile& operator=(const SourceFile&) = delete;
-
-    // False with a plain reason when the path cannot be opened or is not a regular file.
-    bool Open(const std::string& path, std::string* reason);
-    // Reads up to n bytes; 0 at the end, -1 on failure (reason filled).
-    std::int64_t Read(std::uint8_t* buf, std::size_t n, std::string* reason);
-    void Close();
-
-    std::uint64_t size() const { return identity_.size; }
-    // The file as it was opened.
-    const FileIdentity& identity() const { return identity_; }
-
-private:
-    int fd_ = -1;
-    FileIdentity identity_;
-};
+// Opens a source for reading; false with the words that follow its path in a log line.
+bool OpenSource(SourceFile& source, const std::string& path, std::string* problem);
 
 // Marks the current input as open for the timer's ticks while it lives.
 class InputInHand {
@@ -55,9 +35,6 @@ public:
 private:
     RunCounters& counters_;
 };
-
-// Reads a 64-bit identity of a path (device and inode); false when it cannot be read.
-bool SameFileOnDisk(const std::string& a, const std::string& b);
 
 // A bad-input log line: the time, ": ", the listed path, then what is wrong.
 void LogBadInput(Session& session, const std::string& path, const std::string& problem);

@@ -22,12 +22,18 @@ std::int64_t PlainSourceFile::Read(std::uint8_t* buf, std::size_t n) {
     }
     if (delivered_ == source_.size()) {
         std::uint8_t probe = 0;
-        return source_.Read(&probe, 1, &readProblem_) == 0 ? 0 : Stop(kChanged);
+        int err = 0;
+        return source_.Read(&probe, 1, &err) == 0 ? 0 : Stop(kChanged);
     }
     n = static_cast<std::size_t>(std::min<std::uint64_t>(n, source_.size() - delivered_));
-    const std::int64_t got = source_.Read(buf, n, &readProblem_);
-    if (got <= 0) {
-        return Stop(got == 0 ? kChanged : nullptr);
+    int err = 0;
+    const std::int64_t got = source_.Read(buf, n, &err);
+    if (got < 0) {
+        readProblem_ = "cannot be read: " + ErrnoText(err);
+        return Stop(nullptr);
+    }
+    if (got == 0) {
+        return Stop(kChanged);
     }
     delivered_ += static_cast<std::uint64_t>(got);
     input_.Advance(static_cast<std::uint64_t>(got));

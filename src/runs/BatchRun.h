@@ -22,8 +22,8 @@ RunSummary EnCryptRun(Session& session, FileList& list);
 // The DeCrypt run: the same skeleton over the ".tvk" items with DeCrypta.
 RunSummary DeCryptRun(Session& session, FileList& list);
 
-// Enters (true) or leaves (false) processing mode: the view event, the log line, and the abort
-// flag cleared.
+// Abilita = true enters processing mode, false leaves it: the view event, the log line, and the
+// abort flag cleared either way.
 void ElabForm(Session& session, bool Abilita, bool decrypting = false);
 
 }  // namespace tarvok

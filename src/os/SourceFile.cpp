@@ -1,0 +1,59 @@
+#include "os/SourceFile.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "os/FileAttributes.h"
+
+namespace tarvok {
+
+SourceFile::~SourceFile() {
+    Close();
+}
+
+SourceFile::OpenResult SourceFile::Open(const std::string& path, int* err) {
+    Close();
+    // O_NONBLOCK keeps a FIFO from blocking the open; regular files ignore it.
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd_ < 0) {
+        *err = errno;
+        return OpenResult::CannotOpen;
+    }
+    const auto identity = FileIdentity::Of(fd_);
+    if (!identity || !identity->regular()) {
+        Close();
+        return OpenResult::NotRegular;
+    }
+    identity_ = *identity;
+    return OpenResult::Opened;
+}
+
+std::int64_t SourceFile::Read(std::uint8_t* buf, std::size_t n, int* err) {
+    for (;;) {
+        const ssize_t r = ::read(fd_, buf, n);
+        if (r >= 0) {
+            return r;
+        }
+        if (errno != EINTR) {
+            *err = errno;
+            return -1;
+        }
+    }
+}
+
+void SourceFile::Close() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+}
+
+bool SameFileOnDisk(const std::string& a, const std::string& b) {
+    const FileAttributes x = ReadAttributes(a);
+    const FileAttributes y = ReadAttributes(b);
+    return x.exists && y.exists && x.device == y.device && x.inode == y.inode;
+}
+
+}  // namespace tarvok
