@@ -41,8 +41,6 @@ constexpr std::size_t kZip64LocatorBytes = 20;
 constexpr std::size_t kLocalCrcAt = 14;
 constexpr std::size_t kCentralCrcAt = 16;
 
-constexpr std::size_t kBufferBytes = 1 << 20;
-
 class Bytes {
 public:
     void u16(std::uint64_t v) { Put(v, 2); }
@@ -234,9 +232,9 @@ private:
 };
 
 bool StreamSync(int fd, Pump& pump, WriteResult* result) {
-    const auto buf = std::make_unique_for_overwrite<std::uint8_t[]>(kBufferBytes);
+    const auto buf = std::make_unique_for_overwrite<std::uint8_t[]>(kChunkBytes);
     for (;;) {
-        const std::int64_t n = pump.Next(buf.get(), kBufferBytes, result);
+        const std::int64_t n = pump.Next(buf.get(), kChunkBytes, result);
         if (n <= 0) {
             return n == 0;
         }
@@ -251,7 +249,7 @@ bool StreamSync(int fd, Pump& pump, WriteResult* result) {
 bool StreamBehind(int fd, Pump& pump, WriteResult* result) {
     WriteBehind writer([fd](const std::uint8_t* data, std::size_t n,
                             int* err) { return WriteAll(fd, data, n, err); },
-                       kWriteBehindBuffers, kBufferBytes);
+                       kWriteBehindBuffers, kChunkBytes);
     int err = 0;
     for (;;) {
         std::uint8_t* buf = writer.acquire();
@@ -399,9 +397,9 @@ public:
         }
         if (probe && RunsDoAsWell(in, n, compressed_ - before)) {
             z_.next_out = out;
-            z_.avail_out = static_cast<uInt>(kBufferBytes);
+            z_.avail_out = static_cast<uInt>(kChunkBytes);
             deflateParams(&z_, 1, Z_RLE);
-            const std::size_t produced = kBufferBytes - z_.avail_out;
+            const std::size_t produced = kChunkBytes - z_.avail_out;
             compressed_ += produced;
             return WriteAll(fd, out, produced, err);
         }
@@ -415,9 +413,9 @@ private:
     bool Drain(int fd, std::uint8_t* out, int flush, int* err) {
         do {
             z_.next_out = out;
-            z_.avail_out = static_cast<uInt>(kBufferBytes);
+            z_.avail_out = static_cast<uInt>(kChunkBytes);
             deflate(&z_, flush);
-            const std::size_t produced = kBufferBytes - z_.avail_out;
+            const std::size_t produced = kChunkBytes - z_.avail_out;
             if (!WriteAll(fd, out, produced, err)) {
                 return false;
             }
@@ -457,10 +455,10 @@ bool StreamDeflate(int fd, Pump& pump, std::uint64_t* compressed, WriteResult* r
         *result = Failure("Cannot prepare the compression.");
         return false;
     }
-    const auto in = std::make_unique_for_overwrite<std::uint8_t[]>(kBufferBytes);
-    const auto out = std::make_unique_for_overwrite<std::uint8_t[]>(kBufferBytes);
+    const auto in = std::make_unique_for_overwrite<std::uint8_t[]>(kChunkBytes);
+    const auto out = std::make_unique_for_overwrite<std::uint8_t[]>(kChunkBytes);
     for (;;) {
-        const std::int64_t n = pump.Next(in.get(), kBufferBytes, result);
+        const std::int64_t n = pump.Next(in.get(), kChunkBytes, result);
         if (n < 0) {
             return false;
         }
@@ -496,7 +494,7 @@ WriteResult Write(int fd, std::string_view entryName, std::uint64_t entrySize, M
     Pump pump(producer, entrySize);
     WriteResult result;
     const Bytes local = h.Local(entrySize, h.deflate ? 0 : entrySize, 0);
-    if (!h.deflate && entrySize <= kBufferBytes) {
+    if (!h.deflate && entrySize <= kChunkBytes) {
         // The whole archive in one buffer and one write: a folder of small files costs file
         // system calls, not bytes.
         const Bytes tail = h.Tail(entrySize, entrySize, 0, local.size() + entrySize);
