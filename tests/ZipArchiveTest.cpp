@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "fileops/ArchiveProblems.h"
-#include "zip/ZipStored.h"
+#include "zip/ZipWriter.h"
 #include "zip/WriteBehind.h"
 #include "support/ArchiveFile.h"
 #include "support/TempDir.h"

@@ -12,7 +12,8 @@
 #include <cstring>
 
 #include "zip/Crc32.h"
-#include "zip/ZipStored.h"
+#include "zip/ZipStructureReader.h"
+#include "zip/ZipWriter.h"
 
 namespace tarvok::zip {
 

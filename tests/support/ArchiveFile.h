@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "zip/ZipArchive.h"
-#include "zip/ZipStored.h"
+#include "zip/ZipWriter.h"
 
 namespace tarvok::zip {
 

@@ -1,7 +1,5 @@
-#include "zip/ZipStored.h"
+#include "zip/ZipWriter.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,37 +7,18 @@
 #include <cstring>
 #include <ctime>
 #include <memory>
-#include <optional>
+#include <string>
 #include <vector>
 
+#include "os/SafeOutput.h"
 #include "zip/Crc32.h"
 #include "zip/WriteBehind.h"
-#include "os/SafeOutput.h"
-
-#include <zlib.h>
+#include "zip/ZipDeflater.h"
+#include "zip/ZipLayout.h"
 
 namespace tarvok::zip::stored {
 
 namespace {
-
-constexpr std::uint32_t kLocalSig = 0x04034b50;
-constexpr std::uint32_t kCentralSig = 0x02014b50;
-constexpr std::uint32_t kEndSig = 0x06054b50;
-constexpr std::uint32_t kZip64EndSig = 0x06064b50;
-constexpr std::uint32_t kZip64LocatorSig = 0x07064b50;
-constexpr std::uint16_t kZip64ExtraId = 0x0001;
-constexpr std::uint32_t kMarker32 = 0xFFFFFFFF;
-constexpr std::uint16_t kUtf8Flag = 1 << 11;
-// Encrypted, data descriptor, strong encryption, masked local header: none of them ours.
-constexpr std::uint16_t kForeignFlags = 0x0001 | 0x0008 | 0x0040 | 0x2000;
-constexpr std::uint16_t kMadeByUnix = 3 << 8;
-constexpr std::size_t kLocalFixed = 30;
-constexpr std::size_t kCentralFixed = 46;
-constexpr std::size_t kEndFixed = 22;
-constexpr std::size_t kZip64EndFixed = 56;
-constexpr std::size_t kZip64LocatorBytes = 20;
-constexpr std::size_t kLocalCrcAt = 14;
-constexpr std::size_t kCentralCrcAt = 16;
 
 class Bytes {
 public:
@@ -63,58 +42,6 @@ private:
     }
     std::vector<std::uint8_t> b_;
 };
-
-void Put32(std::uint8_t* p, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) {
-        p[i] = static_cast<std::uint8_t>(v >> (8 * i));
-    }
-}
-
-std::uint64_t Get(const std::uint8_t* p, int width) {
-    std::uint64_t v = 0;
-    for (int i = width - 1; i >= 0; --i) {
-        v = (v << 8) | p[i];
-    }
-    return v;
-}
-std::uint32_t Get16(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(Get(p, 2));
-}
-std::uint32_t Get32(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(Get(p, 4));
-}
-std::uint64_t Get64(const std::uint8_t* p) {
-    return Get(p, 8);
-}
-
-// a + b, or nullopt where the sum passes 2^64: offsets and sizes come from the file, and a sum
-// that wrapped would pass any bounds check.
-std::optional<std::uint64_t> CheckedAdd(std::uint64_t a, std::uint64_t b) {
-    std::uint64_t sum = 0;
-    if (__builtin_add_overflow(a, b, &sum)) {
-        return std::nullopt;
-    }
-    return sum;
-}
-
-// The number of bytes read: less than n only at the end of the file; -1 with errno on failure.
-std::int64_t ReadAt(int fd, std::uint8_t* buf, std::size_t n, std::uint64_t offset) {
-    std::size_t done = 0;
-    while (done < n) {
-        const ssize_t r = ::pread(fd, buf + done, n - done, static_cast<off_t>(offset + done));
-        if (r < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return -1;
-        }
-        if (r == 0) {
-            break;
-        }
-        done += static_cast<std::size_t>(r);
-    }
-    return static_cast<std::int64_t>(done);
-}
 
 // libzip's rule for names it guesses: valid UTF-8 with a byte beyond ASCII gets the UTF-8 flag,
 // anything else stays unflagged (CP437 to unzip, raw bytes to Tarvok).
@@ -367,88 +294,6 @@ struct Headers {
     }
 };
 
-// Deflates the entry at level 1, or with zlib's run-length strategy once the first full chunk
-// shows that searching for matches does not pay. On ciphertext of ordinary files it seldom
-// does: the key stream hides repeats unless they recur within a few key periods (measured on
-// 256 MiB of text: level 1 keeps 86 % of the size at 39 MB/s, run-length 85 % at 69 MB/s);
-// highly repetitive files still find their matches at level 1.
-class Deflater {
-public:
-    Deflater() { ok_ = deflateInit2(&z_, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) == Z_OK; }
-    ~Deflater() {
-        if (ok_) {
-            deflateEnd(&z_);
-        }
-    }
-    Deflater(const Deflater&) = delete;
-    Deflater& operator=(const Deflater&) = delete;
-    bool ok() const { return ok_; }
-
-    // Compresses n bytes (finishing the stream when n == 0) and writes the output to fd.
-    bool Feed(int fd, std::uint8_t* out, const std::uint8_t* in, std::size_t n, int* err) {
-        // The first piece large enough to judge by (the producer's first is often a header).
-        const bool probe = !probed_ && n >= kProbeFrom;
-        probed_ = probed_ || probe;
-        const std::uint64_t before = compressed_;
-        z_.next_in = const_cast<Bytef*>(in);
-        z_.avail_in = static_cast<uInt>(n);
-        if (!Drain(fd, out, n == 0 ? Z_FINISH : Z_NO_FLUSH, err)) {
-            return false;
-        }
-        if (probe && RunsDoAsWell(in, n, compressed_ - before)) {
-            z_.next_out = out;
-            z_.avail_out = static_cast<uInt>(kChunkBytes);
-            deflateParams(&z_, 1, Z_RLE);
-            const std::size_t produced = kChunkBytes - z_.avail_out;
-            compressed_ += produced;
-            return WriteAll(fd, out, produced, err);
-        }
-        return true;
-    }
-    std::uint64_t compressed() const { return compressed_; }
-
-private:
-    static constexpr std::size_t kProbeFrom = 64 * 1024;
-
-    bool Drain(int fd, std::uint8_t* out, int flush, int* err) {
-        do {
-            z_.next_out = out;
-            z_.avail_out = static_cast<uInt>(kChunkBytes);
-            deflate(&z_, flush);
-            const std::size_t produced = kChunkBytes - z_.avail_out;
-            if (!WriteAll(fd, out, produced, err)) {
-                return false;
-            }
-            compressed_ += produced;
-        } while (z_.avail_out == 0);
-        return true;
-    }
-
-    // Whether the run-length strategy packs the chunk about as small as level 1 did (which,
-    // without a flush, has emitted most but not all of it: hence the margin).
-    static bool RunsDoAsWell(const std::uint8_t* in, std::size_t n, std::uint64_t level1) {
-        z_stream probe{};
-        if (deflateInit2(&probe, 1, Z_DEFLATED, -15, 8, Z_RLE) != Z_OK) {
-            return false;
-        }
-        const uLong bound = deflateBound(&probe, static_cast<uLong>(n));
-        const auto out = std::make_unique_for_overwrite<std::uint8_t[]>(bound);
-        probe.next_in = const_cast<Bytef*>(in);
-        probe.avail_in = static_cast<uInt>(n);
-        probe.next_out = out.get();
-        probe.avail_out = static_cast<uInt>(bound);
-        deflate(&probe, Z_FINISH);
-        const std::uint64_t runs = probe.total_out;
-        deflateEnd(&probe);
-        return runs <= level1 + level1 / 16 + 1024;
-    }
-
-    z_stream z_{};
-    bool ok_ = false;
-    bool probed_ = false;
-    std::uint64_t compressed_ = 0;
-};
-
 bool StreamDeflate(int fd, Pump& pump, std::uint64_t* compressed, WriteResult* result) {
     Deflater deflater;
     if (!deflater.ok()) {
@@ -558,174 +403,6 @@ WriteResult Write(int fd, std::string_view entryName, std::uint64_t entrySize, M
     }
     result.ok = true;
     return result;
-}
-
-Probe Find(int fd, std::string_view entryName, Entry* entry, int* sysErrno) {
-    const auto readFail = [sysErrno] {
-        *sysErrno = errno;
-        return Probe::ReadFail;
-    };
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        return readFail();
-    }
-    const auto fileSize = static_cast<std::uint64_t>(st.st_size);
-    if (!S_ISREG(st.st_mode) || fileSize < kEndFixed) {
-        return Probe::Other;
-    }
-
-    // The end record, searched backwards past a comment of at most 64 KiB.
-    const auto tailLen =
-        static_cast<std::size_t>(std::min<std::uint64_t>(fileSize, kEndFixed + 0xFFFF));
-    const std::uint64_t tailStart = fileSize - tailLen;
-    std::vector<std::uint8_t> tail(tailLen);
-    const std::int64_t got = ReadAt(fd, tail.data(), tailLen, tailStart);
-    if (got < 0) {
-        return readFail();
-    }
-    if (static_cast<std::size_t>(got) != tailLen) {
-        return Probe::Other;
-    }
-    std::optional<std::size_t> end;
-    for (std::size_t i = tailLen - kEndFixed + 1; i-- > 0;) {
-        if (Get32(&tail[i]) == kEndSig && i + kEndFixed + Get16(&tail[i + 20]) == tailLen) {
-            end = i;
-            break;
-        }
-    }
-    if (!end) {
-        return Probe::Other;
-    }
-    const std::uint8_t* e = &tail[*end];
-    std::uint64_t disk = Get16(e + 4);
-    std::uint64_t cdDisk = Get16(e + 6);
-    std::uint64_t entriesHere = Get16(e + 8);
-    std::uint64_t entries = Get16(e + 10);
-    std::uint64_t cdSize = Get32(e + 12);
-    std::uint64_t cdOffset = Get32(e + 16);
-    std::uint64_t cdEnd = tailStart + *end;
-    if (*end >= kZip64LocatorBytes && Get32(e - kZip64LocatorBytes) == kZip64LocatorSig) {
-        const std::uint8_t* loc = e - kZip64LocatorBytes;
-        if (Get32(loc + 4) != 0 || Get32(loc + 16) != 1) {
-            return Probe::Other;
-        }
-        // The record lies before its locator, or the archive is broken.
-        const std::uint64_t at = Get64(loc + 8);
-        const auto recordEnd = CheckedAdd(at, kZip64EndFixed);
-        if (!recordEnd || *recordEnd > cdEnd - kZip64LocatorBytes) {
-            return Probe::Corrupt;
-        }
-        std::uint8_t rec[kZip64EndFixed];
-        const std::int64_t n = ReadAt(fd, rec, sizeof rec, at);
-        if (n < 0) {
-            return readFail();
-        }
-        if (n != static_cast<std::int64_t>(sizeof rec) || Get32(rec) != kZip64EndSig) {
-            return Probe::Other;
-        }
-        disk = Get32(rec + 16);
-        cdDisk = Get32(rec + 20);
-        entriesHere = Get64(rec + 24);
-        entries = Get64(rec + 32);
-        cdSize = Get64(rec + 40);
-        cdOffset = Get64(rec + 48);
-        cdEnd = at;
-    }
-    if (disk != 0 || cdDisk != 0 || entries != 1 || entriesHere != 1 || cdOffset > cdEnd ||
-        cdEnd - cdOffset != cdSize || cdSize < kCentralFixed ||
-        cdSize > kCentralFixed + 3 * 0xFFFF) {
-        return Probe::Other;
-    }
-
-    std::vector<std::uint8_t> cd(static_cast<std::size_t>(cdSize));
-    const std::int64_t cdGot = ReadAt(fd, cd.data(), cd.size(), cdOffset);
-    if (cdGot < 0) {
-        return readFail();
-    }
-    const std::uint8_t* c = cd.data();
-    if (cdGot != static_cast<std::int64_t>(cd.size()) || Get32(c) != kCentralSig) {
-        return Probe::Other;
-    }
-    const std::uint32_t flags = Get16(c + 8);
-    const std::uint32_t method = Get16(c + 10);
-    const std::uint32_t crc = Get32(c + 16);
-    std::uint64_t compressed = Get32(c + 20);
-    std::uint64_t size = Get32(c + 24);
-    const std::size_t nameLen = Get16(c + 28);
-    const std::size_t extraLen = Get16(c + 30);
-    const std::size_t commentLen = Get16(c + 32);
-    const std::uint32_t startDisk = Get16(c + 34);
-    std::uint64_t localOffset = Get32(c + 42);
-    if (kCentralFixed + nameLen + extraLen + commentLen != cd.size() || (flags & kForeignFlags) ||
-        startDisk != 0 ||
-        std::string_view(reinterpret_cast<const char*>(c + kCentralFixed), nameLen) != entryName) {
-        return Probe::Other;
-    }
-    if (size == kMarker32 || compressed == kMarker32 || localOffset == kMarker32) {
-        const std::uint8_t* x = c + kCentralFixed + nameLen;
-        const std::uint8_t* xEnd = x + extraLen;
-        bool found = false;
-        while (!found && xEnd - x >= 4) {
-            const std::size_t len = Get16(x + 2);
-            if (static_cast<std::size_t>(xEnd - x - 4) < len) {
-                return Probe::Other;
-            }
-            if (Get16(x) == kZip64ExtraId) {
-                found = true;
-                const std::uint8_t* f = x + 4;
-                const std::uint8_t* fEnd = f + len;
-                for (std::uint64_t* field : {&size, &compressed, &localOffset}) {
-                    if (*field != kMarker32) {
-                        continue;
-                    }
-                    if (fEnd - f < 8) {
-                        return Probe::Other;
-                    }
-                    *field = Get64(f);
-                    f += 8;
-                }
-            }
-            x += 4 + len;
-        }
-        if (!found) {
-            return Probe::Other;
-        }
-    }
-    if (method == kMethodStored && compressed != size) {
-        return Probe::Other;
-    }
-    // From here the central directory describes an entry of ours: a local header that says
-    // otherwise is damage, not another archive shape. (libzip lets such archives pass, since
-    // it retries leniently for Info-ZIP's piped archives, which carry a data descriptor.)
-    if (localOffset > cdOffset || cdOffset - localOffset < kLocalFixed + nameLen) {
-        return Probe::Corrupt;
-    }
-
-    std::vector<std::uint8_t> lh(kLocalFixed + nameLen);
-    const std::int64_t lhGot = ReadAt(fd, lh.data(), lh.size(), localOffset);
-    if (lhGot < 0) {
-        return readFail();
-    }
-    const std::uint8_t* l = lh.data();
-    const auto sizeMatches = [](std::uint64_t local32, std::uint64_t actual) {
-        return local32 == actual || local32 == kMarker32;
-    };
-    if (lhGot != static_cast<std::int64_t>(lh.size()) || Get32(l) != kLocalSig ||
-        (Get16(l + 6) & kForeignFlags) || Get16(l + 8) != method || Get32(l + 14) != crc ||
-        !sizeMatches(Get32(l + 18), compressed) || !sizeMatches(Get32(l + 22), size) ||
-        Get16(l + 26) != nameLen || std::memcmp(l + kLocalFixed, c + kCentralFixed, nameLen) != 0) {
-        return Probe::Corrupt;
-    }
-    const auto dataOffset = CheckedAdd(localOffset, kLocalFixed + nameLen + Get16(l + 28));
-    if (!dataOffset || *dataOffset > cdOffset || cdOffset - *dataOffset < compressed) {
-        return Probe::Corrupt;
-    }
-    entry->method = static_cast<std::uint16_t>(method);
-    entry->dataOffset = *dataOffset;
-    entry->compressedSize = compressed;
-    entry->size = size;
-    entry->crc = crc;
-    return Probe::Found;
 }
 
 }  // namespace tarvok::zip::stored

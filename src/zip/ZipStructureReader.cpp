@@ -1,0 +1,218 @@
+#include "zip/ZipStructureReader.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <optional>
+#include <vector>
+
+#include "zip/ZipArchive.h"
+#include "zip/ZipLayout.h"
+
+namespace tarvok::zip::stored {
+
+namespace {
+
+// a + b, or nullopt where the sum passes 2^64: offsets and sizes come from the file, and a sum
+// that wrapped would pass any bounds check.
+std::optional<std::uint64_t> CheckedAdd(std::uint64_t a, std::uint64_t b) {
+    std::uint64_t sum = 0;
+    if (__builtin_add_overflow(a, b, &sum)) {
+        return std::nullopt;
+    }
+    return sum;
+}
+
+// The number of bytes read: less than n only at the end of the file; -1 with errno on failure.
+std::int64_t ReadAt(int fd, std::uint8_t* buf, std::size_t n, std::uint64_t offset) {
+    std::size_t done = 0;
+    while (done < n) {
+        const ssize_t r = ::pread(fd, buf + done, n - done, static_cast<off_t>(offset + done));
+        if (r < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return -1;
+        }
+        if (r == 0) {
+            break;
+        }
+        done += static_cast<std::size_t>(r);
+    }
+    return static_cast<std::int64_t>(done);
+}
+
+}  // namespace
+
+Probe Find(int fd, std::string_view entryName, Entry* entry, int* sysErrno) {
+    const auto readFail = [sysErrno] {
+        *sysErrno = errno;
+        return Probe::ReadFail;
+    };
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        return readFail();
+    }
+    const auto fileSize = static_cast<std::uint64_t>(st.st_size);
+    if (!S_ISREG(st.st_mode) || fileSize < kEndFixed) {
+        return Probe::Other;
+    }
+
+    // The end record, searched backwards past a comment of at most 64 KiB.
+    const auto tailLen =
+        static_cast<std::size_t>(std::min<std::uint64_t>(fileSize, kEndFixed + 0xFFFF));
+    const std::uint64_t tailStart = fileSize - tailLen;
+    std::vector<std::uint8_t> tail(tailLen);
+    const std::int64_t got = ReadAt(fd, tail.data(), tailLen, tailStart);
+    if (got < 0) {
+        return readFail();
+    }
+    if (static_cast<std::size_t>(got) != tailLen) {
+        return Probe::Other;
+    }
+    std::optional<std::size_t> end;
+    for (std::size_t i = tailLen - kEndFixed + 1; i-- > 0;) {
+        if (Get32(&tail[i]) == kEndSig && i + kEndFixed + Get16(&tail[i + 20]) == tailLen) {
+            end = i;
+            break;
+        }
+    }
+    if (!end) {
+        return Probe::Other;
+    }
+    const std::uint8_t* e = &tail[*end];
+    std::uint64_t disk = Get16(e + 4);
+    std::uint64_t cdDisk = Get16(e + 6);
+    std::uint64_t entriesHere = Get16(e + 8);
+    std::uint64_t entries = Get16(e + 10);
+    std::uint64_t cdSize = Get32(e + 12);
+    std::uint64_t cdOffset = Get32(e + 16);
+    std::uint64_t cdEnd = tailStart + *end;
+    if (*end >= kZip64LocatorBytes && Get32(e - kZip64LocatorBytes) == kZip64LocatorSig) {
+        const std::uint8_t* loc = e - kZip64LocatorBytes;
+        if (Get32(loc + 4) != 0 || Get32(loc + 16) != 1) {
+            return Probe::Other;
+        }
+        // The record lies before its locator, or the archive is broken.
+        const std::uint64_t at = Get64(loc + 8);
+        const auto recordEnd = CheckedAdd(at, kZip64EndFixed);
+        if (!recordEnd || *recordEnd > cdEnd - kZip64LocatorBytes) {
+            return Probe::Corrupt;
+        }
+        std::uint8_t rec[kZip64EndFixed];
+        const std::int64_t n = ReadAt(fd, rec, sizeof rec, at);
+        if (n < 0) {
+            return readFail();
+        }
+        if (n != static_cast<std::int64_t>(sizeof rec) || Get32(rec) != kZip64EndSig) {
+            return Probe::Other;
+        }
+        disk = Get32(rec + 16);
+        cdDisk = Get32(rec + 20);
+        entriesHere = Get64(rec + 24);
+        entries = Get64(rec + 32);
+        cdSize = Get64(rec + 40);
+        cdOffset = Get64(rec + 48);
+        cdEnd = at;
+    }
+    if (disk != 0 || cdDisk != 0 || entries != 1 || entriesHere != 1 || cdOffset > cdEnd ||
+        cdEnd - cdOffset != cdSize || cdSize < kCentralFixed ||
+        cdSize > kCentralFixed + 3 * 0xFFFF) {
+        return Probe::Other;
+    }
+
+    std::vector<std::uint8_t> cd(static_cast<std::size_t>(cdSize));
+    const std::int64_t cdGot = ReadAt(fd, cd.data(), cd.size(), cdOffset);
+    if (cdGot < 0) {
+        return readFail();
+    }
+    const std::uint8_t* c = cd.data();
+    if (cdGot != static_cast<std::int64_t>(cd.size()) || Get32(c) != kCentralSig) {
+        return Probe::Other;
+    }
+    const std::uint32_t flags = Get16(c + 8);
+    const std::uint32_t method = Get16(c + 10);
+    const std::uint32_t crc = Get32(c + 16);
+    std::uint64_t compressed = Get32(c + 20);
+    std::uint64_t size = Get32(c + 24);
+    const std::size_t nameLen = Get16(c + 28);
+    const std::size_t extraLen = Get16(c + 30);
+    const std::size_t commentLen = Get16(c + 32);
+    const std::uint32_t startDisk = Get16(c + 34);
+    std::uint64_t localOffset = Get32(c + 42);
+    if (kCentralFixed + nameLen + extraLen + commentLen != cd.size() || (flags & kForeignFlags) ||
+        startDisk != 0 ||
+        std::string_view(reinterpret_cast<const char*>(c + kCentralFixed), nameLen) != entryName) {
+        return Probe::Other;
+    }
+    if (size == kMarker32 || compressed == kMarker32 || localOffset == kMarker32) {
+        const std::uint8_t* x = c + kCentralFixed + nameLen;
+        const std::uint8_t* xEnd = x + extraLen;
+        bool found = false;
+        while (!found && xEnd - x >= 4) {
+            const std::size_t len = Get16(x + 2);
+            if (static_cast<std::size_t>(xEnd - x - 4) < len) {
+                return Probe::Other;
+            }
+            if (Get16(x) == kZip64ExtraId) {
+                found = true;
+                const std::uint8_t* f = x + 4;
+                const std::uint8_t* fEnd = f + len;
+                for (std::uint64_t* field : {&size, &compressed, &localOffset}) {
+                    if (*field != kMarker32) {
+                        continue;
+                    }
+                    if (fEnd - f < 8) {
+                        return Probe::Other;
+                    }
+                    *field = Get64(f);
+                    f += 8;
+                }
+            }
+            x += 4 + len;
+        }
+        if (!found) {
+            return Probe::Other;
+        }
+    }
+    if (method == kMethodStored && compressed != size) {
+        return Probe::Other;
+    }
+    // From here the central directory describes an entry of ours: a local header that says
+    // otherwise is damage, not another archive shape. (libzip lets such archives pass, since
+    // it retries leniently for Info-ZIP's piped archives, which carry a data descriptor.)
+    if (localOffset > cdOffset || cdOffset - localOffset < kLocalFixed + nameLen) {
+        return Probe::Corrupt;
+    }
+
+    std::vector<std::uint8_t> lh(kLocalFixed + nameLen);
+    const std::int64_t lhGot = ReadAt(fd, lh.data(), lh.size(), localOffset);
+    if (lhGot < 0) {
+        return readFail();
+    }
+    const std::uint8_t* l = lh.data();
+    const auto sizeMatches = [](std::uint64_t local32, std::uint64_t actual) {
+        return local32 == actual || local32 == kMarker32;
+    };
+    if (lhGot != static_cast<std::int64_t>(lh.size()) || Get32(l) != kLocalSig ||
+        (Get16(l + 6) & kForeignFlags) || Get16(l + 8) != method || Get32(l + 14) != crc ||
+        !sizeMatches(Get32(l + 18), compressed) || !sizeMatches(Get32(l + 22), size) ||
+        Get16(l + 26) != nameLen || std::memcmp(l + kLocalFixed, c + kCentralFixed, nameLen) != 0) {
+        return Probe::Corrupt;
+    }
+    const auto dataOffset = CheckedAdd(localOffset, kLocalFixed + nameLen + Get16(l + 28));
+    if (!dataOffset || *dataOffset > cdOffset || cdOffset - *dataOffset < compressed) {
+        return Probe::Corrupt;
+    }
+    entry->method = static_cast<std::uint16_t>(method);
+    entry->dataOffset = *dataOffset;
+    entry->compressedSize = compressed;
+    entry->size = size;
+    entry->crc = crc;
+    return Probe::Found;
+}
+
+}  // namespace tarvok::zip::stored
