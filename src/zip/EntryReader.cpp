@@ -13,18 +13,10 @@
 
 #include "zip/Crc32.h"
 #include "zip/ZipStructureReader.h"
-#include "zip/ZipWriter.h"
 
 namespace tarvok::zip {
 
 namespace {
-
-std::string Sentence(std::string text) {
-    if (!text.empty() && text.back() != '.') {
-        text += '.';
-    }
-    return text;
-}
 
 // Opening through a source (rather than zip_open) keeps the system's errno. libzip reads the
 // file already open at fd, through a descriptor of its own, never the path again.
@@ -49,24 +41,6 @@ zip_t* OpenArchive(int fd, int flags, zip_error_t* error) {
     }
     return za;
 }
-
-WriteResult WriteFailure(std::string error, int sysErrno = 0) {
-    WriteResult r;
-    r.error = Sentence(std::move(error));
-    r.sysErrno = sysErrno;
-    return r;
-}
-
-WriteResult WriteArchive(int fd, std::string_view entryName, std::uint64_t entrySize, Method method,
-                         const Producer& producer) {
-    if (entryName.empty() || entryName.find('\0') != std::string_view::npos ||
-        entryName.find('/') != std::string_view::npos) {
-        return WriteFailure("The entry name must be a plain, non-empty file name.");
-    }
-    return stored::Write(fd, entryName, entrySize, method, producer);
-}
-
-// ---- reading ----
 
 ReadProblem Corrupt(ReadFault fault) {
     return {ReadError::Corrupt, fault};
@@ -118,17 +92,12 @@ ReadProblem ClassifyReadError(zip_error_t* error) {
 
 }  // namespace
 
-WriteResult WriteSingleEntryArchive(int fd, std::string_view entryName, std::uint64_t entrySize,
-                                    Method method, const Producer& producer) {
-    return WriteArchive(fd, entryName, entrySize, method, producer);
-}
-
 struct EntryReader::Impl {
-    // A stored entry found by stored::Find is read straight from fd; anything else goes
+    // A stored entry found by FindEntry is read straight from fd; anything else goes
     // through libzip.
     int fd = -1;
     FileIdentity identity;
-    stored::Entry entry;
+    EntryLocation entry;
     std::uint32_t crc = 0;
 
     zip_t* archive = nullptr;
@@ -202,8 +171,8 @@ EntryReader::OpenResult EntryReader::Open(const std::string& archivePath,
     impl->fd = fd;
     impl->identity = *identity;
     int sys = 0;
-    switch (stored::Find(fd, entryName, &impl->entry, &sys)) {
-        case stored::Probe::Found:
+    switch (FindEntry(fd, entryName, &impl->entry, &sys)) {
+        case FindOutcome::Found:
             if (impl->entry.method == kMethodStored) {
                 impl->size = impl->entry.size;
                 impl->compressedSize = impl->entry.size;
@@ -213,11 +182,11 @@ EntryReader::OpenResult EntryReader::Open(const std::string& archivePath,
             }
             // Its headers agree; whether and how it is inflated is decided below.
             break;
-        case stored::Probe::ReadFail:
+        case FindOutcome::ReadFail:
             return fail(CannotRead(sys));
-        case stored::Probe::Corrupt:
+        case FindOutcome::Corrupt:
             return fail(Corrupt(ReadFault::Inconsistent));
-        case stored::Probe::Other:
+        case FindOutcome::Other:
             break;
     }
     zip_error_t error;

@@ -5,7 +5,7 @@
 #include "os/SafeOutput.h"
 #include "zip/ZipArchive.h"
 
-namespace tarvok::zip::stored {
+namespace tarvok::zip {
 
 Deflater::Deflater() {
     ok_ = deflateInit2(&z_, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) == Z_OK;
@@ -69,4 +69,4 @@ bool Deflater::RunsDoAsWell(const std::uint8_t* in, std::size_t n, std::uint64_t
     return runs <= level1 + level1 / 16 + 1024;
 }
 
-}  // namespace tarvok::zip::stored
+}  // namespace tarvok::zip

@@ -5,7 +5,7 @@
 
 #include <zlib.h>
 
-namespace tarvok::zip::stored {
+namespace tarvok::zip {
 
 // Deflates the entry at level 1, or with zlib's run-length strategy once the first full chunk
 // shows that searching for matches does not pay. On ciphertext of ordinary files it seldom
@@ -38,4 +38,4 @@ private:
     std::uint64_t compressed_ = 0;
 };
 
-}  // namespace tarvok::zip::stored
+}  // namespace tarvok::zip

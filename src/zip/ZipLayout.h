@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace tarvok::zip::stored {
+namespace tarvok::zip::layout {
 
 inline constexpr std::uint32_t kLocalSig = 0x04034b50;
 inline constexpr std::uint32_t kCentralSig = 0x02014b50;
@@ -49,4 +49,4 @@ inline std::uint64_t Get64(const std::uint8_t* p) {
     return Get(p, 8);
 }
 
-}  // namespace tarvok::zip::stored
+}  // namespace tarvok::zip::layout

@@ -12,9 +12,11 @@
 #include "zip/ZipArchive.h"
 #include "zip/ZipLayout.h"
 
-namespace tarvok::zip::stored {
+namespace tarvok::zip {
 
 namespace {
+
+using namespace layout;
 
 // a + b, or nullopt where the sum passes 2^64: offsets and sizes come from the file, and a sum
 // that wrapped would pass any bounds check.
@@ -47,10 +49,10 @@ std::int64_t ReadAt(int fd, std::uint8_t* buf, std::size_t n, std::uint64_t offs
 
 }  // namespace
 
-Probe Find(int fd, std::string_view entryName, Entry* entry, int* sysErrno) {
+FindOutcome FindEntry(int fd, std::string_view entryName, EntryLocation* entry, int* sysErrno) {
     const auto readFail = [sysErrno] {
         *sysErrno = errno;
-        return Probe::ReadFail;
+        return FindOutcome::ReadFail;
     };
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
@@ -58,7 +60,7 @@ Probe Find(int fd, std::string_view entryName, Entry* entry, int* sysErrno) {
     }
     const auto fileSize = static_cast<std::uint64_t>(st.st_size);
     if (!S_ISREG(st.st_mode) || fileSize < kEndFixed) {
-        return Probe::Other;
+        return FindOutcome::Other;
     }
 
     // The end record, searched backwards past a comment of at most 64 KiB.
@@ -71,7 +73,7 @@ Probe Find(int fd, std::string_view entryName, Entry* entry, int* sysErrno) {
         return readFail();
     }
     if (static_cast<std::size_t>(got) != tailLen) {
-        return Probe::Other;
+        return FindOutcome::Other;
     }
     std::optional<std::size_t> end;
     for (std::size_t i = tailLen - kEndFixed + 1; i-- > 0;) {
@@ -81,7 +83,7 @@ Probe Find(int fd, std::string_view entryName, Entry* entry, int* sysErrno) {
         }
     }
     if (!end) {
-        return Probe::Other;
+        return FindOutcome::Other;
     }
     const std::uint8_t* e = &tail[*end];
     std::uint64_t disk = Get16(e + 4);
@@ -94,13 +96,13 @@ Probe Find(int fd, std::string_view entryName, Entry* entry, int* sysErrno) {
     if (*end >= kZip64LocatorBytes && Get32(e - kZip64LocatorBytes) == kZip64LocatorSig) {
         const std::uint8_t* loc = e - kZip64LocatorBytes;
         if (Get32(loc + 4) != 0 || Get32(loc + 16) != 1) {
-            return Probe::Other;
+            return FindOutcome::Other;
         }
         // The record lies before its locator, or the archive is broken.
         const std::uint64_t at = Get64(loc + 8);
         const auto recordEnd = CheckedAdd(at, kZip64EndFixed);
         if (!recordEnd || *recordEnd > cdEnd - kZip64LocatorBytes) {
-            return Probe::Corrupt;
+            return FindOutcome::Corrupt;
         }
         std::uint8_t rec[kZip64EndFixed];
         const std::int64_t n = ReadAt(fd, rec, sizeof rec, at);
@@ -108,7 +110,7 @@ Probe Find(int fd, std::string_view entryName, Entry* entry, int* sysErrno) {
             return readFail();
         }
         if (n != static_cast<std::int64_t>(sizeof rec) || Get32(rec) != kZip64EndSig) {
-            return Probe::Other;
+            return FindOutcome::Other;
         }
         disk = Get32(rec + 16);
         cdDisk = Get32(rec + 20);
@@ -121,7 +123,7 @@ Probe Find(int fd, std::string_view entryName, Entry* entry, int* sysErrno) {
     if (disk != 0 || cdDisk != 0 || entries != 1 || entriesHere != 1 || cdOffset > cdEnd ||
         cdEnd - cdOffset != cdSize || cdSize < kCentralFixed ||
         cdSize > kCentralFixed + 3 * 0xFFFF) {
-        return Probe::Other;
+        return FindOutcome::Other;
     }
 
     std::vector<std::uint8_t> cd(static_cast<std::size_t>(cdSize));
@@ -131,7 +133,7 @@ Probe Find(int fd, std::string_view entryName, Entry* entry, int* sysErrno) {
     }
     const std::uint8_t* c = cd.data();
     if (cdGot != static_cast<std::int64_t>(cd.size()) || Get32(c) != kCentralSig) {
-        return Probe::Other;
+        return FindOutcome::Other;
     }
     const std::uint32_t flags = Get16(c + 8);
     const std::uint32_t method = Get16(c + 10);
@@ -146,7 +148,7 @@ Probe Find(int fd, std::string_view entryName, Entry* entry, int* sysErrno) {
     if (kCentralFixed + nameLen + extraLen + commentLen != cd.size() || (flags & kForeignFlags) ||
         startDisk != 0 ||
         std::string_view(reinterpret_cast<const char*>(c + kCentralFixed), nameLen) != entryName) {
-        return Probe::Other;
+        return FindOutcome::Other;
     }
     if (size == kMarker32 || compressed == kMarker32 || localOffset == kMarker32) {
         const std::uint8_t* x = c + kCentralFixed + nameLen;
@@ -155,7 +157,7 @@ Probe Find(int fd, std::string_view entryName, Entry* entry, int* sysErrno) {
         while (!found && xEnd - x >= 4) {
             const std::size_t len = Get16(x + 2);
             if (static_cast<std::size_t>(xEnd - x - 4) < len) {
-                return Probe::Other;
+                return FindOutcome::Other;
             }
             if (Get16(x) == kZip64ExtraId) {
                 found = true;
@@ -166,7 +168,7 @@ Probe Find(int fd, std::string_view entryName, Entry* entry, int* sysErrno) {
                         continue;
                     }
                     if (fEnd - f < 8) {
-                        return Probe::Other;
+                        return FindOutcome::Other;
                     }
                     *field = Get64(f);
                     f += 8;
@@ -175,17 +177,17 @@ Probe Find(int fd, std::string_view entryName, Entry* entry, int* sysErrno) {
             x += 4 + len;
         }
         if (!found) {
-            return Probe::Other;
+            return FindOutcome::Other;
         }
     }
     if (method == kMethodStored && compressed != size) {
-        return Probe::Other;
+        return FindOutcome::Other;
     }
     // From here the central directory describes an entry of ours: a local header that says
     // otherwise is damage, not another archive shape. (libzip lets such archives pass, since
     // it retries leniently for Info-ZIP's piped archives, which carry a data descriptor.)
     if (localOffset > cdOffset || cdOffset - localOffset < kLocalFixed + nameLen) {
-        return Probe::Corrupt;
+        return FindOutcome::Corrupt;
     }
 
     std::vector<std::uint8_t> lh(kLocalFixed + nameLen);
@@ -201,18 +203,18 @@ Probe Find(int fd, std::string_view entryName, Entry* entry, int* sysErrno) {
         (Get16(l + 6) & kForeignFlags) || Get16(l + 8) != method || Get32(l + 14) != crc ||
         !sizeMatches(Get32(l + 18), compressed) || !sizeMatches(Get32(l + 22), size) ||
         Get16(l + 26) != nameLen || std::memcmp(l + kLocalFixed, c + kCentralFixed, nameLen) != 0) {
-        return Probe::Corrupt;
+        return FindOutcome::Corrupt;
     }
     const auto dataOffset = CheckedAdd(localOffset, kLocalFixed + nameLen + Get16(l + 28));
     if (!dataOffset || *dataOffset > cdOffset || cdOffset - *dataOffset < compressed) {
-        return Probe::Corrupt;
+        return FindOutcome::Corrupt;
     }
     entry->method = static_cast<std::uint16_t>(method);
     entry->dataOffset = *dataOffset;
     entry->compressedSize = compressed;
     entry->size = size;
     entry->crc = crc;
-    return Probe::Found;
+    return FindOutcome::Found;
 }
 
-}  // namespace tarvok::zip::stored
+}  // namespace tarvok::zip

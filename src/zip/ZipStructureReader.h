@@ -5,11 +5,11 @@
 #include <cstdint>
 #include <string_view>
 
-namespace tarvok::zip::stored {
+namespace tarvok::zip {
 
 // Where the one entry of an archive lies, once the end records, the central directory and the
 // local header have been read and agree with each other.
-struct Entry {
+struct EntryLocation {
     std::uint16_t method = 0;  // the ZIP method number, whatever it is
     std::uint64_t dataOffset = 0;
     std::uint64_t compressedSize = 0;
@@ -17,7 +17,7 @@ struct Entry {
     std::uint32_t crc = 0;
 };
 
-enum class Probe {
+enum class FindOutcome {
     Found,     // *entry is filled
     Other,     // not an archive this code reads (or a broken one): libzip decides
     Corrupt,   // the entry's local header or data contradicts its central directory record, or
@@ -28,6 +28,6 @@ enum class Probe {
 // Reads the structure of the archive open at fd and looks for a single unencrypted entry named
 // entryName without a data descriptor. Only a stored entry is then read here; the local header
 // of any other is checked all the same, since libzip lets a disagreeing one pass.
-Probe Find(int fd, std::string_view entryName, Entry* entry, int* sysErrno);
+FindOutcome FindEntry(int fd, std::string_view entryName, EntryLocation* entry, int* sysErrno);
 
-}  // namespace tarvok::zip::stored
+}  // namespace tarvok::zip

@@ -16,9 +16,11 @@
 #include "zip/ZipDeflater.h"
 #include "zip/ZipLayout.h"
 
-namespace tarvok::zip::stored {
+namespace tarvok::zip {
 
 namespace {
+
+using namespace layout;
 
 class Bytes {
 public:
@@ -321,8 +323,8 @@ bool StreamDeflate(int fd, Pump& pump, std::uint64_t* compressed, WriteResult* r
 
 }  // namespace
 
-WriteResult Write(int fd, std::string_view entryName, std::uint64_t entrySize, Method method,
-                  const Producer& producer, std::uint64_t zip64Threshold) {
+WriteResult WriteArchive(int fd, std::string_view entryName, std::uint64_t entrySize, Method method,
+                         const Producer& producer, std::uint64_t zip64Threshold) {
     Headers h;
     h.name = entryName;
     h.deflate = method == Method::Deflate;
@@ -405,4 +407,13 @@ WriteResult Write(int fd, std::string_view entryName, std::uint64_t entrySize, M
     return result;
 }
 
-}  // namespace tarvok::zip::stored
+WriteResult WriteSingleEntryArchive(int fd, std::string_view entryName, std::uint64_t entrySize,
+                                    Method method, const Producer& producer) {
+    if (entryName.empty() || entryName.find('\0') != std::string_view::npos ||
+        entryName.find('/') != std::string_view::npos) {
+        return Failure("The entry name must be a plain, non-empty file name.");
+    }
+    return WriteArchive(fd, entryName, entrySize, method, producer);
+}
+
+}  // namespace tarvok::zip

@@ -11,7 +11,7 @@
 
 #include "zip/ZipArchive.h"
 
-namespace tarvok::zip::stored {
+namespace tarvok::zip {
 
 // Sizes and offsets at or above the threshold go into ZIP64 fields. Only tests lower it, to
 // reach the ZIP64 layout without files of 4 GiB.
@@ -19,7 +19,7 @@ inline constexpr std::uint64_t kZip64Threshold = 0xFFFFFFFF;
 
 // Writes the archive of WriteSingleEntryArchive through fd, its entry stored or deflated. The
 // caller has checked the entry name; on failure the caller discards the file.
-WriteResult Write(int fd, std::string_view entryName, std::uint64_t entrySize, Method method,
-                  const Producer& producer, std::uint64_t zip64Threshold = kZip64Threshold);
+WriteResult WriteArchive(int fd, std::string_view entryName, std::uint64_t entrySize, Method method,
+                         const Producer& producer, std::uint64_t zip64Threshold = kZip64Threshold);
 
-}  // namespace tarvok::zip::stored
+}  // namespace tarvok::zip
