@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -22,27 +23,36 @@ namespace {
 
 using namespace layout;
 
+// An archive's records as they are built: each fixed field is set at its offset in its record,
+// the variable parts (name, extra field) are appended after the fixed ones.
 class Bytes {
 public:
-    void u16(std::uint64_t v) { Put(v, 2); }
-    void u32(std::uint64_t v) { Put(v, 4); }
-    void u64(std::uint64_t v) { Put(v, 8); }
-    void text(std::string_view s) { b_.insert(b_.end(), s.begin(), s.end()); }
-    void patch32(std::size_t at, std::uint32_t v) {
-        for (int i = 0; i < 4; ++i) {
-            b_.at(at + static_cast<std::size_t>(i)) = static_cast<std::uint8_t>(v >> (8 * i));
-        }
+    // Starts a record of fixedBytes bytes, all zero but its signature.
+    void Begin(std::uint32_t signature, std::size_t fixedBytes) {
+        record_ = b_.size();
+        b_.resize(record_ + fixedBytes);
+        Set32(0, signature);
     }
+    void Set16(std::size_t at, std::uint64_t v) { Set(at, v, 2); }
+    void Set32(std::size_t at, std::uint64_t v) { Set(at, v, 4); }
+    void Set64(std::size_t at, std::uint64_t v) { Set(at, v, 8); }
+    void Append16(std::uint64_t v) { Append(v, 2); }
+    void Append64(std::uint64_t v) { Append(v, 8); }
+    void AppendText(std::string_view s) { b_.insert(b_.end(), s.begin(), s.end()); }
     const std::uint8_t* data() const { return b_.data(); }
     std::size_t size() const { return b_.size(); }
 
 private:
-    void Put(std::uint64_t v, int width) {
-        for (int i = 0; i < width; ++i) {
-            b_.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-        }
+    void Set(std::size_t at, std::uint64_t v, std::size_t width) {
+        assert(record_ + at + width <= b_.size());  // a field of the fixed part
+        PutLe(b_.data() + record_ + at, v, width);
+    }
+    void Append(std::uint64_t v, std::size_t width) {
+        b_.resize(b_.size() + width);
+        PutLe(b_.data() + b_.size() - width, v, width);
     }
     std::vector<std::uint8_t> b_;
+    std::size_t record_ = 0;
 };
 
 // libzip's rule for names it guesses: valid UTF-8 with a byte beyond ASCII gets the UTF-8 flag,
@@ -209,89 +219,86 @@ struct Headers {
     std::uint64_t threshold = kZip64Threshold;
     DosStamp stamp;
 
-    std::uint16_t needed() const { return zip64Entry ? 45 : 20; }
+    std::uint16_t needed() const { return zip64Entry ? kVersionZip64 : kVersionDeflate; }
     std::uint16_t flags() const {
-        // Deflate's "fast" sub-type, as level 1 sets it.
         return static_cast<std::uint16_t>((NeedsUtf8Flag(name) ? kUtf8Flag : 0) |
-                                          (deflate ? 0x0004 : 0));
+                                          (deflate ? kFastDeflateFlag : 0));
     }
 
     // The CRC and the compressed size of a deflated entry are patched in afterwards (at
-    // kLocalCrcAt and CompressedAt()); the rest is known up front, so no data descriptor.
-    // The fields the local header and the central directory entry share, from "version needed"
-    // to the extra field's length.
+    // LocalHeader::kCrcAt and CompressedAt()); the rest is known up front, so no data
+    // descriptor. The fields the local header and the central directory entry share, from
+    // "version needed" to the extra field's length, at offsets of their own in each.
+    template <typename Header>
     void SharedFields(Bytes& b, std::uint64_t size, std::uint64_t compressed,
                       std::uint32_t crc) const {
-        b.u16(needed());
-        b.u16(flags());
-        b.u16(deflate ? 8 : 0);
-        b.u16(stamp.time);
-        b.u16(stamp.date);
-        b.u32(crc);
-        b.u32(zip64Entry ? kMarker32 : compressed);
-        b.u32(zip64Entry ? kMarker32 : size);
-        b.u16(name.size());
-        b.u16(zip64Entry ? 20 : 0);
+        b.Set16(Header::kVersionNeededAt, needed());
+        b.Set16(Header::kFlagsAt, flags());
+        b.Set16(Header::kMethodAt, deflate ? kMethodDeflated : kMethodStored);
+        b.Set16(Header::kTimeAt, stamp.time);
+        b.Set16(Header::kDateAt, stamp.date);
+        b.Set32(Header::kCrcAt, crc);
+        b.Set32(Header::kCompressedSizeAt, zip64Entry ? kMarker32 : compressed);
+        b.Set32(Header::kSizeAt, zip64Entry ? kMarker32 : size);
+        b.Set16(Header::kNameLengthAt, name.size());
+        b.Set16(Header::kExtraLengthAt, zip64Entry ? Zip64Extra::kSizesBytes : 0);
     }
 
     // The name and, for a ZIP64 entry, the extra field with the real sizes.
     void NameAndExtra(Bytes& b, std::uint64_t size, std::uint64_t compressed) const {
-        b.text(name);
+        b.AppendText(name);
         if (zip64Entry) {
-            b.u16(kZip64ExtraId);
-            b.u16(16);
-            b.u64(size);
-            b.u64(compressed);
+            b.Append16(Zip64Extra::kId);
+            b.Append16(Zip64Extra::kSizesDataBytes);
+            b.Append64(size);
+            b.Append64(compressed);
         }
     }
 
     Bytes Local(std::uint64_t size, std::uint64_t compressed, std::uint32_t crc) const {
         Bytes b;
-        b.u32(kLocalSig);
-        SharedFields(b, size, compressed, crc);
+        b.Begin(LocalHeader::kSignature, LocalHeader::kFixedBytes);
+        SharedFields<LocalHeader>(b, size, compressed, crc);
         NameAndExtra(b, size, compressed);
         return b;
     }
-    std::size_t CompressedAt() const { return zip64Entry ? kLocalFixed + name.size() + 12 : 18; }
-    int CompressedWidth() const { return zip64Entry ? 8 : 4; }
+    std::size_t CompressedAt() const {
+        return zip64Entry ? LocalHeader::kFixedBytes + name.size() + Zip64Extra::kCompressedSizeAt
+                          : LocalHeader::kCompressedSizeAt;
+    }
+    std::size_t CompressedWidth() const {
+        return zip64Entry ? Zip64Extra::kValueBytes : sizeof(std::uint32_t);
+    }
 
+    // The central directory (no comment, on disk 0, its local header at offset 0) and the end
+    // records of an archive on one disk with one entry.
     Bytes Tail(std::uint64_t size, std::uint64_t compressed, std::uint32_t crc,
                std::uint64_t cdOffset) const {
         Bytes b;
-        b.u32(kCentralSig);
-        b.u16(kMadeByUnix | needed());
-        SharedFields(b, size, compressed, crc);
-        b.u16(0);               // comment
-        b.u16(0);               // disk
-        b.u16(0);               // internal attributes
-        b.u32(0100644u << 16);  // a regular file, rw-r--r--, in the Unix high half
-        b.u32(0);               // local header offset
+        b.Begin(CentralHeader::kSignature, CentralHeader::kFixedBytes);
+        b.Set16(CentralHeader::kMadeByAt, kMadeByUnix | needed());
+        SharedFields<CentralHeader>(b, size, compressed, crc);
+        b.Set32(CentralHeader::kExternalAttributesAt, kUnixRegularFile);
         NameAndExtra(b, size, compressed);
         const std::uint64_t cdSize = b.size();
         if (zip64Entry || cdOffset >= threshold) {
-            b.u32(kZip64EndSig);
-            b.u64(kZip64EndFixed - 12);
-            b.u16(kMadeByUnix | 45);
-            b.u16(45);
-            b.u32(0);
-            b.u32(0);
-            b.u64(1);
-            b.u64(1);
-            b.u64(cdSize);
-            b.u64(cdOffset);
-            b.u32(kZip64LocatorSig);
-            b.u32(0);
-            b.u64(cdOffset + cdSize);
-            b.u32(1);
+            b.Begin(Zip64EndRecord::kSignature, Zip64EndRecord::kFixedBytes);
+            b.Set64(Zip64EndRecord::kRecordSizeAt, Zip64EndRecord::kRecordSize);
+            b.Set16(Zip64EndRecord::kMadeByAt, kMadeByUnix | kVersionZip64);
+            b.Set16(Zip64EndRecord::kVersionNeededAt, kVersionZip64);
+            b.Set64(Zip64EndRecord::kEntriesHereAt, 1);
+            b.Set64(Zip64EndRecord::kEntriesAt, 1);
+            b.Set64(Zip64EndRecord::kCentralSizeAt, cdSize);
+            b.Set64(Zip64EndRecord::kCentralOffsetAt, cdOffset);
+            b.Begin(Zip64Locator::kSignature, Zip64Locator::kBytes);
+            b.Set64(Zip64Locator::kEndRecordOffsetAt, cdOffset + cdSize);
+            b.Set32(Zip64Locator::kTotalDisksAt, 1);
         }
-        b.u32(kEndSig);
-        b.u16(0);
-        b.u16(0);
-        b.u16(1);
-        b.u16(1);
-        b.u32(cdSize >= threshold ? kMarker32 : cdSize);
-        b.u32(cdOffset >= threshold ? kMarker32 : cdOffset);
-        b.u16(0);
+        b.Begin(EndRecord::kSignature, EndRecord::kFixedBytes);
+        b.Set16(EndRecord::kEntriesHereAt, 1);
+        b.Set16(EndRecord::kEntriesAt, 1);
+        b.Set32(EndRecord::kCentralSizeAt, cdSize >= threshold ? kMarker32 : cdSize);
+        b.Set32(EndRecord::kCentralOffsetAt, cdOffset >= threshold ? kMarker32 : cdOffset);
         return b;
     }
 };
@@ -360,8 +367,8 @@ WriteResult WriteArchive(int fd, std::string_view entryName, std::uint64_t entry
             at += static_cast<std::size_t>(n);
         }
         std::memcpy(buf.get() + at, tail.data(), tail.size());
-        Put32(buf.get() + kLocalCrcAt, pump.crc());
-        Put32(buf.get() + at + kCentralCrcAt, pump.crc());
+        Put32(buf.get() + LocalHeader::kCrcAt, pump.crc());
+        Put32(buf.get() + at + CentralHeader::kCrcAt, pump.crc());
         if (!WriteAll(fd, buf.get(), total, &err)) {
             return SystemFailure("Cannot write the archive", err);
         }
@@ -385,14 +392,12 @@ WriteResult WriteArchive(int fd, std::string_view entryName, std::uint64_t entry
         // The header's CRC and compressed size, now known.
         std::uint8_t patch[8];
         Put32(patch, pump.crc());
-        if (::pwrite(fd, patch, 4, kLocalCrcAt) != 4) {
+        if (::pwrite(fd, patch, 4, LocalHeader::kCrcAt) != 4) {
             return SystemFailure("Cannot write the archive", errno);
         }
         if (h.deflate) {
-            for (int i = 0; i < 8; ++i) {
-                patch[i] = static_cast<std::uint8_t>(compressed >> (8 * i));
-            }
-            const auto width = static_cast<std::size_t>(h.CompressedWidth());
+            const std::size_t width = h.CompressedWidth();
+            PutLe(patch, compressed, width);
             if (::pwrite(fd, patch, width, static_cast<off_t>(h.CompressedAt())) !=
                 static_cast<ssize_t>(width)) {
                 return SystemFailure("Cannot write the archive", errno);
