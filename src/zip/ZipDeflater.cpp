@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "os/SafeOutput.h"
+#include "os/FileIo.h"
 #include "zip/ZipArchive.h"
 
 namespace tarvok::zip {

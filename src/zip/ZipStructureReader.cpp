@@ -1,8 +1,5 @@
 #include "zip/ZipStructureReader.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstddef>
@@ -10,6 +7,8 @@
 #include <optional>
 #include <vector>
 
+#include "os/FileIdentity.h"
+#include "os/FileIo.h"
 #include "zip/ZipArchive.h"
 #include "zip/ZipLayout.h"
 
@@ -29,38 +28,21 @@ std::optional<std::uint64_t> CheckedAdd(std::uint64_t a, std::uint64_t b) {
     return sum;
 }
 
-// The number of bytes read: less than n only at the end of the file; -1 with errno on failure.
-std::int64_t ReadAt(int fd, std::uint8_t* buf, std::size_t n, std::uint64_t offset) {
-    std::size_t done = 0;
-    while (done < n) {
-        const ssize_t r = ::pread(fd, buf + done, n - done, static_cast<off_t>(offset + done));
-        if (r < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return -1;
-        }
-        if (r == 0) {
-            break;
-        }
-        done += static_cast<std::size_t>(r);
-    }
-    return static_cast<std::int64_t>(done);
-}
-
 }  // namespace
 
 FindOutcome FindEntry(int fd, std::string_view entryName, EntryLocation* entry, int* sysErrno) {
-    const auto readFail = [sysErrno] {
-        *sysErrno = errno;
+    int err = 0;
+    const auto readFail = [sysErrno, &err] {
+        *sysErrno = err;
         return FindOutcome::ReadFail;
     };
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) {
+    const auto file = FileIdentity::Of(fd);
+    if (!file) {
+        err = errno;
         return readFail();
     }
-    const auto fileSize = static_cast<std::uint64_t>(st.st_size);
-    if (!S_ISREG(st.st_mode) || fileSize < EndRecord::kFixedBytes) {
+    const std::uint64_t fileSize = file->size;
+    if (!file->regular() || fileSize < EndRecord::kFixedBytes) {
         return FindOutcome::Other;
     }
 
@@ -69,7 +51,7 @@ FindOutcome FindEntry(int fd, std::string_view entryName, EntryLocation* entry, 
         std::min<std::uint64_t>(fileSize, EndRecord::kFixedBytes + kMaxVariableBytes));
     const std::uint64_t tailStart = fileSize - tailLen;
     std::vector<std::uint8_t> tail(tailLen);
-    const std::int64_t got = ReadAt(fd, tail.data(), tailLen, tailStart);
+    const std::int64_t got = ReadAt(fd, tail.data(), tailLen, tailStart, &err);
     if (got < 0) {
         return readFail();
     }
@@ -109,7 +91,7 @@ FindOutcome FindEntry(int fd, std::string_view entryName, EntryLocation* entry, 
             return FindOutcome::Corrupt;
         }
         std::uint8_t rec[Zip64EndRecord::kFixedBytes];
-        const std::int64_t n = ReadAt(fd, rec, sizeof rec, at);
+        const std::int64_t n = ReadAt(fd, rec, sizeof rec, at, &err);
         if (n < 0) {
             return readFail();
         }
@@ -132,7 +114,7 @@ FindOutcome FindEntry(int fd, std::string_view entryName, EntryLocation* entry, 
     }
 
     std::vector<std::uint8_t> cd(static_cast<std::size_t>(cdSize));
-    const std::int64_t cdGot = ReadAt(fd, cd.data(), cd.size(), cdOffset);
+    const std::int64_t cdGot = ReadAt(fd, cd.data(), cd.size(), cdOffset, &err);
     if (cdGot < 0) {
         return readFail();
     }
@@ -197,7 +179,7 @@ FindOutcome FindEntry(int fd, std::string_view entryName, EntryLocation* entry, 
     }
 
     std::vector<std::uint8_t> lh(LocalHeader::kFixedBytes + nameLen);
-    const std::int64_t lhGot = ReadAt(fd, lh.data(), lh.size(), localOffset);
+    const std::int64_t lhGot = ReadAt(fd, lh.data(), lh.size(), localOffset, &err);
     if (lhGot < 0) {
         return readFail();
     }

@@ -1,17 +1,14 @@
 #include "zip/ZipWriter.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cassert>
-#include <cerrno>
 #include <cstring>
-#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "os/SafeOutput.h"
+#include "os/FileIo.h"
+#include "os/LocalTime.h"
 #include "zip/Crc32.h"
 #include "zip/WriteBehind.h"
 #include "zip/ZipDeflater.h"
@@ -92,10 +89,9 @@ struct DosStamp {
 };
 
 DosStamp DosNow() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
+    const std::tm local = LocalTimeOf(WallClock::now());
     DosStamp s;
-    if (::localtime_r(&now, &local) == nullptr || local.tm_year < 80) {
+    if (local.tm_year < 80) {
         return s;
     }
     s.time = static_cast<std::uint16_t>((local.tm_hour << 11) | (local.tm_min << 5) |
@@ -392,15 +388,14 @@ WriteResult WriteArchive(int fd, std::string_view entryName, std::uint64_t entry
         // The header's CRC and compressed size, now known.
         std::uint8_t patch[8];
         Put32(patch, pump.crc());
-        if (::pwrite(fd, patch, 4, LocalHeader::kCrcAt) != 4) {
-            return SystemFailure("Cannot write the archive", errno);
+        if (!WriteAllAt(fd, patch, sizeof(std::uint32_t), LocalHeader::kCrcAt, &err)) {
+            return SystemFailure("Cannot write the archive", err);
         }
         if (h.deflate) {
             const std::size_t width = h.CompressedWidth();
             PutLe(patch, compressed, width);
-            if (::pwrite(fd, patch, width, static_cast<off_t>(h.CompressedAt())) !=
-                static_cast<ssize_t>(width)) {
-                return SystemFailure("Cannot write the archive", errno);
+            if (!WriteAllAt(fd, patch, width, h.CompressedAt(), &err)) {
+                return SystemFailure("Cannot write the archive", err);
             }
         }
         const Bytes tail = h.Tail(entrySize, compressed, pump.crc(), local.size() + compressed);
