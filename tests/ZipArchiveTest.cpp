@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "formats/tvk1/ArchiveProblems.h"
-#include "zip/ZipStored.h"
+#include "zip/ZipWriter.h"
 #include "zip/WriteBehind.h"
 #include "support/ArchiveFile.h"
 #include "support/TempDir.h"
@@ -414,7 +414,7 @@ TEST(ZipArchive, Zip64RecordsAppearExactlyWhereSizesOrOffsetsReachTheLimit) {
         bool zip64Entry;  // ZIP64 sizes in both headers
         bool zip64End;    // ZIP64 end record and locator
     } cases[] = {
-        {stored::kZip64Threshold, false, false},
+        {kZip64Threshold, false, false},
         {1049, false, false},
         {1048, false, true},
         {1001, false, true},
@@ -426,8 +426,8 @@ TEST(ZipArchive, Zip64RecordsAppearExactlyWhereSizesOrOffsetsReachTheLimit) {
         TempDir dir;
         const std::string path = dir.file("a.tvk");
         ChunkSource source(data);
-        const WriteResult w = stored::Write(path, kEntryName, data.size(), Method::Store,
-                                            std::ref(source), c.threshold);
+        const WriteResult w = WriteArchive(path, kEntryName, data.size(), Method::Store,
+                                           std::ref(source), c.threshold);
         ASSERT_TRUE(w.ok) << w.error;
 
         const Bytes file = ReadBytes(path);
@@ -462,14 +462,14 @@ TEST(ZipArchive, DeflatedArchivesWithAndWithoutZip64AreReadByOtherTools) {
     const Bytes noisy = PatternBytes(300000, 12);
     // Repetitive data keeps deflate's matches; noisy data switches to run-length coding.
     for (const Bytes* data : {&repetitive, &noisy}) {
-        for (const std::uint64_t threshold : {stored::kZip64Threshold, std::uint64_t{1}}) {
+        for (const std::uint64_t threshold : {kZip64Threshold, std::uint64_t{1}}) {
             SCOPED_TRACE((data == &noisy ? "noisy, limit " : "repetitive, limit ") +
                          std::to_string(threshold));
             TempDir dir;
             const std::string path = dir.file("a.tvk");
             ChunkSource source(*data);
-            const WriteResult w = stored::Write(path, kEntryName, data->size(), Method::Deflate,
-                                                std::ref(source), threshold);
+            const WriteResult w = WriteArchive(path, kEntryName, data->size(), Method::Deflate,
+                                               std::ref(source), threshold);
             ASSERT_TRUE(w.ok) << w.error;
             const Bytes file = ReadBytes(path);
             EXPECT_EQ(Le(file, 8, 2), 8u);

@@ -31,18 +31,18 @@ enum class StreamOutcome { Written, Aborted, BadArchive, WriteFailed };
 StreamOutcome StreamPayload(Session& s, PayloadReader& payload, SafeOutput& output,
                             std::string* problem) {
     int err = 0;
-    std::optional<WriteBehind> behind;
+    std::optional<zip::WriteBehind> behind;
     std::unique_ptr<std::uint8_t[]> own;
-    std::size_t cap = kChunkBytes;
-    if (payload.declaredPlainSize() >= kWriteBehindFrom) {
+    std::size_t cap = zip::kChunkBytes;
+    if (zip::WorthWritingBehind(payload.declaredPlainSize())) {
         behind.emplace([&output](const std::uint8_t* data, std::size_t n,
                                  int* e) { return output.Write(data, n, e); },
-                       kWriteBehindBuffers, kChunkBytes);
+                       zip::kWriteBehindBuffers, zip::kChunkBytes);
     } else {
         // Sized to the entry and left uninitialised: zeroing a whole chunk for every small
         // file was a quarter of a run over a folder of 4 KiB files.
         cap = static_cast<std::size_t>(
-            std::clamp<std::uint64_t>(payload.declaredPlainSize(), 1, kChunkBytes));
+            std::clamp<std::uint64_t>(payload.declaredPlainSize(), 1, zip::kChunkBytes));
         own = std::make_unique_for_overwrite<std::uint8_t[]>(cap);
     }
     // Every path out waits for the queued writes first.

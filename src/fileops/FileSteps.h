@@ -12,10 +12,6 @@
 
 namespace tarvok {
 
-// The payload travels in chunks of this size: large enough that the per-chunk work (event pump,
-// abort check, progress) costs nothing measurable, small enough that the window answers within
-// a few milliseconds.
-inline constexpr std::size_t kChunkBytes = 1 << 20;
 
 // Opens a source for reading; false with the words that follow its path in a log line.
 bool OpenSource(SourceFile& source, const std::string& path, std::string* problem);

@@ -103,22 +103,6 @@ bool SafeOutput::Write(const std::uint8_t* data, std::size_t n, int* err) {
     return WriteAll(fd_, data, n, err);
 }
 
-bool WriteAll(int fd, const std::uint8_t* data, std::size_t n, int* err) {
-    while (n > 0) {
-        const ssize_t w = ::write(fd, data, n);
-        if (w < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            *err = errno;
-            return false;
-        }
-        data += w;
-        n -= static_cast<std::size_t>(w);
-    }
-    return true;
-}
-
 void SafeOutput::CloseFile() {
     if (fd_ >= 0) {
         ::close(fd_);

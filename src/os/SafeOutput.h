@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "os/FileIo.h"
+
 namespace tarvok {
 
 // An output that appears under its final name only when it is complete. It is created under a
@@ -57,8 +59,5 @@ private:
     std::uint64_t inode_ = 0;
     bool pending_ = false;
 };
-
-// Writes all n bytes, resuming after partial writes and interruptions; errno in *err on failure.
-bool WriteAll(int fd, const std::uint8_t* data, std::size_t n, int* err);
 
 }  // namespace tarvok

@@ -2,39 +2,26 @@
 
 #include <zip.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
+#include "os/FileIo.h"
 #include "zip/Crc32.h"
-#include "zip/ZipStored.h"
+#include "zip/ZipStructureReader.h"
 
 namespace tarvok::zip {
 
 namespace {
 
-std::string Sentence(std::string text) {
-    if (!text.empty() && text.back() != '.') {
-        text += '.';
-    }
-    return text;
-}
-
 // Opening through a source (rather than zip_open) keeps the system's errno. libzip reads the
 // file already open at fd, through a descriptor of its own, never the path again.
 zip_t* OpenArchive(int fd, int flags, zip_error_t* error) {
-    const int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-    FILE* file = own >= 0 ? ::fdopen(own, "rb") : nullptr;
+    int err = 0;
+    std::FILE* file = DuplicateAsStream(fd, &err);
     if (file == nullptr) {
-        zip_error_set(error, ZIP_ER_OPEN, errno);
-        if (own >= 0) {
-            ::close(own);
-        }
+        zip_error_set(error, ZIP_ER_OPEN, err);
         return nullptr;
     }
     zip_source_t* src = zip_source_filep_create(file, 0, -1, error);
@@ -48,24 +35,6 @@ zip_t* OpenArchive(int fd, int flags, zip_error_t* error) {
     }
     return za;
 }
-
-WriteResult WriteFailure(std::string error, int sysErrno = 0) {
-    WriteResult r;
-    r.error = Sentence(std::move(error));
-    r.sysErrno = sysErrno;
-    return r;
-}
-
-WriteResult WriteArchive(int fd, std::string_view entryName, std::uint64_t entrySize, Method method,
-                         const Producer& producer) {
-    if (entryName.empty() || entryName.find('\0') != std::string_view::npos ||
-        entryName.find('/') != std::string_view::npos) {
-        return WriteFailure("The entry name must be a plain, non-empty file name.");
-    }
-    return stored::Write(fd, entryName, entrySize, method, producer);
-}
-
-// ---- reading ----
 
 ReadProblem Corrupt(ReadFault fault) {
     return {ReadError::Corrupt, fault};
@@ -117,17 +86,12 @@ ReadProblem ClassifyReadError(zip_error_t* error) {
 
 }  // namespace
 
-WriteResult WriteSingleEntryArchive(int fd, std::string_view entryName, std::uint64_t entrySize,
-                                    Method method, const Producer& producer) {
-    return WriteArchive(fd, entryName, entrySize, method, producer);
-}
-
 struct EntryReader::Impl {
-    // A stored entry found by stored::Find is read straight from fd; anything else goes
+    // A stored entry found by FindEntry is read straight from fd; anything else goes
     // through libzip.
     int fd = -1;
     FileIdentity identity;
-    stored::Entry entry;
+    EntryLocation entry;
     std::uint32_t crc = 0;
 
     zip_t* archive = nullptr;
@@ -141,7 +105,7 @@ struct EntryReader::Impl {
 
     ~Impl() {
         if (fd >= 0) {
-            ::close(fd);
+            CloseFile(fd);
         }
         if (file != nullptr) {
             zip_fclose(file);
@@ -182,41 +146,41 @@ EntryReader::OpenResult EntryReader::Open(const std::string& archivePath,
 
     // libzip reports a missing file without its errno and a folder as an unsupported
     // operation, so both are told apart here.
-    struct stat st {};
-    const int statResult = ::stat(archivePath.c_str(), &st);
-    if (statResult != 0 || S_ISDIR(st.st_mode)) {
-        return fail(CannotRead(statResult != 0 ? errno : EISDIR));
+    int err = 0;
+    const std::optional<bool> folder = IsFolder(archivePath, &err);
+    if (!folder || *folder) {
+        return fail(CannotRead(folder ? EISDIR : err));
     }
 
     auto impl = std::make_unique<Impl>();
-    const int fd = ::open(archivePath.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = OpenForReading(archivePath, &err);
     const auto identity = fd >= 0 ? FileIdentity::Of(fd) : std::nullopt;
     if (!identity) {
-        const int sys = errno;
+        const int sys = fd >= 0 ? errno : err;
         if (fd >= 0) {
-            ::close(fd);
+            CloseFile(fd);
         }
         return fail(CannotRead(sys));
     }
     impl->fd = fd;
     impl->identity = *identity;
     int sys = 0;
-    switch (stored::Find(fd, entryName, &impl->entry, &sys)) {
-        case stored::Probe::Found:
+    switch (FindEntry(fd, entryName, &impl->entry, &sys)) {
+        case FindOutcome::Found:
             if (impl->entry.method == kMethodStored) {
                 impl->size = impl->entry.size;
                 impl->compressedSize = impl->entry.size;
-                ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+                AdviseSequential(fd);
                 out.reader.reset(new EntryReader(std::move(impl)));
                 return out;
             }
             // Its headers agree; whether and how it is inflated is decided below.
             break;
-        case stored::Probe::ReadFail:
+        case FindOutcome::ReadFail:
             return fail(CannotRead(sys));
-        case stored::Probe::Corrupt:
+        case FindOutcome::Corrupt:
             return fail(Corrupt(ReadFault::Inconsistent));
-        case stored::Probe::Other:
+        case FindOutcome::Other:
             break;
     }
     zip_error_t error;
@@ -232,7 +196,7 @@ EntryReader::OpenResult EntryReader::Open(const std::string& archivePath,
         impl->archive = OpenArchive(fd, ZIP_RDONLY, &error);
     }
     // From here on libzip reads through its own descriptor.
-    ::close(fd);
+    CloseFile(fd);
     impl->fd = -1;
     if (impl->archive == nullptr) {
         const ReadProblem problem = ClassifyReadError(&error);
@@ -348,22 +312,18 @@ std::int64_t EntryReader::ReadStored(std::uint8_t* buf, std::size_t cap) {
         return 0;
     }
     const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(cap, left));
-    for (;;) {
-        const ssize_t n =
-            ::pread(d.fd, buf, want, static_cast<off_t>(d.entry.dataOffset + d.delivered));
-        if (n > 0) {
-            d.crc = Crc32(d.crc, buf, static_cast<std::size_t>(n));
-            d.delivered += static_cast<std::uint64_t>(n);
-            return n;
-        }
-        if (n == 0) {
-            // The archive shrank since it was opened.
-            return Fail(Corrupt(ReadFault::EndsEarly));
-        }
-        if (errno != EINTR) {
-            return Fail(CannotRead(errno));
-        }
+    int err = 0;
+    const std::int64_t n = ReadAt(d.fd, buf, want, d.entry.dataOffset + d.delivered, &err);
+    if (n < 0) {
+        return Fail(CannotRead(err));
     }
+    if (n == 0) {
+        // The archive shrank since it was opened.
+        return Fail(Corrupt(ReadFault::EndsEarly));
+    }
+    d.crc = Crc32(d.crc, buf, static_cast<std::size_t>(n));
+    d.delivered += static_cast<std::uint64_t>(n);
+    return n;
 }
 
 }  // namespace tarvok::zip

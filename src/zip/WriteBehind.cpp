@@ -1,6 +1,6 @@
 #include "zip/WriteBehind.h"
 
-namespace tarvok {
+namespace tarvok::zip {
 
 WriteBehind::WriteBehind(Sink sink, std::size_t buffers, std::size_t bufferBytes)
     : sink_(std::move(sink)), bufferBytes_(bufferBytes) {
@@ -84,4 +84,4 @@ void WriteBehind::Run() {
     }
 }
 
-}  // namespace tarvok
+}  // namespace tarvok::zip

@@ -11,13 +11,19 @@
 #include <utility>
 #include <vector>
 
-namespace tarvok {
+namespace tarvok::zip {
 
 // Four buffers of a chunk each (4 MiB in all): one being filled, three queued, enough to ride
 // out the uneven pace of page-cache writes.
 inline constexpr std::size_t kWriteBehindBuffers = 4;
 // Below this a second thread costs more than it saves (a thread start per small file).
 inline constexpr std::uint64_t kWriteBehindFrom = std::uint64_t{4} << 20;
+
+// The one decision on the second thread: whether a stream of this many bytes is written
+// behind its reading, or in the reading thread.
+constexpr bool WorthWritingBehind(std::uint64_t bytes) {
+    return bytes >= kWriteBehindFrom;
+}
 
 // Writes filled buffers on a second thread while the calling thread reads and enciphers the
 // next ones: writing into the page cache costs as much as the rest of the work together, so on
@@ -64,4 +70,4 @@ private:
     std::thread thread_;
 };
 
-}  // namespace tarvok
+}  // namespace tarvok::zip

@@ -38,13 +38,12 @@ WriteResult WriteSingleEntryArchive(const std::string& path, std::string_view en
     });
 }
 
-namespace stored {
-WriteResult Write(const std::string& path, std::string_view entryName, std::uint64_t entrySize,
-                  Method method, const Producer& producer, std::uint64_t zip64Threshold) {
+WriteResult WriteArchive(const std::string& path, std::string_view entryName,
+                         std::uint64_t entrySize, Method method, const Producer& producer,
+                         std::uint64_t zip64Threshold) {
     return WriteAt(path, [&](int fd) {
-        return Write(fd, entryName, entrySize, method, producer, zip64Threshold);
+        return WriteArchive(fd, entryName, entrySize, method, producer, zip64Threshold);
     });
 }
-}  // namespace stored
 
 }  // namespace tarvok::zip

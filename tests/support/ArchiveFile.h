@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "zip/ZipArchive.h"
-#include "zip/ZipStored.h"
+#include "zip/ZipWriter.h"
 
 namespace tarvok::zip {
 
@@ -17,10 +17,8 @@ WriteResult WriteSingleEntryArchive(const std::string& path, std::string_view en
                                     std::uint64_t entrySize, Method method,
                                     const Producer& producer);
 
-namespace stored {
-WriteResult Write(const std::string& path, std::string_view entryName, std::uint64_t entrySize,
-                  Method method, const Producer& producer,
-                  std::uint64_t zip64Threshold = kZip64Threshold);
-}  // namespace stored
+WriteResult WriteArchive(const std::string& path, std::string_view entryName,
+                         std::uint64_t entrySize, Method method, const Producer& producer,
+                         std::uint64_t zip64Threshold = kZip64Threshold);
 
 }  // namespace tarvok::zip

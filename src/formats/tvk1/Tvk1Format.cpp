@@ -15,9 +15,9 @@ namespace tarvok {
 
 namespace {
 
-// The plaintext is read in pieces of at most this size, each followed by the source's event
-// pump and abort check.
-constexpr std::size_t kPieceBytes = 1 << 20;
+// The plaintext is read in pieces of at most a chunk, each followed by the source's event pump
+// and abort check.
+constexpr std::size_t kPieceBytes = zip::kChunkBytes;
 
 // Hands the archive writer the header, then the enciphered plaintext, one piece at a time.
 class EntryProducer {
