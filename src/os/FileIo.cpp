@@ -48,9 +48,15 @@ std::int64_t ReadAt(int fd, std::uint8_t* buf, std::size_t n, std::uint64_t offs
     return static_cast<std::int64_t>(done);
 }
 
-bool WriteAll(int fd, const std::uint8_t* data, std::size_t n, int* err) {
-    while (n > 0) {
-        const ssize_t w = ::write(fd, data, n);
+namespace {
+
+// Writes all n bytes through writeOnce(bytes, count, done), which writes some of them like
+// write(2) does; partial writes and interruptions are resumed.
+template <class WriteOnce>
+bool WriteFully(const std::uint8_t* data, std::size_t n, int* err, WriteOnce writeOnce) {
+    std::size_t done = 0;
+    while (done < n) {
+        const ssize_t w = writeOnce(data + done, n - done, done);
         if (w < 0) {
             if (errno == EINTR) {
                 continue;
@@ -58,27 +64,24 @@ bool WriteAll(int fd, const std::uint8_t* data, std::size_t n, int* err) {
             *err = errno;
             return false;
         }
-        data += w;
-        n -= static_cast<std::size_t>(w);
+        done += static_cast<std::size_t>(w);
     }
     return true;
 }
 
+}  // namespace
+
+bool WriteAll(int fd, const std::uint8_t* data, std::size_t n, int* err) {
+    return WriteFully(data, n, err, [fd](const std::uint8_t* p, std::size_t k, std::size_t) {
+        return ::write(fd, p, k);
+    });
+}
+
 bool WriteAllAt(int fd, const std::uint8_t* data, std::size_t n, std::uint64_t offset, int* err) {
-    while (n > 0) {
-        const ssize_t w = ::pwrite(fd, data, n, static_cast<off_t>(offset));
-        if (w < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            *err = errno;
-            return false;
-        }
-        data += w;
-        n -= static_cast<std::size_t>(w);
-        offset += static_cast<std::uint64_t>(w);
-    }
-    return true;
+    return WriteFully(data, n, err,
+                      [fd, offset](const std::uint8_t* p, std::size_t k, std::size_t done) {
+                          return ::pwrite(fd, p, k, static_cast<off_t>(offset + done));
+                      });
 }
 
 void AdviseSequential(int fd) {
