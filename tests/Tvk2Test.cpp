@@ -55,8 +55,8 @@ TEST_F(Tvk2, RoundTripsEverySizeAroundTheChunksWithOneDerivationPerRun) {
     // Stream = 2 + name (8 bytes, as "f0ab.bin") + 8 + bytes: sizes that end the stream with a
     // chunk, one byte past it, and inside one.
     constexpr std::size_t kStart = 2 + 8 + 8;
-    const std::vector<std::size_t> sizes = {0, 1, kChunk - kStart, kChunk - kStart + 1,
-                                            3 * kChunk - kStart, 3 * kChunk + 7};
+    const std::vector<std::size_t> sizes = {
+        0, 1, kChunk - kStart, kChunk - kStart + 1, 3 * kChunk - kStart, 3 * kChunk + 7};
     std::vector<std::string> names;
     for (std::size_t i = 0; i < sizes.size(); ++i) {
         const std::string name = "f" + std::to_string(i) + "ab.bin";
@@ -139,8 +139,8 @@ TEST_F(Tvk2, PasswordRulesOfEachRun) {
     ExpectOnlyEntries({"a.doc", "a.tvk"});
 
     // Too short in code points, though long in bytes; and text that is not UTF-8.
-    for (const std::string& bad : {std::string("\xD0\xBF\xD0\xB0\xD1\x80\xD0\xBE\xD0\xBB"),
-                                  std::string("secret\xFF")}) {
+    for (const std::string& bad :
+         {std::string("\xD0\xBF\xD0\xB0\xD1\x80\xD0\xBE\xD0\xBB"), std::string("secret\xFF")}) {
         list.add(dir.file("a.tvk"));
         ui.messages.clear();
         EXPECT_EQ(DeCrypt(bad).failed, 1u);
@@ -183,8 +183,8 @@ std::vector<Vector> LoadVectors() {
         }
         const auto a = line.find(' ');
         const auto b = line.find(' ', a + 1);
-        out.push_back({line.substr(0, a), line.substr(a + 1, b - a - 1), line.substr(b + 1),
-                       comment});
+        out.push_back(
+            {line.substr(0, a), line.substr(a + 1, b - a - 1), line.substr(b + 1), comment});
     }
     return out;
 }
@@ -224,22 +224,21 @@ TEST_P(Tvk2Vectors, OutcomeAndNothingLeftBehind) {
     ExpectOnlyEntries({v.file});
     if (v.outcome == "BadInput") {
         EXPECT_EQ(LogWithoutTimes().back(), "T: " + file + " " + v.text);
-        const bool refusedByHeader = v.text.find("chunk") == std::string::npos &&
-                                     v.text.find("unsafe") == std::string::npos;
+        const bool refusedByHeader =
+            v.text.find("chunk") == std::string::npos && v.text.find("unsafe") == std::string::npos;
         if (refusedByHeader) {
             EXPECT_EQ(session.tvk2Keys.derivations(), before) << "no key derivation for it";
         }
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, Tvk2Vectors, ::testing::ValuesIn(LoadVectors()),
-                         [](const auto& p) {
-                             std::string name = p.param.file;
-                             for (char& c : name) {
-                                 c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-                             }
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Files, Tvk2Vectors, ::testing::ValuesIn(LoadVectors()), [](const auto& p) {
+    std::string name = p.param.file;
+    for (char& c : name) {
+        c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    }
+    return name;
+});
 
 }  // namespace
 }  // namespace tarvok

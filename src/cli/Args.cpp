@@ -141,8 +141,7 @@ private:
                 return "no command given (expected encrypt, decrypt or inspect)";
             case Command::Inspect: {
                 const bool runOptions = args.overwrite || args.deleteSource || args.compress ||
-                                        args.formatGiven ||
-                                        !args.dest.empty() ||
+                                        args.formatGiven || !args.dest.empty() ||
                                         args.passwordSource != PasswordSource::Terminal;
                 if (runOptions) {
                     return "inspect takes no options besides --quiet";

@@ -148,8 +148,7 @@ InspectResult InspectTvk2(const std::string& path, const std::vector<std::uint8_
     r.report += Field("File:", path);
     r.report += Field("Format:", "Tarvok 2 (version " + std::to_string(tvk2::kFormatVersion) + ")");
     r.report += Field("Key derivation:", "Argon2id 1.3, " + std::to_string(h.cost.iterations) +
-                                             " iterations, " +
-                                             std::to_string(h.cost.memoryKiB) +
+                                             " iterations, " + std::to_string(h.cost.memoryKiB) +
                                              " KiB, parallelism 1");
     r.report += Field("Cipher:", "ChaCha20-Poly1305");
     r.report += Field("Chunk size:", std::to_string(h.chunkBytes()) + " bytes");

@@ -170,8 +170,8 @@ int main(int argc, char** argv) {
     w.Add("good-three-chunks.tvk", goodThree, "Decrypted", out, "three chunks in order");
     w.Plain("good-three-chunks.tvk", three);
     const Bytes empty;
-    w.Add("good-empty.tvk", Encrypt(keys, "empty.txt", empty), "Decrypted",
-          "[Decrypted]empty.txt", "an empty file: the stream holds only the name and time");
+    w.Add("good-empty.tvk", Encrypt(keys, "empty.txt", empty), "Decrypted", "[Decrypted]empty.txt",
+          "an empty file: the stream holds only the name and time");
     w.Plain("good-empty.tvk", empty);
     const std::string cyrillic = "\xD0\xBE\xD1\x82\xD1\x87\xD1\x91\xD1\x82.txt";
     w.Add("good-any-script.tvk", Encrypt(keys, cyrillic, small), "Decrypted",

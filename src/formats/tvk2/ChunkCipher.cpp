@@ -28,9 +28,9 @@ ChunkCipher::ChunkCipher(const Key& payloadKey, Direction direction) : ctx_(EVP_
     if (ctx_ == nullptr) {
         return;
     }
-    const int ok = EVP_CipherInit_ex(ctx_, EVP_chacha20_poly1305(), nullptr,
-                                     payloadKey.bytes.data(), nullptr,
-                                     direction == Direction::Seal ? 1 : 0);
+    const int ok =
+        EVP_CipherInit_ex(ctx_, EVP_chacha20_poly1305(), nullptr, payloadKey.bytes.data(), nullptr,
+                          direction == Direction::Seal ? 1 : 0);
     if (ok != 1) {
         EVP_CIPHER_CTX_free(ctx_);
         ctx_ = nullptr;
@@ -50,8 +50,8 @@ bool ChunkCipher::Seal(std::uint64_t index, bool last, const std::uint8_t* plain
            EVP_CipherInit_ex(ctx_, nullptr, nullptr, nullptr, nonce.data(), -1) == 1 &&
            EVP_CipherUpdate(ctx_, out, &len, plain, static_cast<int>(n)) == 1 &&
            EVP_CipherFinal_ex(ctx_, out + len, &tail) == 1 &&
-           EVP_CIPHER_CTX_ctrl(ctx_, EVP_CTRL_AEAD_GET_TAG, static_cast<int>(kTagBytes),
-                               out + n) == 1;
+           EVP_CIPHER_CTX_ctrl(ctx_, EVP_CTRL_AEAD_GET_TAG, static_cast<int>(kTagBytes), out + n) ==
+               1;
 }
 
 bool ChunkCipher::Open(std::uint64_t index, bool last, const std::uint8_t* sealed, std::size_t n,

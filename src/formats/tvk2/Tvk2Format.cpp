@@ -296,8 +296,8 @@ OpenedPayload Tvk2Format::Open(const std::string& path, const ConsumedBytes& con
     const auto identity = FileIdentity::Of(fd);
     HeaderBytes bytes{};
     Header header;
-    const std::string problem = identity ? ReadHeader(fd, *identity, &bytes, &header)
-                                         : std::string("cannot be read");
+    const std::string problem =
+        identity ? ReadHeader(fd, *identity, &bytes, &header) : std::string("cannot be read");
     if (!problem.empty()) {
         CloseFile(fd);
         return BrokenFile(problem);

@@ -71,9 +71,8 @@ const Key* KeyCache::MasterFor(const Salt& salt, const KdfCost& cost) {
     EnsureSodium();
     Key master;
     ++derivations_;
-    if (crypto_pwhash(master.bytes.data(), master.bytes.size(), password_.data(),
-                      password_.size(), salt.data(), cost.iterations,
-                      static_cast<std::size_t>(cost.memoryKiB) * kKiB,
+    if (crypto_pwhash(master.bytes.data(), master.bytes.size(), password_.data(), password_.size(),
+                      salt.data(), cost.iterations, static_cast<std::size_t>(cost.memoryKiB) * kKiB,
                       crypto_pwhash_ALG_ARGON2ID13) != 0) {
         return nullptr;
     }
