@@ -83,7 +83,8 @@ private:
                     inlineValue = a.substr(eq + 1);
                 }
             }
-            const bool takesValue = name == "--dest" || name == "--password-file";
+            const bool takesValue =
+                name == "--dest" || name == "--password-file" || name == "--format";
             if (!takesValue && inlineValue) {
                 return "option '" + name + "' takes no value";
             }
@@ -110,6 +111,12 @@ private:
                 args.quiet = true;
             } else if (name == "--dest") {
                 args.dest = value;
+            } else if (name == "--format") {
+                if (value != "1" && value != "2") {
+                    return "--format takes 1 (Tarvok 1.0) or 2 (Tarvok 2)";
+                }
+                args.format = value == "1" ? 1 : 2;
+                args.formatGiven = true;
             } else if (name == "--password-stdin" || name == "--password-file") {
                 if (passwordGiven) {
                     return "give at most one of --password-stdin and --password-file";
@@ -134,7 +141,7 @@ private:
                 return "no command given (expected encrypt, decrypt or inspect)";
             case Command::Inspect: {
                 const bool runOptions = args.overwrite || args.deleteSource || args.compress ||
-                                        !args.dest.empty() ||
+                                        args.formatGiven || !args.dest.empty() ||
                                         args.passwordSource != PasswordSource::Terminal;
                 if (runOptions) {
                     return "inspect takes no options besides --quiet";
@@ -148,8 +155,15 @@ private:
                 if (args.compress) {
                     return "--compress applies to encrypt only";
                 }
+                if (args.formatGiven) {
+                    return "--format applies to encrypt only (decrypt tells formats apart)";
+                }
                 [[fallthrough]];
             case Command::Encrypt:
+                if (args.compress && args.format == 2) {
+                    return "--compress cannot be used with --format 2 (ciphertext does not "
+                           "compress)";
+                }
                 if (args.paths.empty()) {
                     return "no PATH given";
                 }
@@ -191,16 +205,22 @@ Options:
       --dest DIR             write every output into the existing folder DIR
       --password-stdin       read the password from the first line of standard input
       --password-file FILE   read it from the first line of FILE
-      --compress             deflate the archive's entry instead of storing it (encrypt)
+      --format 1|2           the format encrypt writes: 1, Tarvok 1.0 (the default, which
+                             other installations read; it only hides files from casual
+                             eyes), or 2, Tarvok 2 (Argon2id and ChaCha20-Poly1305)
+      --compress             deflate the archive's entry instead of storing it (encrypt,
+                             format 1 only)
   -q, --quiet                no log lines on standard output
   -h, --help                 show this help
       --version              show the version
 
 Without a password option and with standard input on a terminal, the password is asked for
-without echo (twice when encrypting). A password has 6 to 255 characters, all of them in
-Windows-1252 (Latin letters, digits, common punctuation).
+without echo (twice when encrypting). A password has 6 to 255 characters. For encrypt in
+format 1 all of them must be in Windows-1252 (Latin letters, digits, common punctuation); for
+format 2 and for decrypt any script will do (for a 1.0 file a password outside Windows-1252 is
+simply a wrong password). Decrypt and inspect recognise each file's format by its first bytes.
 
-inspect shows the readable header fields of an archive: no password needed.
+inspect shows the readable header fields of a file in either format: no password needed.
 
 Standard output carries the activity log; standard error carries errors and, on a terminal,
 a progress line. Ctrl-C aborts the run: the file in hand and the rest end as aborted and no

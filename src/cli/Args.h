@@ -16,6 +16,8 @@ struct Args {
     bool overwrite = false;
     bool deleteSource = false;
     bool compress = false;
+    int format = 1;  // of the files encrypt writes: 1 (1.0) or 2 (Tarvok 2)
+    bool formatGiven = false;
     bool quiet = false;
     std::string dest;  // as given; checked by the caller
     PasswordSource passwordSource = PasswordSource::Terminal;

@@ -1,5 +1,6 @@
 #include "cli/Inspect.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -11,6 +12,11 @@
 #include "formats/tvk1/ArchiveHeader.h"
 #include "formats/tvk1/ArchiveProblems.h"
 #include "formats/tvk1/FileHeader.h"
+#include "formats/tvk2/PlainStream.h"
+#include "formats/tvk2/Tvk2Header.h"
+#include "formats/tvk2/Tvk2Names.h"
+#include "os/FileIdentity.h"
+#include "os/FileIo.h"
 #include "zip/ZipArchive.h"
 
 namespace tarvok::cli {
@@ -97,6 +103,61 @@ std::string Field(const char* name, const std::string& value) {
     return line + value + "\n";
 }
 
+// The first bytes of a file, as many as it has up to n; empty when it cannot be read.
+std::vector<std::uint8_t> FirstBytes(const std::string& path, std::size_t n,
+                                     std::uint64_t* fileSize) {
+    int err = 0;
+    const int fd = OpenForReading(path, &err);
+    if (fd < 0) {
+        return {};
+    }
+    std::vector<std::uint8_t> bytes(n);
+    const std::int64_t got = ReadAt(fd, bytes.data(), n, 0, &err);
+    const auto identity = FileIdentity::Of(fd);
+    CloseFile(fd);
+    bytes.resize(got > 0 && identity ? static_cast<std::size_t>(got) : 0);
+    *fileSize = identity ? identity->size : 0;
+    return bytes;
+}
+
+// The plaintext's size is known to within the stored name's length, which only the key reveals.
+std::string ContentSize(std::uint64_t streamBytes) {
+    constexpr std::uint64_t kFixed = tvk2::kNameLengthBytes + tvk2::kModifiedTimeBytes;
+    const auto within = [&](std::uint64_t nameBytes) {
+        return streamBytes > kFixed + nameBytes ? streamBytes - kFixed - nameBytes : 0;
+    };
+    return std::to_string(within(tvk2::kMaxNameBytes)) + " to " + std::to_string(within(1)) +
+           " bytes";
+}
+
+InspectResult InspectTvk2(const std::string& path, const std::vector<std::uint8_t>& first,
+                          std::uint64_t fileSize) {
+    InspectResult r;
+    tvk2::HeaderBytes bytes{};
+    tvk2::Header h;
+    if (first.size() < bytes.size()) {
+        r.error = path + ": is a corrupt Tarvok 2 file (its header is incomplete)";
+        return r;
+    }
+    std::copy(first.begin(), first.end(), bytes.begin());
+    if (const std::string problem = tvk2::DecodeHeader(bytes, &h); !problem.empty()) {
+        r.error = path + ": " + problem;
+        return r;
+    }
+    const tvk2::PayloadLayout layout = tvk2::LayoutOf(fileSize, h.chunkExponent);
+    r.report += Field("File:", path);
+    r.report += Field("Format:", "Tarvok 2 (version " + std::to_string(tvk2::kFormatVersion) + ")");
+    r.report += Field("Key derivation:", "Argon2id 1.3, " + std::to_string(h.cost.iterations) +
+                                             " iterations, " + std::to_string(h.cost.memoryKiB) +
+                                             " KiB, parallelism 1");
+    r.report += Field("Cipher:", "ChaCha20-Poly1305");
+    r.report += Field("Chunk size:", std::to_string(h.chunkBytes()) + " bytes");
+    r.report += Field("Chunks:", std::to_string(layout.chunks));
+    r.report += Field("Content size:", layout.valid() ? ContentSize(layout.plainBytes)
+                                                      : std::string("(no valid payload)"));
+    return r;
+}
+
 }  // namespace
 
 std::string IsoDateOf(double stampDate) {
@@ -118,6 +179,11 @@ std::string IsoDateOf(double stampDate) {
 }
 
 InspectResult Inspect(const std::string& path) {
+    std::uint64_t fileSize = 0;
+    const auto first = FirstBytes(path, tvk2::kHeaderBytes, &fileSize);
+    if (tvk2::HasMagic(first.data(), first.size())) {
+        return InspectTvk2(path, first, fileSize);
+    }
     InspectResult r;
     const ArchiveHeader read = ReadArchiveHeader(path, [](std::uint64_t) {});
     if (!read.ok()) {

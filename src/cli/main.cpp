@@ -154,7 +154,9 @@ int RunBatch(const Args& args) {
         Error(read.error);
         return kUsage;
     }
-    if (const PasswordProblem p = CheckPassword(read.password); p != PasswordProblem::None) {
+    options.Format = args.format == 2 ? ArchiveFormat::Tvk2 : ArchiveFormat::Tvk1;
+    if (const PasswordProblem p = CheckRunPassword(read.password, options, decrypting);
+        p != PasswordProblem::None) {
         Error("password refused: " + PasswordProblemText(p));
         return kUsage;
     }

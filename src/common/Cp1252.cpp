@@ -121,4 +121,16 @@ std::optional<std::size_t> Utf8Length(std::string_view utf8) {
     return n;
 }
 
+std::optional<std::u32string> Utf8CodePoints(std::string_view utf8) {
+    std::u32string out;
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto cp = NextCodePoint(utf8, i);
+        if (!cp) {
+            return std::nullopt;
+        }
+        out.push_back(*cp);
+    }
+    return out;
+}
+
 }  // namespace tarvok

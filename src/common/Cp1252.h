@@ -20,4 +20,8 @@ std::string Cp1252ToUtf8(std::string_view bytes);
 // Number of characters of a UTF-8 text, or nullopt when it is not valid UTF-8.
 std::optional<std::size_t> Utf8Length(std::string_view utf8);
 
+// The code points of a UTF-8 text, or nullopt when it is not valid UTF-8 (overlong forms and
+// surrogates included).
+std::optional<std::u32string> Utf8CodePoints(std::string_view utf8);
+
 }  // namespace tarvok

@@ -11,6 +11,7 @@
 #include "fileops/OutputNames.h"
 #include "fileops/RunOutputs.h"
 #include "os/FileAttributes.h"
+#include "os/FileIo.h"
 #include "os/SafeOutput.h"
 #include "zip/WriteBehind.h"
 
@@ -142,6 +143,10 @@ FileOutcome DeCrypta(Session& s, const std::string& NomeFile) {
         LogBadInput(s, NomeFile, opened.problem);
         return FileOutcome::BadInput;
     }
+    if (opened.verdict == OpenVerdict::WrongPassword && !opened.reader) {
+        // The format learns the stored name only with the right key.
+        return WrongPassword(s, NomeFile);
+    }
     PayloadReader& payload = *opened.reader;
     s.ui.viewEvent(ViewEvent::TimerOn);
     const std::string OutputPath =
@@ -181,6 +186,10 @@ FileOutcome DeCrypta(Session& s, const std::string& NomeFile) {
         return FileOutcome::Fatal;
     }
     const bool aborted = streamed == StreamOutcome::Aborted;
+    if (const auto stored = payload.storedModifiedNs(); stored && !aborted) {
+        // A file system that cannot keep the time is no reason to lose the file.
+        SetModifiedTime(output.descriptor(), *stored, &err);
+    }
     if (!aborted) {
         switch (CommitOutput(s, output, kProcedure)) {
             case CommitOutcome::Done:

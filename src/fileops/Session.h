@@ -9,9 +9,13 @@
 #include "common/FrontEnd.h"
 #include "common/Secret.h"
 #include "formats/tvk1/KeyMaterial.h"
+#include "formats/tvk2/Tvk2Keys.h"
 #include "zip/ZipArchive.h"
 
 namespace tarvok {
+
+// The format new encrypted files are written in; reading tells formats apart by their bytes.
+enum class ArchiveFormat { Tvk1 = 1, Tvk2 = 2 };
 
 // What the password dialog leaves behind for the runs.
 struct Options {
@@ -20,6 +24,7 @@ struct Options {
     bool DeleteSource = false;
     std::string DestinationFolder;  // empty: next to each source
     zip::Method Compression = zip::Method::Store;
+    ArchiveFormat Format = ArchiveFormat::Tvk1;
 };
 
 // The run's progress counters. The run writes them between files and the per-file operations
@@ -42,6 +47,10 @@ public:
 
     FrontEnd& ui;
     KeyMaterial keys;
+    // Tarvok 2: the run's password and master keys, wiped at the end of every run.
+    tvk2::KeyCache tvk2Keys;
+    // How Tarvok 2 files are written: the defaults, or a small cost in tests.
+    tvk2::WriteParameters tvk2Written;
     Options options;
     RunCounters counters;
     // Set by the abort button and the close box; cleared on entering and leaving processing.

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,8 @@ public:
     // Up to n bytes into buf: their count, 0 at the end, or -1 when the format must stop
     // writing (an abort, or a source that failed or changed: the source keeps the reason).
     virtual std::int64_t Read(std::uint8_t* buf, std::size_t n) = 0;
+    // The source's modification time, nanoseconds since 1970 UTC (negative before).
+    virtual std::int64_t modifiedNs() const = 0;
 };
 
 // Why a source's name cannot be stored in a format's header.
@@ -58,6 +61,8 @@ public:
     // out to be broken (problem() then says how, in the words that follow its path).
     virtual std::int64_t Read(std::uint8_t* buf, std::size_t cap) = 0;
     virtual std::string problem() const = 0;
+    // The modification time the file stores for its plaintext, when the format keeps one.
+    virtual std::optional<std::int64_t> storedModifiedNs() const { return std::nullopt; }
 };
 
 enum class OpenVerdict {

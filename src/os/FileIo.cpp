@@ -84,6 +84,26 @@ bool WriteAllAt(int fd, const std::uint8_t* data, std::size_t n, std::uint64_t o
                       });
 }
 
+bool SetModifiedTime(int fd, std::int64_t ns, int* err) {
+    constexpr std::int64_t kNsPerSecond = 1000000000;
+    // Rounded towards the past, so that times before 1970 keep a nanosecond part in 0..999999999.
+    std::int64_t seconds = ns / kNsPerSecond;
+    std::int64_t rest = ns % kNsPerSecond;
+    if (rest < 0) {
+        rest += kNsPerSecond;
+        --seconds;
+    }
+    struct timespec times[2] = {};
+    times[0].tv_nsec = UTIME_OMIT;  // the access time stays as it is
+    times[1].tv_sec = static_cast<time_t>(seconds);
+    times[1].tv_nsec = static_cast<long>(rest);
+    if (futimens(fd, times) != 0) {
+        *err = errno;
+        return false;
+    }
+    return true;
+}
+
 void AdviseSequential(int fd) {
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
 }

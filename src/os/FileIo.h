@@ -28,6 +28,10 @@ bool WriteAll(int fd, const std::uint8_t* data, std::size_t n, int* err);
 // The same at offset, leaving the file position alone.
 bool WriteAllAt(int fd, const std::uint8_t* data, std::size_t n, std::uint64_t offset, int* err);
 
+// Sets the modification time of the file open at fd (nanoseconds since 1970 UTC, negative
+// before); errno in *err on failure.
+bool SetModifiedTime(int fd, std::int64_t ns, int* err);
+
 // Tells the system the file at fd is read from start to end, so it reads further ahead.
 void AdviseSequential(int fd);
 

@@ -9,21 +9,31 @@
 #include "os/FileAttributes.h"
 #include "common/LogText.h"
 #include "common/Module1.h"
+#include "formats/tvk2/Tvk2Names.h"
 
 namespace tarvok {
 
 namespace {
 
-// The password set-up; a password the code page cannot hold or that is too long is refused
-// before any file is touched.
-bool SetUpPassword(Session& s) {
+// The password set-up; a password the run's rule refuses is refused before any file is touched.
+// A decryption run takes any password Tarvok 2 takes: for a 1.0 file one that the code page
+// cannot hold is then simply a wrong password.
+bool SetUpPassword(Session& s, bool decrypting) {
     SecretString bytes;
-    const PasswordProblem problem = CheckPassword(s.options.Password, &bytes);
+    const PasswordProblem problem = CheckRunPassword(s.options.Password, s.options, decrypting);
     if (problem != PasswordProblem::None) {
         s.ui.showMessage({PasswordProblemText(problem), kAppTitle, MessageIcon::Exclamation});
         return false;
     }
-    s.keys.SetPassword(bytes);
+    if (CheckPassword(s.options.Password, &bytes) == PasswordProblem::None) {
+        s.keys.SetPassword(bytes);
+    } else {
+        s.keys.ForgetPassword();
+    }
+    s.tvk2Keys.SetPassword(s.options.Password);
+    if (!decrypting) {
+        s.tvk2Keys.StartEncryptionRun();  // one fresh salt, and so one derivation, per run
+    }
     return true;
 }
 
@@ -157,13 +167,14 @@ void FinishProcessing(Session& s) {
     s.ui.viewEvent(ViewEvent::ProgressToZero);
 }
 
-// Wipes the password and its key table when the run ends, however it ends.
+// Wipes the password, its key table and the Tarvok 2 keys when the run ends, however it ends.
 class PasswordForgottenAtEnd {
 public:
     explicit PasswordForgottenAtEnd(Session& s) : s_(s) {}
     ~PasswordForgottenAtEnd() {
         s_.options.Password.clear();
         s_.keys.ForgetPassword();
+        s_.tvk2Keys.Forget();
     }
     PasswordForgottenAtEnd(const PasswordForgottenAtEnd&) = delete;
     PasswordForgottenAtEnd& operator=(const PasswordForgottenAtEnd&) = delete;
@@ -175,7 +186,7 @@ private:
 RunSummary Run(Session& s, FileList& list, bool decrypting) {
     const PasswordForgottenAtEnd forget(s);
     RunSummary summary;
-    if (!SetUpPassword(s)) {
+    if (!SetUpPassword(s, decrypting)) {
         summary.failed = 1;
         return summary;
     }
@@ -195,6 +206,14 @@ RunSummary Run(Session& s, FileList& list, bool decrypting) {
 }
 
 }  // namespace
+
+PasswordProblem CheckRunPassword(std::string_view password, const Options& options,
+                                 bool decrypting) {
+    if (decrypting || options.Format == ArchiveFormat::Tvk2) {
+        return tvk2::CheckPassword(password);
+    }
+    return CheckPassword(password);
+}
 
 void ElabForm(Session& s, bool Abilita, bool decrypting) {
     if (Abilita) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string_view>
 
 #include "runs/FileList.h"
 #include "fileops/Session.h"
@@ -21,6 +22,11 @@ RunSummary EnCryptRun(Session& session, FileList& list);
 
 // The DeCrypt run: the same skeleton over the ".tvk" items with DeCrypta.
 RunSummary DeCryptRun(Session& session, FileList& list);
+
+// The password rule of a run: Windows-1252 for writing 1.0 files, any script (6 to 255
+// characters of UTF-8) for writing Tarvok 2 and for every decryption.
+PasswordProblem CheckRunPassword(std::string_view password, const Options& options,
+                                 bool decrypting);
 
 // Abilita = true enters processing mode, false leaves it: the view event, the log line, and the
 // abort flag cleared either way.

@@ -10,9 +10,9 @@
 #include <set>
 
 #include "CliProcess.h"
-#include "zip/ZipArchive.h"
 #include "support/ArchiveFile.h"
 #include "support/TempDir.h"
+#include "zip/ZipArchive.h"
 
 namespace tarvok::test {
 namespace {
@@ -252,6 +252,40 @@ TEST_F(CliTest, RefusedAndSkippedPathsAreReportedAndTheOthersAreEncrypted) {
 }
 
 // The program waits 8 real seconds after a wrong password; this is the suite's only such case.
+// Tarvok 2 end to end, with the written parameters: encrypt, inspect without a password, then
+// decrypt beside a 1.0 archive in one run with a password that only Tarvok 2 can hold.
+TEST_F(CliTest, FormatTwoRoundTripsBesideOneZeroAndInspectShowsItsHeader) {
+    const std::string password = "\xD0\xBF\xD0\xB0\xD1\x80\xD0\xBE\xD0\xBB\xD1\x8C";
+    WriteBytes(At("strong.bin"), PatternBytes(1024 * 1024 + 5, 7));
+    WriteText(At("old.txt"), "compatible");
+    ASSERT_EQ(Encrypt({"old.txt"}).status, 0);
+    CliResult r =
+        Cli({"encrypt", "--format", "2", "--password-stdin", "strong.bin"}, password + "\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(Contains(r.out, "strong.bin Encrypted in strong.tvk")) << r.out;
+
+    r = Cli({"inspect", "strong.tvk"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const std::string field :
+         {"Format:          Tarvok 2 (version 2)",
+          "Key derivation:  Argon2id 1.3, 3 iterations, 262144 KiB, parallelism 1",
+          "Cipher:          ChaCha20-Poly1305", "Chunk size:      1048576 bytes",
+          "Chunks:          2", "Content size:    1048347 to 1048590 bytes"}) {
+        EXPECT_TRUE(Contains(r.out, field)) << field << "\n" << r.out;
+    }
+
+    // One password for both files: right for the Tarvok 2 file, simply wrong for the 1.0 one.
+    r = Cli({"decrypt", "--password-stdin", "old.tvk", "strong.tvk"}, password + "\n");
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_TRUE(Contains(r.out, "Wrong Password")) << r.out;
+    EXPECT_EQ(ReadBytes(At("[Decrypted]strong.bin")), PatternBytes(1024 * 1024 + 5, 7));
+    EXPECT_FALSE(fs::exists(At("[Decrypted]old.txt")));
+    EXPECT_TRUE(Leftovers(dir_.path()).empty());
+
+    EXPECT_EQ(Entries(), (std::set<std::string>{"old.tvk", "old.txt", "strong.bin", "strong.tvk",
+                                                "[Decrypted]strong.bin"}));
+}
+
 TEST_F(CliTest, WrongPasswordLeavesTheArchiveAndWritesNothing) {
     WriteText(At("a.txt"), "content");
     ASSERT_EQ(Encrypt({"--delete-source", "a.txt"}).status, 0);
@@ -322,10 +356,23 @@ TEST_F(CliTest, UsageErrorsExitTwoBeforeAnyFileIsTouched) {
          {"encrypt", "--password-stdin", "a.txt"},
          std::string(256, 'x') + "\n",
          "At most 255 characters"},
-        {"password outside Windows-1252",
-         {"decrypt", "--password-stdin", "a.tvk"},
+        {"password outside Windows-1252 for a 1.0 archive",
+         {"encrypt", "--password-stdin", "a.txt"},
          RepeatText("\xE5\xAF\x86", 8) + "\n",
          "cannot be used"},
+        {"password line that is not UTF-8",
+         {"decrypt", "--password-stdin", "a.tvk"},
+         "secret\xFF\n",
+         "not valid UTF-8"},
+        {"compress with format 2",
+         {"encrypt", "--format", "2", "--compress", "--password-stdin", "a.txt"},
+         pw,
+         "--compress cannot be used with --format 2"},
+        {"format 3", {"encrypt", "--format=3", "--password-stdin", "a.txt"}, pw, "--format takes"},
+        {"format on decrypt",
+         {"decrypt", "--format", "2", "--password-stdin", "a.tvk"},
+         pw,
+         "--format applies to encrypt only"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

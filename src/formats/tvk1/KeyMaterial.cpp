@@ -113,6 +113,8 @@ std::string PasswordProblemText(PasswordProblem problem) {
         case PasswordProblem::NotRepresentable:
             return "The password holds characters that cannot be used (only Western European "
                    "characters of the Windows-1252 code page are allowed)";
+        case PasswordProblem::NotUtf8:
+            return "The password is not valid UTF-8 text";
         case PasswordProblem::None:
             break;
     }

@@ -81,7 +81,8 @@ std::string SingleKeyEncipher(const KeyTable& source, const KeyTable& nameKey);
 std::string TwoKeyEncipher(std::string_view plain, const KeyMaterial& keys);
 std::string TwoKeyDecipher(std::string_view enciphered, const KeyMaterial& keys);
 
-enum class PasswordProblem { None, TooShort, TooLong, NotRepresentable };
+// NotUtf8: text that is not valid UTF-8 (the Tarvok 2 rule, where any script is allowed).
+enum class PasswordProblem { None, TooShort, TooLong, NotRepresentable, NotUtf8 };
 // The rules every front end applies to a typed password (UTF-8): 6 to 255 characters, all of
 // them in Windows-1252. On None, *bytes receives the password's code-page bytes.
 PasswordProblem CheckPassword(std::string_view utf8, SecretString* bytes = nullptr);

@@ -161,8 +161,10 @@ OpenedPayload Tvk1Format::Open(const std::string& path, const ConsumedBytes& con
         out.problem = UnsafeNameProblem();
         return out;
     }
-    out.verdict = PasswordMatches(header.decoded.header, keys_) ? OpenVerdict::Ready
-                                                                : OpenVerdict::WrongPassword;
+    // No password table: the run's password is one the code page cannot hold, so it cannot be
+    // this file's.
+    const bool fits = keys_.PasswordLen() > 0 && PasswordMatches(header.decoded.header, keys_);
+    out.verdict = fits ? OpenVerdict::Ready : OpenVerdict::WrongPassword;
     out.reader = std::make_unique<Tvk1PayloadReader>(std::move(header), keys_, consumed);
     return out;
 }

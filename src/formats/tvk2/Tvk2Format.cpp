@@ -1,0 +1,328 @@
+#include "formats/tvk2/Tvk2Format.h"
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+#include <vector>
+
+#include "formats/tvk2/ChunkCipher.h"
+#include "formats/tvk2/PlainStream.h"
+#include "formats/tvk2/Tvk2Names.h"
+#include "os/FileIo.h"
+
+namespace tarvok {
+
+using namespace tvk2;
+
+namespace {
+
+constexpr const char* kNoMemory = "cannot be opened: not enough memory for the key derivation";
+constexpr const char* kUnsafeName = "holds an unsafe stored name";
+
+std::string Corrupt(const std::string& why) {
+    return "is a corrupt Tarvok 2 file (" + why + ")";
+}
+
+WriteOutcome Failed(int err, std::string detail = {}) {
+    WriteOutcome out;
+    out.sysErrno = err;
+    out.detail = std::move(detail);
+    return out;
+}
+
+WriteOutcome WithStatus(WriteStatus status) {
+    WriteOutcome out;
+    out.status = status;
+    return out;
+}
+
+// Seals the plaintext stream chunk by chunk into fd. A chunk is sealed only when it is full or
+// the stream is known to end with it, so the last one carries the mark.
+class ChunkWriter {
+public:
+    ChunkWriter(int fd, const Key& payloadKey, std::size_t chunkBytes, std::uint64_t streamBytes)
+        : fd_(fd),
+          cipher_(payloadKey, ChunkCipher::Direction::Seal),
+          chunkBytes_(chunkBytes),
+          left_(streamBytes),
+          plain_(static_cast<std::size_t>(std::min<std::uint64_t>(chunkBytes, streamBytes))),
+          sealed_(plain_.size() + kTagBytes) {}
+
+    // Room left in the chunk being filled.
+    std::uint8_t* space() { return plain_.data() + filled_; }
+    std::size_t room() const {
+        return static_cast<std::size_t>(
+            std::min<std::uint64_t>(chunkBytes_ - filled_, left_ - filled_));
+    }
+    bool lastChunkFull() const { return filled_ == left_; }
+
+    // Counts n bytes put at space(); seals and writes the chunk once it is full (but not the
+    // stream's last one, which waits for Finish).
+    bool Added(std::size_t n, int* err) {
+        filled_ += n;
+        return filled_ < chunkBytes_ || lastChunkFull() || Flush(false, err);
+    }
+    bool Finish(int* err) { return Flush(true, err); }
+
+private:
+    bool Flush(bool last, int* err) {
+        if (!cipher_.Seal(index_, last, plain_.data(), filled_, sealed_.data())) {
+            *err = 0;
+            return false;
+        }
+        if (!WriteAll(fd_, sealed_.data(), filled_ + kTagBytes, err)) {
+            return false;
+        }
+        ++index_;
+        left_ -= filled_;
+        filled_ = 0;
+        return true;
+    }
+
+    int fd_;
+    ChunkCipher cipher_;
+    std::size_t chunkBytes_;
+    std::uint64_t left_;  // of the stream, from the chunk being filled on
+    std::vector<std::uint8_t> plain_;
+    std::vector<std::uint8_t> sealed_;
+    std::size_t filled_ = 0;
+    std::uint64_t index_ = 0;
+};
+
+// An opened Tarvok 2 file: the header is good, chunk 0 opened and named the file. Chunks are
+// opened one after the other, each before any of its bytes is handed out.
+class Tvk2PayloadReader : public PayloadReader {
+public:
+    Tvk2PayloadReader(int fd, FileIdentity identity, const Header& header, const FileKeys& keys,
+                      ConsumedBytes consumed)
+        : fd_(fd),
+          identity_(identity),
+          layout_(LayoutOf(identity.size, header.chunkExponent)),
+          chunkBytes_(header.chunkBytes()),
+          cipher_(keys.payload, ChunkCipher::Direction::Open),
+          consumed_(std::move(consumed)) {}
+    ~Tvk2PayloadReader() override { CloseFile(fd_); }
+    Tvk2PayloadReader(const Tvk2PayloadReader&) = delete;
+    Tvk2PayloadReader& operator=(const Tvk2PayloadReader&) = delete;
+
+    // Opens chunk 0 and reads the stream's start from it; the problem, or empty.
+    std::string Start() {
+        if (!OpenNextChunk()) {
+            return problem_;
+        }
+        const auto start = DecodeStreamStart(plain_.data(), plain_.size());
+        if (!start) {
+            return Corrupt("the first chunk does not hold the name");
+        }
+        if (!IsSafeName(start->name)) {
+            return kUnsafeName;
+        }
+        start_ = *start;
+        offset_ = start->bytes;
+        return {};
+    }
+
+    std::string storedNameUtf8() const override { return start_.name; }
+    std::uint64_t declaredPlainSize() const override { return layout_.plainBytes - start_.bytes; }
+    const FileIdentity& identity() const override { return identity_; }
+    std::optional<std::int64_t> storedModifiedNs() const override { return start_.modifiedNs; }
+    std::string problem() const override { return problem_; }
+
+    std::int64_t Read(std::uint8_t* buf, std::size_t cap) override {
+        while (offset_ == plain_.size()) {
+            if (next_ == layout_.chunks) {
+                return EndsHere() ? 0 : -1;
+            }
+            if (!OpenNextChunk()) {
+                return -1;
+            }
+        }
+        const std::size_t n = std::min(cap, plain_.size() - offset_);
+        std::memcpy(buf, plain_.data() + offset_, n);
+        offset_ += n;
+        return static_cast<std::int64_t>(n);
+    }
+
+private:
+    std::uint64_t SealedSize(std::uint64_t index) const {
+        return index + 1 == layout_.chunks ? layout_.lastSealedBytes : chunkBytes_ + kTagBytes;
+    }
+
+    bool OpenNextChunk() {
+        const std::uint64_t at = kHeaderBytes + next_ * (chunkBytes_ + kTagBytes);
+        const auto size = static_cast<std::size_t>(SealedSize(next_));
+        sealed_.resize(size);
+        int err = 0;
+        const std::int64_t got = ReadAt(fd_, sealed_.data(), size, at, &err);
+        if (got < 0) {
+            problem_ = std::string("cannot be read: ") + std::strerror(err);
+            return false;
+        }
+        if (static_cast<std::size_t>(got) < size) {
+            problem_ = Corrupt("it ends too early");
+            return false;
+        }
+        consumed_(size);
+        plain_.resize(size - kTagBytes);
+        const bool last = next_ + 1 == layout_.chunks;
+        if (!cipher_.Open(next_, last, sealed_.data(), size, plain_.data())) {
+            problem_ = Corrupt("chunk " + std::to_string(next_) + " does not open");
+            plain_.clear();
+            return false;
+        }
+        ++next_;
+        offset_ = 0;
+        return true;
+    }
+
+    // Nothing may follow the last chunk (bytes appended since the file was opened included).
+    bool EndsHere() {
+        std::uint8_t probe = 0;
+        int err = 0;
+        if (ReadAt(fd_, &probe, 1, identity_.size, &err) != 0) {
+            problem_ = Corrupt("bytes follow its last chunk");
+            return false;
+        }
+        return true;
+    }
+
+    int fd_;
+    FileIdentity identity_;
+    PayloadLayout layout_;
+    std::size_t chunkBytes_;
+    ChunkCipher cipher_;
+    ConsumedBytes consumed_;
+    std::vector<std::uint8_t> sealed_;
+    std::vector<std::uint8_t, WipingAllocator<std::uint8_t>> plain_;
+    std::size_t offset_ = 0;
+    std::uint64_t next_ = 0;
+    StreamStart start_;
+    std::string problem_;
+};
+
+OpenedPayload BrokenFile(std::string problem) {
+    OpenedPayload out;
+    out.problem = std::move(problem);
+    return out;
+}
+
+// Reads and checks the header, as far as can be done without the key; the problem, or empty.
+std::string ReadHeader(int fd, const FileIdentity& identity, HeaderBytes* bytes, Header* header) {
+    int err = 0;
+    const std::int64_t got = ReadAt(fd, bytes->data(), bytes->size(), 0, &err);
+    if (got < 0) {
+        return std::string("cannot be read: ") + std::strerror(err);
+    }
+    if (static_cast<std::size_t>(got) < kHeaderBytes) {
+        return HasMagic(bytes->data(), static_cast<std::size_t>(got))
+                   ? Corrupt("its header is incomplete")
+                   : "is not a Tarvok file";
+    }
+    if (std::string problem = DecodeHeader(*bytes, header); !problem.empty()) {
+        return problem;
+    }
+    const PayloadLayout layout = LayoutOf(identity.size, header->chunkExponent);
+    if (layout.chunks == 0) {
+        return Corrupt("it holds no payload");
+    }
+    if (!layout.valid()) {
+        return Corrupt("its last chunk holds no plaintext");
+    }
+    return {};
+}
+
+}  // namespace
+
+NameProblem Tvk2Format::StoredNameOf(std::string_view sourcePath, std::string* stored) const {
+    return tvk2::StoredNameOf(sourcePath, stored);
+}
+
+WriteOutcome Tvk2Format::Write(int fd, std::string_view storedName, PlainSource& plain) {
+    Header header;
+    header.chunkExponent = written_.chunkExponent;
+    header.cost = written_.cost;
+    header.salt = keys_.runSalt();
+    const Key* master = keys_.MasterFor(header.salt, header.cost);
+    if (master == nullptr) {
+        return Failed(0, "not enough memory for the key derivation");
+    }
+    RandomBytes(header.nonce.data(), header.nonce.size());
+    const FileKeys keys = DeriveFileKeys(*master, header.nonce);
+    HeaderBytes bytes = EncodeHeader(header);
+    const auto mac = HeaderMac(keys.mac, bytes);
+    std::copy(mac.begin(), mac.end(), bytes.begin() + kMacAt);
+    int err = 0;
+    if (!WriteAll(fd, bytes.data(), bytes.size(), &err)) {
+        return Failed(err);
+    }
+
+    const std::vector<std::uint8_t> start = EncodeStreamStart(storedName, plain.modifiedNs());
+    ChunkWriter writer(fd, keys.payload, header.chunkBytes(), start.size() + plain.size());
+    for (std::size_t put = 0; put < start.size();) {
+        const std::size_t n = std::min(writer.room(), start.size() - put);
+        std::memcpy(writer.space(), start.data() + put, n);
+        put += n;
+        if (!writer.Added(n, &err)) {
+            return Failed(err, "the payload could not be sealed");
+        }
+    }
+    for (std::uint64_t left = plain.size(); left > 0;) {
+        const std::int64_t got = plain.Read(writer.space(), writer.room());
+        if (got <= 0) {
+            return WithStatus(WriteStatus::StoppedBySource);
+        }
+        left -= static_cast<std::uint64_t>(got);
+        if (!writer.Added(static_cast<std::size_t>(got), &err)) {
+            return Failed(err, "the payload could not be sealed");
+        }
+    }
+    // The source confirms that it ends here before the last chunk is marked so.
+    std::uint8_t probe = 0;
+    if (plain.Read(&probe, 1) != 0) {
+        return WithStatus(WriteStatus::StoppedBySource);
+    }
+    if (!writer.Finish(&err)) {
+        return Failed(err, "the payload could not be sealed");
+    }
+    return WithStatus(WriteStatus::Written);
+}
+
+OpenedPayload Tvk2Format::Open(const std::string& path, const ConsumedBytes& consumed) {
+    int err = 0;
+    const int fd = OpenForReading(path, &err);
+    if (fd < 0) {
+        return BrokenFile(std::string("cannot be read: ") + std::strerror(err));
+    }
+    const auto identity = FileIdentity::Of(fd);
+    HeaderBytes bytes{};
+    Header header;
+    const std::string problem =
+        identity ? ReadHeader(fd, *identity, &bytes, &header) : std::string("cannot be read");
+    if (!problem.empty()) {
+        CloseFile(fd);
+        return BrokenFile(problem);
+    }
+    const Key* master = keys_.MasterFor(header.salt, header.cost);
+    if (master == nullptr) {
+        CloseFile(fd);
+        return BrokenFile(kNoMemory);
+    }
+    const FileKeys keys = DeriveFileKeys(*master, header.nonce);
+    OpenedPayload out;
+    if (!MacMatches(keys.mac, bytes)) {
+        // A changed header cannot be told from a wrong password without the key.
+        CloseFile(fd);
+        out.verdict = OpenVerdict::WrongPassword;
+        return out;
+    }
+    consumed(kHeaderBytes);
+    auto reader = std::make_unique<Tvk2PayloadReader>(fd, *identity, header, keys, consumed);
+    if (std::string bad = reader->Start(); !bad.empty()) {
+        return BrokenFile(std::move(bad));
+    }
+    out.verdict = OpenVerdict::Ready;
+    out.reader = std::move(reader);
+    return out;
+}
+
+}  // namespace tarvok

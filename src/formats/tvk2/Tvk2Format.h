@@ -1,0 +1,26 @@
+#pragma once
+
+#include "formats/FileFormat.h"
+#include "formats/tvk2/Tvk2Header.h"
+#include "formats/tvk2/Tvk2Keys.h"
+
+namespace tarvok {
+
+// Tarvok 2: a 100-byte authenticated header, then the plaintext stream (name, modification
+// time, bytes) in chunks sealed with ChaCha20-Poly1305. keys holds the run's password and the
+// master keys derived from it; written says how new files are made.
+class Tvk2Format : public FileFormat {
+public:
+    Tvk2Format(tvk2::KeyCache& keys, const tvk2::WriteParameters& written)
+        : keys_(keys), written_(written) {}
+
+    NameProblem StoredNameOf(std::string_view sourcePath, std::string* stored) const override;
+    WriteOutcome Write(int fd, std::string_view storedName, PlainSource& plain) override;
+    OpenedPayload Open(const std::string& path, const ConsumedBytes& consumed) override;
+
+private:
+    tvk2::KeyCache& keys_;
+    tvk2::WriteParameters written_;
+};
+
+}  // namespace tarvok

@@ -1,0 +1,86 @@
+#include "formats/tvk2/Tvk2Header.h"
+
+#include <algorithm>
+
+namespace tarvok::tvk2 {
+
+namespace {
+
+void PutU32(std::uint8_t* at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) {
+        at[i] = static_cast<std::uint8_t>(v >> (8 * i));
+    }
+}
+
+std::uint32_t GetU32(const std::uint8_t* at) {
+    std::uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) {
+        v = (v << 8) | at[i];
+    }
+    return v;
+}
+
+}  // namespace
+
+HeaderBytes EncodeHeader(const Header& header) {
+    HeaderBytes out{};
+    std::copy(kMagic.begin(), kMagic.end(), out.begin());
+    out[kVersionAt] = kFormatVersion;
+    out[kKdfAt] = kKdfArgon2id;
+    out[kCipherAt] = kCipherChaCha20Poly1305;
+    out[kChunkExponentAt] = header.chunkExponent;
+    PutU32(&out[kIterationsAt], header.cost.iterations);
+    PutU32(&out[kMemoryAt], header.cost.memoryKiB);
+    std::copy(header.salt.begin(), header.salt.end(), out.begin() + kSaltAt);
+    std::copy(header.nonce.begin(), header.nonce.end(), out.begin() + kFileNonceAt);
+    std::copy(header.mac.begin(), header.mac.end(), out.begin() + kMacAt);
+    return out;
+}
+
+PayloadLayout LayoutOf(std::uint64_t fileBytes, std::uint8_t chunkExponent) {
+    PayloadLayout layout;
+    if (fileBytes <= kHeaderBytes) {
+        return layout;
+    }
+    const std::uint64_t payload = fileBytes - kHeaderBytes;
+    const std::uint64_t sealedChunk = (std::uint64_t{1} << chunkExponent) + kTagBytes;
+    layout.chunks = (payload + sealedChunk - 1) / sealedChunk;
+    layout.lastSealedBytes = payload - (layout.chunks - 1) * sealedChunk;
+    layout.plainBytes = payload - layout.chunks * kTagBytes;
+    return layout;
+}
+
+bool HasMagic(const std::uint8_t* bytes, std::size_t n) {
+    return n >= kMagic.size() && std::equal(kMagic.begin(), kMagic.end(), bytes);
+}
+
+std::string DecodeHeader(const HeaderBytes& bytes, Header* header) {
+    if (!HasMagic(bytes.data(), bytes.size())) {
+        return "is not a Tarvok file";
+    }
+    if (bytes[kVersionAt] != kFormatVersion) {
+        return "uses an unsupported format version (" + std::to_string(bytes[kVersionAt]) + ")";
+    }
+    if (bytes[kKdfAt] != kKdfArgon2id) {
+        return "uses an unsupported key derivation (" + std::to_string(bytes[kKdfAt]) + ")";
+    }
+    if (bytes[kCipherAt] != kCipherChaCha20Poly1305) {
+        return "uses an unsupported cipher (" + std::to_string(bytes[kCipherAt]) + ")";
+    }
+    header->chunkExponent = bytes[kChunkExponentAt];
+    header->cost.iterations = GetU32(&bytes[kIterationsAt]);
+    header->cost.memoryKiB = GetU32(&bytes[kMemoryAt]);
+    if (header->chunkExponent < kMinChunkExponent || header->chunkExponent > kMaxChunkExponent) {
+        return "has a chunk size out of range";
+    }
+    if (header->cost.iterations < kMinIterations || header->cost.iterations > kMaxIterations ||
+        header->cost.memoryKiB < kMinMemoryKiB || header->cost.memoryKiB > kMaxMemoryKiB) {
+        return "has key derivation parameters out of range";
+    }
+    std::copy_n(bytes.begin() + kSaltAt, kSaltBytes, header->salt.begin());
+    std::copy_n(bytes.begin() + kFileNonceAt, kFileNonceBytes, header->nonce.begin());
+    std::copy_n(bytes.begin() + kMacAt, kMacBytes, header->mac.begin());
+    return {};
+}
+
+}  // namespace tarvok::tvk2

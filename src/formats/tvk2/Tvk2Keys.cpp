@@ -1,0 +1,88 @@
+#include "formats/tvk2/Tvk2Keys.h"
+
+#include <sodium.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string_view>
+
+namespace tarvok::tvk2 {
+
+namespace {
+
+constexpr std::string_view kKeysLabel = "tarvok v2 keys";
+constexpr std::size_t kKiB = 1024;
+
+// libsodium must be initialised before its random bytes and derivations; it is idempotent.
+void EnsureSodium() {
+    if (sodium_init() < 0) {
+        std::abort();  // no usable randomness: nothing may be encrypted
+    }
+}
+
+}  // namespace
+
+FileKeys DeriveFileKeys(const Key& master, const FileNonce& nonce) {
+    std::array<std::uint8_t, 2 * kKeyBytes> both{};
+    crypto_generichash_state state;
+    crypto_generichash_init(&state, master.bytes.data(), master.bytes.size(), both.size());
+    crypto_generichash_update(&state, reinterpret_cast<const unsigned char*>(kKeysLabel.data()),
+                              kKeysLabel.size());
+    crypto_generichash_update(&state, nonce.data(), nonce.size());
+    crypto_generichash_final(&state, both.data(), both.size());
+    FileKeys keys;
+    std::copy_n(both.begin(), kKeyBytes, keys.payload.bytes.begin());
+    std::copy_n(both.begin() + kKeyBytes, kKeyBytes, keys.mac.bytes.begin());
+    WipeMemory(both.data(), both.size());
+    WipeMemory(&state, sizeof state);
+    return keys;
+}
+
+std::array<std::uint8_t, kMacBytes> HeaderMac(const Key& macKey, const HeaderBytes& header) {
+    std::array<std::uint8_t, kMacBytes> mac{};
+    crypto_generichash(mac.data(), mac.size(), header.data(), kMacAt, macKey.bytes.data(),
+                       macKey.bytes.size());
+    return mac;
+}
+
+bool MacMatches(const Key& macKey, const HeaderBytes& header) {
+    const auto mac = HeaderMac(macKey, header);
+    return sodium_memcmp(mac.data(), header.data() + kMacAt, kMacBytes) == 0;
+}
+
+void RandomBytes(std::uint8_t* out, std::size_t n) {
+    EnsureSodium();
+    randombytes_buf(out, n);
+}
+
+void KeyCache::SetPassword(std::string_view utf8) {
+    password_ = utf8;
+}
+
+void KeyCache::StartEncryptionRun() {
+    RandomBytes(runSalt_.data(), runSalt_.size());
+}
+
+const Key* KeyCache::MasterFor(const Salt& salt, const KdfCost& cost) {
+    const auto known = masters_.find({salt, cost});
+    if (known != masters_.end()) {
+        return &known->second;
+    }
+    EnsureSodium();
+    Key master;
+    ++derivations_;
+    if (crypto_pwhash(master.bytes.data(), master.bytes.size(), password_.data(), password_.size(),
+                      salt.data(), cost.iterations, static_cast<std::size_t>(cost.memoryKiB) * kKiB,
+                      crypto_pwhash_ALG_ARGON2ID13) != 0) {
+        return nullptr;
+    }
+    return &masters_.emplace(std::pair{salt, cost}, master).first->second;
+}
+
+void KeyCache::Forget() {
+    password_.clear();
+    masters_.clear();  // each key wipes itself
+    runSalt_ = {};
+}
+
+}  // namespace tarvok::tvk2

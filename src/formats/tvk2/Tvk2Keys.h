@@ -1,0 +1,80 @@
+#pragma once
+
+// The keys of Tarvok 2: the master key from the password (Argon2id), and from it and a file's
+// nonce the payload key and the header's MAC key (keyed BLAKE2b). Deriving a master key takes
+// about half a second and hundreds of MiB, so a run derives each one once and keeps it here.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <utility>
+
+#include "common/Secret.h"
+#include "formats/tvk2/Tvk2Header.h"
+
+namespace tarvok::tvk2 {
+
+inline constexpr std::size_t kKeyBytes = 32;
+
+// 32 bytes of key, wiped when they go.
+class Key {
+public:
+    Key() = default;
+    Key(const Key& other) = default;
+    Key& operator=(const Key& other) = default;
+    ~Key() { WipeMemory(bytes.data(), bytes.size()); }
+    std::array<std::uint8_t, kKeyBytes> bytes{};
+};
+
+struct FileKeys {
+    Key payload;
+    Key mac;
+};
+
+// The keys of one file: BLAKE2b-512 keyed with master over "tarvok v2 keys" and the nonce.
+FileKeys DeriveFileKeys(const Key& master, const FileNonce& nonce);
+
+// The MAC over the header's first 68 bytes (BLAKE2b-256 keyed with the MAC key).
+std::array<std::uint8_t, kMacBytes> HeaderMac(const Key& macKey, const HeaderBytes& header);
+
+// The stored MAC against the one computed, in constant time.
+bool MacMatches(const Key& macKey, const HeaderBytes& header);
+
+// Fresh random bytes from the system.
+void RandomBytes(std::uint8_t* out, std::size_t n);
+
+// The run's password and the master keys derived from it. An encryption run uses one fresh
+// salt for all its files; a decryption run keeps the master key of every (salt, cost) it meets.
+class KeyCache {
+public:
+    KeyCache() = default;
+    KeyCache(const KeyCache&) = delete;
+    KeyCache& operator=(const KeyCache&) = delete;
+    ~KeyCache() { Forget(); }
+
+    // The password as typed (UTF-8), for the derivations of this run.
+    void SetPassword(std::string_view utf8);
+    // A fresh random salt for the files an encryption run writes.
+    void StartEncryptionRun();
+    const Salt& runSalt() const { return runSalt_; }
+
+    // The master key for salt and cost, derived on first use; nullptr when the system cannot
+    // give the derivation its memory.
+    const Key* MasterFor(const Salt& salt, const KdfCost& cost);
+
+    // Wipes the password and every key: the end of a run.
+    void Forget();
+
+    // How many master keys have been derived since the program started (for tests).
+    std::size_t derivations() const { return derivations_; }
+
+private:
+    SecretString password_;
+    Salt runSalt_{};
+    std::map<std::pair<Salt, KdfCost>, Key> masters_;
+    std::size_t derivations_ = 0;
+};
+
+}  // namespace tarvok::tvk2

@@ -1,0 +1,53 @@
+#include "formats/tvk2/Tvk2Names.h"
+
+#include <algorithm>
+
+#include "common/Cp1252.h"
+#include "os/Paths.h"
+
+namespace tarvok::tvk2 {
+
+namespace {
+
+bool IsControl(char32_t c) {
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F);
+}
+
+}  // namespace
+
+bool IsSafeName(std::string_view utf8) {
+    if (utf8.empty() || utf8.size() > kMaxNameBytes || utf8 == "." || utf8 == "..") {
+        return false;
+    }
+    const auto points = Utf8CodePoints(utf8);
+    return points && std::none_of(points->begin(), points->end(), [](char32_t c) {
+               return c == U'/' || c == U'\\' || IsControl(c);
+           });
+}
+
+NameProblem StoredNameOf(std::string_view sourcePath, std::string* stored) {
+    const std::string name = FileNameOf(sourcePath);
+    if (name.size() > kMaxNameBytes) {
+        return NameProblem::TooLong;
+    }
+    if (!IsSafeName(name)) {
+        return NameProblem::NotStorable;
+    }
+    if (stored != nullptr) {
+        *stored = name;
+    }
+    return NameProblem::None;
+}
+
+PasswordProblem CheckPassword(std::string_view utf8) {
+    const auto length = Utf8Length(utf8);
+    if (!length) {
+        return PasswordProblem::NotUtf8;
+    }
+    if (*length < kMinPasswordLen) {
+        return PasswordProblem::TooShort;
+    }
+    return *length > kMaxPasswordLen ? PasswordProblem::TooLong : PasswordProblem::None;
+}
+
+}  // namespace tarvok::tvk2

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "formats/FileFormat.h"
+#include "formats/tvk1/KeyMaterial.h"
+
+namespace tarvok::tvk2 {
+
+// So that "[Decrypted]" and the name fit the 255-byte name limit of common file systems.
+inline constexpr std::size_t kMaxNameBytes = 244;
+
+// Whether a name may be stored and written back: valid UTF-8 of 1 to 244 bytes, not "." or "..",
+// no "/" or "\" and no control character (U+0000-U+001F, U+007F-U+009F).
+bool IsSafeName(std::string_view utf8);
+
+// The name a source is stored under: its file name, byte for byte.
+NameProblem StoredNameOf(std::string_view sourcePath, std::string* stored);
+
+// A password for Tarvok 2: 6 to 255 characters (code points) of valid UTF-8, any script.
+PasswordProblem CheckPassword(std::string_view utf8);
+
+}  // namespace tarvok::tvk2

@@ -1,0 +1,244 @@
+// Tarvok 2 through the per-file operations and the batch runs: round trips, the one key
+// derivation per run, the password rules of each run, and the project's own vectors
+// (tests/data/vectors2, written by tarvok_make_vectors2 with t = 1, m = 8192).
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "fileops/DecryptFile.h"
+#include "formats/tvk2/Tvk2Header.h"
+#include "os/FileIdentity.h"
+#include "runs/BatchRun.h"
+#include "support/SessionFixture.h"
+
+namespace tarvok {
+namespace {
+
+using test::PatternBytes;
+using test::ReadBytes;
+
+const std::string kVectors = std::string(TARVOK_TEST_DATA) + "/vectors2";
+constexpr tvk2::WriteParameters kTestParameters{{1, tvk2::kMinMemoryKiB}, 16};
+constexpr std::size_t kChunk = std::size_t{1} << 16;
+
+class Tvk2 : public test::SessionTest {
+protected:
+    Tvk2() {
+        session.tvk2Written = kTestParameters;
+        session.options.Format = ArchiveFormat::Tvk2;
+    }
+    RunSummary EnCrypt(const std::string& password = "secret") {
+        session.options.Password = password;
+        return EnCryptRun(session, list);
+    }
+    RunSummary DeCrypt(const std::string& password = "secret") {
+        session.options.Password = password;
+        return DeCryptRun(session, list);
+    }
+    std::size_t Derivations() const { return session.tvk2Keys.derivations(); }
+
+    FileList list;
+};
+
+void SetModified(const std::string& path, std::int64_t ns) {
+    const timespec times[2] = {{0, UTIME_OMIT}, {ns / 1000000000, ns % 1000000000}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+TEST_F(Tvk2, RoundTripsEverySizeAroundTheChunksWithOneDerivationPerRun) {
+    // Stream = 2 + name (8 bytes, as "f0ab.bin") + 8 + bytes: sizes that end the stream with a
+    // chunk, one byte past it, and inside one.
+    constexpr std::size_t kStart = 2 + 8 + 8;
+    const std::vector<std::size_t> sizes = {
+        0, 1, kChunk - kStart, kChunk - kStart + 1, 3 * kChunk - kStart, 3 * kChunk + 7};
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+        const std::string name = "f" + std::to_string(i) + "ab.bin";
+        const std::string path = MakeFile(name, PatternBytes(sizes[i], static_cast<int>(i)));
+        SetModified(path, 1234567890123456789 + static_cast<std::int64_t>(i));
+        list.add(path);
+        names.push_back(name);
+    }
+    const std::size_t before = Derivations();
+    EXPECT_EQ(EnCrypt().succeeded, sizes.size());
+    EXPECT_EQ(Derivations(), before + 1) << "one derivation for the whole run";
+
+    for (const auto& name : names) {
+        list.add(dir.file(name.substr(0, name.size() - 4) + ".tvk"));
+    }
+    EXPECT_EQ(DeCrypt().succeeded, sizes.size());
+    EXPECT_EQ(Derivations(), before + 2) << "files of one run share their salt";
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+        const std::string out = dir.file("[Decrypted]" + names[i]);
+        EXPECT_EQ(ReadBytes(out), PatternBytes(sizes[i], static_cast<int>(i))) << names[i];
+        EXPECT_EQ(FileIdentity::Of(out)->modifiedNs, 1234567890123456789 + static_cast<int>(i));
+    }
+}
+
+TEST_F(Tvk2, EachEncryptionRunHasItsOwnSaltAndEachRunForgetsItsKeys) {
+    list.add(MakeFile("a.doc", PatternBytes(10)));
+    EnCrypt();
+    const auto first = ReadBytes(dir.file("a.tvk"));
+    session.options.OverwriteExisting = true;
+    list.add(dir.file("a.doc"));
+    EnCrypt();
+    const auto second = ReadBytes(dir.file("a.tvk"));
+    const auto salt = [](const std::vector<std::uint8_t>& f) {
+        return std::vector<std::uint8_t>(f.begin() + tvk2::kSaltAt,
+                                         f.begin() + tvk2::kSaltAt + tvk2::kSaltBytes);
+    };
+    EXPECT_NE(salt(first), salt(second));
+
+    const std::size_t before = Derivations();
+    for (int run = 0; run < 2; ++run) {
+        list.add(dir.file("a.tvk"));
+        session.options.OverwriteExisting = true;
+        EXPECT_EQ(DeCrypt().succeeded, 1u);
+    }
+    EXPECT_EQ(Derivations(), before + 2) << "a run must not reuse the keys of the one before";
+}
+
+TEST_F(Tvk2, AnyScriptForPasswordsAndNamesThatOneZeroCannotHold) {
+    const std::string name = "\xD0\xBE\xD1\x82\xD1\x87\xD1\x91\xD1\x82.txt";
+    const std::string password = "\xD0\xBF\xD0\xB0\xD1\x80\xD0\xBE\xD0\xBB\xD1\x8C";  // 6 letters
+    list.add(MakeFile(name, PatternBytes(100)));
+    ASSERT_EQ(EnCrypt(password).succeeded, 1u);
+    list.add(dir.file("\xD0\xBE\xD1\x82\xD1\x87\xD1\x91\xD1\x82.tvk"));
+    EXPECT_EQ(DeCrypt(password + "x").failed, 1u);
+    EXPECT_NE(LogWithoutTimes().at(LogWithoutTimes().size() - 2).find("Wrong Password"),
+              std::string::npos);
+    ExpectOnlyEntries({name, "\xD0\xBE\xD1\x82\xD1\x87\xD1\x91\xD1\x82.tvk"});
+    list.add(dir.file("\xD0\xBE\xD1\x82\xD1\x87\xD1\x91\xD1\x82.tvk"));
+    EXPECT_EQ(DeCrypt(password).succeeded, 1u);
+    EXPECT_EQ(ReadBytes(dir.file("[Decrypted]" + name)), PatternBytes(100));
+}
+
+TEST_F(Tvk2, PasswordRulesOfEachRun) {
+    const std::string cyrillic = "\xD0\xBF\xD0\xB0\xD1\x80\xD0\xBE\xD0\xBB\xD1\x8C";
+    // Writing 1.0 keeps the code page's rule, and refuses before any file is touched.
+    session.options.Format = ArchiveFormat::Tvk1;
+    list.add(MakeFile("a.doc", PatternBytes(10)));
+    EXPECT_EQ(EnCrypt(cyrillic).failed, 1u);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    ExpectOnlyEntries({"a.doc"});
+
+    // A 1.0 file and a password outside the code page: a wrong password, nothing written.
+    ASSERT_EQ(EnCrypt("secret").succeeded, 1u);
+    list.add(dir.file("a.tvk"));
+    const RunSummary r = DeCrypt(cyrillic);
+    EXPECT_EQ(r.failed, 1u);
+    EXPECT_EQ(ui.messages.size(), 1u) << "not refused up front";
+    EXPECT_NE(LogWithoutTimes().at(LogWithoutTimes().size() - 2).find("Wrong Password"),
+              std::string::npos);
+    ExpectOnlyEntries({"a.doc", "a.tvk"});
+
+    // Too short in code points, though long in bytes; and text that is not UTF-8.
+    for (const std::string& bad :
+         {std::string("\xD0\xBF\xD0\xB0\xD1\x80\xD0\xBE\xD0\xBB"), std::string("secret\xFF")}) {
+        list.add(dir.file("a.tvk"));
+        ui.messages.clear();
+        EXPECT_EQ(DeCrypt(bad).failed, 1u);
+        EXPECT_EQ(ui.messages.size(), 1u) << "refused up front";
+    }
+}
+
+TEST_F(Tvk2, WrongPasswordWritesNothingAndKeepsAnExistingOutput) {
+    list.add(MakeFile("a.doc", PatternBytes(10)));
+    ASSERT_EQ(EnCrypt().succeeded, 1u);
+    const std::string existing = MakeFile("[Decrypted]a.doc", PatternBytes(3, 9));
+    session.options.OverwriteExisting = true;
+    EXPECT_EQ(DeCrypta(session, dir.file("a.tvk")), FileOutcome::WrongPassword);
+    EXPECT_EQ(ReadBytes(existing), PatternBytes(3, 9));
+    ExpectOnlyEntries({"a.doc", "a.tvk", "[Decrypted]a.doc"});
+}
+
+// The vectors, each with the outcome EXPECTED gives it, one log line on failure, and nothing
+// written: not the output, not a temporary.
+struct Vector {
+    std::string file;
+    std::string outcome;
+    std::string text;
+    std::string why;
+};
+
+void PrintTo(const Vector& v, std::ostream* os) {
+    *os << v.file;
+}
+
+std::vector<Vector> LoadVectors() {
+    std::vector<Vector> out;
+    std::ifstream in(kVectors + "/EXPECTED");
+    std::string line;
+    std::string comment;
+    while (std::getline(in, line)) {
+        if (line.starts_with("#")) {
+            comment = line.substr(1);
+            continue;
+        }
+        const auto a = line.find(' ');
+        const auto b = line.find(' ', a + 1);
+        out.push_back(
+            {line.substr(0, a), line.substr(a + 1, b - a - 1), line.substr(b + 1), comment});
+    }
+    return out;
+}
+
+const char* OutcomeName(FileOutcome o) {
+    switch (o) {
+        case FileOutcome::Decrypted:
+            return "Decrypted";
+        case FileOutcome::WrongPassword:
+            return "WrongPassword";
+        case FileOutcome::BadInput:
+            return "BadInput";
+        default:
+            return "other";
+    }
+}
+
+class Tvk2Vectors : public test::SessionTest, public ::testing::WithParamInterface<Vector> {
+protected:
+    Tvk2Vectors() { UsePassword("vector password"); }
+};
+
+TEST_P(Tvk2Vectors, OutcomeAndNothingLeftBehind) {
+    const Vector& v = GetParam();
+    EXPECT_FALSE(v.why.empty());
+    const std::string file = dir.file(v.file);
+    test::WriteBytes(file, ReadBytes(kVectors + "/" + v.file));
+    session.tvk2Keys.SetPassword("vector password");
+    const std::size_t before = session.tvk2Keys.derivations();
+
+    EXPECT_EQ(OutcomeName(DeCrypta(session, file)), v.outcome) << v.why;
+    if (v.outcome == "Decrypted") {
+        EXPECT_EQ(ReadBytes(dir.file(v.text)), ReadBytes(kVectors + "/" + v.file + ".plain"));
+        ExpectOnlyEntries({v.file, v.text});
+        return;
+    }
+    ExpectOnlyEntries({v.file});
+    if (v.outcome == "BadInput") {
+        EXPECT_EQ(LogWithoutTimes().back(), "T: " + file + " " + v.text);
+        const bool refusedByHeader =
+            v.text.find("chunk") == std::string::npos && v.text.find("unsafe") == std::string::npos;
+        if (refusedByHeader) {
+            EXPECT_EQ(session.tvk2Keys.derivations(), before) << "no key derivation for it";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, Tvk2Vectors, ::testing::ValuesIn(LoadVectors()), [](const auto& p) {
+    std::string name = p.param.file;
+    for (char& c : name) {
+        c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    }
+    return name;
+});
+
+}  // namespace
+}  // namespace tarvok
