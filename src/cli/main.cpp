@@ -1,27 +1,25 @@
 // tarvok-cli: the batch runs of Tarvok for scripts and terminals.
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <clocale>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "runs/BatchRun.h"
-#include "runs/FileList.h"
-#include "fileops/OutputNames.h"
-#include "fileops/Session.h"
 #include "cli/Args.h"
 #include "cli/Inspect.h"
 #include "cli/Interrupt.h"
 #include "cli/PasswordInput.h"
 #include "cli/TerminalFrontEnd.h"
+#include "fileops/OutputNames.h"
+#include "fileops/Session.h"
 #include "os/CoreDumps.h"
 #include "os/FileAttributes.h"
+#include "os/Signals.h"
+#include "os/Terminal.h"
+#include "runs/BatchRun.h"
+#include "runs/FileList.h"
 
 namespace tarvok::cli {
 
@@ -51,7 +49,7 @@ int InterruptedStatus() {
 // A log nobody can read ends the run: a reader gone away as SIGPIPE would, anything else
 // (a full disk, an I/O error) as a fatal error.
 int LogWriteStatus(int error) {
-    return error == EPIPE ? 128 + SIGPIPE : kFatal;
+    return error == EPIPE ? 128 + SignalNumber(StopSignal::BrokenPipe) : kFatal;
 }
 
 // What the written reports (help, version, inspect) end with when they could not be written.
@@ -89,8 +87,7 @@ std::string RefusalReason(const std::string& path) {
 // The destination as the runs expect it: an existing folder, without a trailing separator
 // except for the root itself.
 bool DestinationFolder(const std::string& given, std::string* folder) {
-    struct stat st {};
-    if (::stat(given.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    if (!ReadAttributes(given).directory) {
         return false;
     }
     *folder = given;
@@ -120,7 +117,7 @@ int RunBatch(const Args& args) {
         return UsageError(args.dest + ": --dest is not an existing folder");
     }
 
-    TerminalFrontEnd ui(args.quiet, ::isatty(STDERR_FILENO) != 0);
+    TerminalFrontEnd ui(args.quiet, IsTerminal(kStandardError));
     Session session(ui);
     InstallInterruptHandlers(&session.AbortRequested);
 
