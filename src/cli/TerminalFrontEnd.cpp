@@ -5,10 +5,9 @@
 #include <cstring>
 #include <thread>
 
-#include "runs/Progress.h"
-#include "fileops/OutputNames.h"
 #include "cli/Args.h"
 #include "cli/Interrupt.h"
+#include "runs/Progress.h"
 
 namespace tarvok::cli {
 
@@ -65,10 +64,8 @@ std::string ProgressLine(std::uint64_t done, std::uint64_t total, double elapsed
 TerminalFrontEnd::TerminalFrontEnd(bool quiet, bool showProgress)
     : quiet_(quiet), showProgress_(showProgress && !quiet) {}
 
-void TerminalFrontEnd::Attach(Session& session, const FileList& list, bool decrypting) {
+void TerminalFrontEnd::Attach(Session& session) {
     session_ = &session;
-    list_ = &list;
-    decrypting_ = decrypting;
 }
 
 void TerminalFrontEnd::Finish() {
@@ -96,18 +93,6 @@ void TerminalFrontEnd::WriteLogLine(const std::string& entry) {
     RelayInterrupt();
 }
 
-std::string TerminalFrontEnd::ItemInHand() const {
-    if (list_ == nullptr || !processing_) {
-        return {};
-    }
-    for (const auto& item : list_->items()) {
-        if (IsEncryptedFileName(item) == decrypting_) {
-            return item;
-        }
-    }
-    return {};
-}
-
 void TerminalFrontEnd::appendLog(const std::string& entry) {
     RelayInterrupt();
     if (quiet_ || logWriteError_ != 0) {
@@ -125,9 +110,8 @@ MessageAnswer TerminalFrontEnd::showMessage(const Message& message) {
     RelayInterrupt();
     ClearProgress();
     std::string text = OneLine(message.text);
-    const std::string item = ItemInHand();
-    if (!item.empty() && text.find(item) == std::string::npos) {
-        text = item + ": " + text;
+    if (!itemInHand_.empty() && text.find(itemInHand_) == std::string::npos) {
+        text = itemInHand_ + ": " + text;
     }
     std::fprintf(stderr, "%s: %s\n", kCliProgramName, text.c_str());
     std::fflush(stderr);
@@ -161,6 +145,7 @@ void TerminalFrontEnd::viewEvent(ViewEvent event) {
             break;
         case ViewEvent::LeaveProcessing:
             processing_ = false;
+            itemInHand_.clear();
             ClearProgress();
             break;
         case ViewEvent::TimerOn:
@@ -170,14 +155,18 @@ void TerminalFrontEnd::viewEvent(ViewEvent event) {
     }
 }
 
+void TerminalFrontEnd::itemStarted(std::size_t /*index*/, std::size_t /*count*/,
+                                   const std::string& path) {
+    RelayInterrupt();
+    if (processing_) {
+        itemInHand_ = path;
+    }
+}
+
 void TerminalFrontEnd::DrawProgress() {
     const RunCounters& c = session_->counters;
-    std::uint64_t done = c.BytesFinished;
-    if (c.InputOpen) {
-        done += c.InputPosition;
-    }
     // Between two files the finished count lags a moment behind; the line never goes back.
-    lastDone_ = std::max(lastDone_, done);
+    lastDone_ = std::max(lastDone_, DoneBytes(c));
     const double elapsed = std::chrono::duration<double>(Steady::now() - started_).count();
     const std::string line = ProgressLine(lastDone_, c.TotalBytes, elapsed);
     std::fprintf(stderr, "\r\033[K%s", line.c_str());

@@ -1,13 +1,13 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
 
-#include "runs/FileList.h"
-#include "fileops/Session.h"
 #include "common/FrontEnd.h"
+#include "fileops/Session.h"
 
 namespace tarvok::cli {
 
@@ -17,10 +17,9 @@ class TerminalFrontEnd : public FrontEnd {
 public:
     TerminalFrontEnd(bool quiet, bool showProgress);
 
-    // Ties the front end to the run: its counters feed the progress line, its abort flag is
-    // raised again after an interrupt, and a message during processing is put in front of the
-    // item in hand, the first of the list that the run handles.
-    void Attach(Session& session, const FileList& list, bool decrypting);
+    // Ties the front end to the run: its counters feed the progress line and its abort flag is
+    // raised again after an interrupt.
+    void Attach(Session& session);
 
     // Takes the progress line off the screen for good.
     void Finish();
@@ -33,6 +32,8 @@ public:
     MessageAnswer showMessage(const Message& message) override;
     void pumpEvents(int maxWaitMs) override;
     void viewEvent(ViewEvent event) override;
+    // A message during processing is put in front of the item in hand.
+    void itemStarted(std::size_t index, std::size_t count, const std::string& path) override;
     WallClock::time_point now() override { return WallClock::now(); }
 
 private:
@@ -40,15 +41,13 @@ private:
 
     void RelayInterrupt();
     void WriteLogLine(const std::string& entry);
-    std::string ItemInHand() const;
     void DrawProgress();
     void ClearProgress();
 
     bool quiet_;
     bool showProgress_;
     Session* session_ = nullptr;
-    const FileList* list_ = nullptr;
-    bool decrypting_ = false;
+    std::string itemInHand_;  // empty outside processing
     bool processing_ = false;
     bool lineShown_ = false;
     int logWriteError_ = 0;

@@ -12,7 +12,6 @@
 #include "cli/Interrupt.h"
 #include "cli/PasswordInput.h"
 #include "cli/TerminalFrontEnd.h"
-#include "fileops/OutputNames.h"
 #include "fileops/Session.h"
 #include "os/CoreDumps.h"
 #include "os/FileAttributes.h"
@@ -128,7 +127,7 @@ int RunBatch(const Args& args) {
         if (!AggiungiLstVw(list, path)) {
             Error(path + ": not added: " + RefusalReason(path));
             notAll = true;
-        } else if (IsEncryptedFileName(path) != decrypting) {
+        } else if (!TakenByRun(path, decrypting)) {
             Error(path + (decrypting ? ": skipped: not an encrypted file (name does not end in "
                                        "\"tvk\")"
                                      : ": skipped: already an encrypted file (name ends in "
@@ -162,7 +161,7 @@ int RunBatch(const Args& args) {
     session.options.Password = read.password;
     read.password.clear();
 
-    ui.Attach(session, list, decrypting);
+    ui.Attach(session);
     const RunSummary summary = decrypting ? DeCryptRun(session, list) : EnCryptRun(session, list);
     ui.Finish();
     if (summary.fatal) {
