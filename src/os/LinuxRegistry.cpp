@@ -10,7 +10,6 @@ namespace tarvok::platform {
 
 namespace {
 
-constexpr const char* kSysInfoKey = "SOFTWARE\\Microsoft\\Shared Tools\\MSINFO";
 constexpr SettingsRegistry::Handle kSysInfoHandle = 1;
 
 bool IsExecutableFile(const std::string& path) {
