@@ -64,22 +64,22 @@ std::string ProgressLine(std::uint64_t done, std::uint64_t total, double elapsed
 TerminalFrontEnd::TerminalFrontEnd(bool quiet, bool showProgress)
     : quiet_(quiet), showProgress_(showProgress && !quiet) {}
 
-void TerminalFrontEnd::Attach(Session& session) {
+void TerminalFrontEnd::attach(Session& session) {
     session_ = &session;
 }
 
-void TerminalFrontEnd::Finish() {
-    ClearProgress();
+void TerminalFrontEnd::finish() {
+    clearProgress();
 }
 
-void TerminalFrontEnd::RelayInterrupt() {
+void TerminalFrontEnd::relayInterrupt() {
     // Entering processing clears the abort flag; an interrupt that came before must still count.
     if (session_ != nullptr && (InterruptSignal() != 0 || logWriteError_ != 0)) {
         session_->AbortRequested = true;
     }
 }
 
-void TerminalFrontEnd::WriteLogLine(const std::string& entry) {
+void TerminalFrontEnd::writeLogLine(const std::string& entry) {
     errno = 0;
     std::fputs(entry.c_str(), stdout);
     std::fputc('\n', stdout);
@@ -90,25 +90,25 @@ void TerminalFrontEnd::WriteLogLine(const std::string& entry) {
     std::fprintf(stderr, "%s: cannot write the log to standard output: %s\n", kCliProgramName,
                  std::strerror(logWriteError_));
     std::fflush(stderr);
-    RelayInterrupt();
+    relayInterrupt();
 }
 
 void TerminalFrontEnd::appendLog(const std::string& entry) {
-    RelayInterrupt();
+    relayInterrupt();
     if (quiet_ || logWriteError_ != 0) {
         return;
     }
     const bool redraw = lineShown_;
-    ClearProgress();
-    WriteLogLine(entry);
+    clearProgress();
+    writeLogLine(entry);
     if (redraw) {
         lastDraw_ = {};
     }
 }
 
 MessageAnswer TerminalFrontEnd::showMessage(const Message& message) {
-    RelayInterrupt();
-    ClearProgress();
+    relayInterrupt();
+    clearProgress();
     std::string text = OneLine(message.text);
     if (!itemInHand_.empty() && text.find(itemInHand_) == std::string::npos) {
         text = itemInHand_ + ": " + text;
@@ -120,12 +120,12 @@ MessageAnswer TerminalFrontEnd::showMessage(const Message& message) {
 }
 
 void TerminalFrontEnd::pumpEvents(int maxWaitMs) {
-    RelayInterrupt();
+    relayInterrupt();
     if (showProgress_ && processing_ && session_ != nullptr) {
         const auto t = Steady::now();
         if (t - lastDraw_ >= kRefreshInterval && t - started_ >= kRefreshInterval) {
             lastDraw_ = t;
-            DrawProgress();
+            drawProgress();
         }
     }
     if (maxWaitMs > 0) {
@@ -135,7 +135,7 @@ void TerminalFrontEnd::pumpEvents(int maxWaitMs) {
 }
 
 void TerminalFrontEnd::viewEvent(ViewEvent event) {
-    RelayInterrupt();
+    relayInterrupt();
     switch (event) {
         case ViewEvent::EnterEncrypting:
         case ViewEvent::EnterDecrypting:
@@ -146,7 +146,7 @@ void TerminalFrontEnd::viewEvent(ViewEvent event) {
         case ViewEvent::LeaveProcessing:
             processing_ = false;
             itemInHand_.clear();
-            ClearProgress();
+            clearProgress();
             break;
         case ViewEvent::TimerOn:
         case ViewEvent::TimerOff:
@@ -157,13 +157,13 @@ void TerminalFrontEnd::viewEvent(ViewEvent event) {
 
 void TerminalFrontEnd::itemStarted(std::size_t /*index*/, std::size_t /*count*/,
                                    const std::string& path) {
-    RelayInterrupt();
+    relayInterrupt();
     if (processing_) {
         itemInHand_ = path;
     }
 }
 
-void TerminalFrontEnd::DrawProgress() {
+void TerminalFrontEnd::drawProgress() {
     const RunCounters& c = session_->counters;
     // Between two files the finished count lags a moment behind; the line never goes back.
     lastDone_ = std::max(lastDone_, DoneBytes(c));
@@ -174,7 +174,7 @@ void TerminalFrontEnd::DrawProgress() {
     lineShown_ = true;
 }
 
-void TerminalFrontEnd::ClearProgress() {
+void TerminalFrontEnd::clearProgress() {
     if (!lineShown_) {
         return;
     }

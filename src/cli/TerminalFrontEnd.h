@@ -19,14 +19,14 @@ public:
 
     // Ties the front end to the run: its counters feed the progress line and its abort flag is
     // raised again after an interrupt.
-    void Attach(Session& session);
+    void attach(Session& session);
 
     // Takes the progress line off the screen for good.
-    void Finish();
+    void finish();
 
     // The errno of the first failed write of the log to standard output, 0 while none failed.
     // From then on nobody can follow the run, so it is aborted as by an interrupt.
-    int LogWriteError() const { return logWriteError_; }
+    int logWriteError() const { return logWriteError_; }
 
     void appendLog(const std::string& entry) override;
     MessageAnswer showMessage(const Message& message) override;
@@ -39,10 +39,10 @@ public:
 private:
     using Steady = std::chrono::steady_clock;
 
-    void RelayInterrupt();
-    void WriteLogLine(const std::string& entry);
-    void DrawProgress();
-    void ClearProgress();
+    void relayInterrupt();
+    void writeLogLine(const std::string& entry);
+    void drawProgress();
+    void clearProgress();
 
     bool quiet_;
     bool showProgress_;

@@ -24,12 +24,11 @@ namespace tarvok::cli {
 
 namespace {
 
-enum ExitStatus {
-    kSuccess = 0,
-    kFileFailed = 1,
-    kUsage = 2,
-    kFatal = 3,
-};
+// The exit statuses.
+constexpr int kSuccess = 0;
+constexpr int kFileFailed = 1;
+constexpr int kUsage = 2;
+constexpr int kFatal = 3;
 
 void Error(const std::string& text) {
     std::fprintf(stderr, "%s: %s\n", kCliProgramName, text.c_str());
@@ -161,13 +160,13 @@ int RunBatch(const Args& args) {
     session.options.Password = read.password;
     read.password.clear();
 
-    ui.Attach(session);
+    ui.attach(session);
     const RunSummary summary = decrypting ? DeCryptRun(session, list) : EnCryptRun(session, list);
-    ui.Finish();
+    ui.finish();
     if (summary.fatal) {
         return kFatal;
     }
-    if (summary.failed > 0 && ui.LogWriteError() == 0) {
+    if (summary.failed > 0 && ui.logWriteError() == 0) {
         Error(std::to_string(summary.failed) + " of " + std::to_string(toProcess) + " file" +
               (toProcess == 1 ? "" : "s") + " not " + (decrypting ? "decrypted" : "encrypted") +
               (args.quiet ? " (run without --quiet to see the log)" : " (see the log above)"));
@@ -175,8 +174,8 @@ int RunBatch(const Args& args) {
     if (InterruptSignal() != 0) {
         return InterruptedStatus();
     }
-    if (ui.LogWriteError() != 0) {
-        return LogWriteStatus(ui.LogWriteError());
+    if (ui.logWriteError() != 0) {
+        return LogWriteStatus(ui.logWriteError());
     }
     if (summary.aborted) {
         return 130;

@@ -9,13 +9,13 @@ namespace {
 static_assert(std::atomic<bool>::is_always_lock_free,
               "the abort flag is written from a signal handler");
 
-std::atomic<bool>* g_abortFlag = nullptr;
-volatile std::sig_atomic_t g_signal = 0;
+std::atomic<bool>* abortFlagInUse = nullptr;
+volatile std::sig_atomic_t caughtSignal = 0;
 
 extern "C" void OnAbortSignal(int signo) {
-    g_signal = signo;
-    if (g_abortFlag != nullptr) {
-        g_abortFlag->store(true);
+    caughtSignal = signo;
+    if (abortFlagInUse != nullptr) {
+        abortFlagInUse->store(true);
     }
 }
 
@@ -38,7 +38,7 @@ int SignalNumber(StopSignal signal) {
 }
 
 void InstallAbortHandlers(std::initializer_list<StopSignal> signals, std::atomic<bool>* abortFlag) {
-    g_abortFlag = abortFlag;
+    abortFlagInUse = abortFlag;
     struct sigaction sa {};
     sa.sa_handler = OnAbortSignal;
     sigemptyset(&sa.sa_mask);
@@ -57,7 +57,7 @@ void InstallAbortHandlers(std::initializer_list<StopSignal> signals, std::atomic
 }
 
 int CaughtSignal() {
-    return g_signal;
+    return caughtSignal;
 }
 
 }  // namespace tarvok
