@@ -91,7 +91,7 @@ int main(int argc, char** argv) {
     for (int r = 0; r < rounds; ++r) {
         QFile::remove(archive);
         tarvok::AggiungiLstVw(form.files(), QFile::encodeName(source).toStdString());
-        tarvok::gui::FrmPWD::setNextScript(tarvok::gui::FrmPWD::Answer(password, true));
+        tarvok::gui::FrmPWD::setNextScript(tarvok::gui::FrmPWD::answer(password, true));
         QElapsedTimer t;
         t.start();
         sinceTurn.restart();

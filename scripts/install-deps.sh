@@ -9,7 +9,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 qt6-image-formats-plugins
   libgl-dev xvfb xauth imagemagick desktop-file-utils shared-mime-info
-  clang clang-format libclang-rt-14-dev strace util-linux
+  clang clang-format clang-tidy libclang-rt-14-dev strace util-linux
 )
 
 missing=()

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds Tarvok and runs every test: once under AddressSanitizer and UndefinedBehaviorSanitizer
-# with warnings as errors, and the large-file tests once more in an optimised build.
+# with warnings as errors, then the naming and brace checks (scripts/tidy.sh), and the
+# large-file tests once more in an optimised build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -15,6 +16,10 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DTARVOK_SANITIZE=ON -DTARVOK_WERROR=ON -DTARVOK_BENCH=ON
 cmake --build build-asan -j "$jobs"
 ctest --test-dir build-asan --output-on-failure -j "$jobs" -LE large
+
+# The naming and brace rules, on the folders that keep them so far; os, zip, formats and
+# fileops join the list once their names are brought in line.
+bash scripts/tidy.sh build-asan common runs cli gui
 
 bash scripts/fuzz.sh 60
 

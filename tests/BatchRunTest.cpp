@@ -63,11 +63,14 @@ TEST_F(BatchRun, MixedListsEachRunTakesItsOwnKind) {
                      "T: " + x + " Encrypted in " + dir.file("x.tvk"), "Encrypting " + z,
                      "T: " + z + " Encrypted in " + dir.file("z.tvk"), "Encrypting " + upper,
                      "T: " + upper + " Encrypted in " + dir.file("u.tvk"), "Time: T - Ready."}));
+    EXPECT_EQ(ui.itemsStarted, (Lines{"0/3 " + x, "1/3 " + z, "2/3 " + upper}));
 
     list.clear();
     List({x, dir.file("x.tvk"), dir.file("z.tvk")});
     ui.log.clear();
+    ui.itemsStarted.clear();
     EXPECT_EQ(DeCrypt().succeeded, 2u);
+    EXPECT_EQ(ui.itemsStarted, (Lines{"0/2 " + dir.file("x.tvk"), "1/2 " + dir.file("z.tvk")}));
     EXPECT_EQ(list.items(), (Lines{x}));
     EXPECT_EQ(ReadBytes(dir.file("[Decrypted]x.doc")), PatternBytes(10, 1));
     EXPECT_EQ(ReadBytes(dir.file("[Decrypted]z.txt")), PatternBytes(20, 2));

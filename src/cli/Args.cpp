@@ -27,7 +27,7 @@ class Parser {
 public:
     explicit Parser(const std::vector<std::string>& argv) : argv_(argv) {}
 
-    ParseResult Run() {
+    ParseResult run() {
         ParseResult r;
         // --help and --version win over everything else, so that they work while a command line
         // is being put together.
@@ -49,12 +49,12 @@ public:
                 return r;
             }
         }
-        r.error = Parse(r.args);
+        r.error = parse(r.args);
         return r;
     }
 
 private:
-    std::string Parse(Args& args) {
+    std::string parse(Args& args) {
         bool optionsEnded = false;
         bool passwordGiven = false;
         for (i_ = 0; i_ < argv_.size(); ++i_) {
@@ -132,10 +132,10 @@ private:
                 return "unknown option '" + a + "'";
             }
         }
-        return Check(args);
+        return check(args);
     }
 
-    static std::string Check(const Args& args) {
+    static std::string check(const Args& args) {
         switch (args.command) {
             case Command::None:
                 return "no command given (expected encrypt, decrypt or inspect)";
@@ -182,7 +182,7 @@ private:
 }  // namespace
 
 ParseResult ParseArgs(const std::vector<std::string>& argv) {
-    return Parser(argv).Run();
+    return Parser(argv).run();
 }
 
 std::string UsageText() {

@@ -1,13 +1,10 @@
 #include "cli/PasswordInput.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <termios.h>
-#include <unistd.h>
 #include <cerrno>
 #include <cstring>
 
 #include "cli/Interrupt.h"
+#include "os/Terminal.h"
 
 namespace tarvok::cli {
 
@@ -19,43 +16,33 @@ constexpr std::size_t kMaxLineBytes = 4096;
 
 enum class LineEnd { Line, Eof, Error, Interrupted };
 
-// Reads one byte at a time so that nothing after the first line is taken from a shared input.
+bool Interrupted() {
+    return InterruptSignal() != 0;
+}
+
 LineEnd ReadLine(int fd, SecretString* line) {
     line->clear();
     for (;;) {
-        // An interrupt that lands just before a blocking read would go unnoticed; waiting in
-        // short slices bounds how long it can wait.
-        if (InterruptSignal() != 0) {
+        char c = 0;
+        const ByteRead got = ReadByte(fd, &c, &Interrupted);
+        if (got == ByteRead::Interrupted) {
             return LineEnd::Interrupted;
         }
-        pollfd ready{fd, POLLIN, 0};
-        const int polled = ::poll(&ready, 1, 200);
-        if (polled < 0 && errno != EINTR) {
+        if (got == ByteRead::Error) {
             return LineEnd::Error;
         }
-        if (polled <= 0) {
-            continue;
-        }
-        char c = 0;
-        const ssize_t n = ::read(fd, &c, 1);
-        if (n == 1) {
-            if (c == '\n') {
-                break;
-            }
-            line->push_back(c);
-            if (line->size() > kMaxLineBytes) {
-                break;
-            }
-            continue;
-        }
-        if (n == 0) {
+        if (got == ByteRead::End) {
             if (line->empty()) {
                 return LineEnd::Eof;
             }
             break;
         }
-        if (errno != EINTR) {
-            return LineEnd::Error;
+        if (c == '\n') {
+            break;
+        }
+        line->push_back(c);
+        if (line->size() > kMaxLineBytes) {
+            break;
         }
     }
     if (!line->empty() && line->back() == '\r') {
@@ -84,60 +71,21 @@ PasswordRead FromFd(int fd, const std::string& what) {
     return r;
 }
 
-// The terminal the prompt talks to, with echo off while it lives.
-class QuietTerminal {
-public:
-    QuietTerminal() {
-        fd_ = ::open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY);
-        if (fd_ >= 0) {
-            in_ = out_ = fd_;
-        }
-        if (::tcgetattr(in_, &saved_) == 0) {
-            termios quiet = saved_;
-            quiet.c_lflag &= static_cast<tcflag_t>(~(ECHO | ECHONL));
-            quiet.c_lflag |= ICANON;
-            restore_ = ::tcsetattr(in_, TCSAFLUSH, &quiet) == 0;
-        }
-    }
-    ~QuietTerminal() {
-        if (restore_) {
-            ::tcsetattr(in_, TCSAFLUSH, &saved_);
-        }
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    QuietTerminal(const QuietTerminal&) = delete;
-    QuietTerminal& operator=(const QuietTerminal&) = delete;
-
-    void Say(const std::string& text) const {
-        // A prompt that cannot be shown is no reason to fail: the user may still type.
-        [[maybe_unused]] const ssize_t n = ::write(out_, text.data(), text.size());
-    }
-
-    PasswordRead Ask(const std::string& prompt) const {
-        Say(prompt);
-        PasswordRead r = FromFd(in_, "terminal");
-        // Echo is off, so the user's Enter did not move the cursor.
-        Say("\n");
-        return r;
-    }
-
-private:
-    int fd_ = -1;
-    int in_ = STDIN_FILENO;
-    int out_ = STDERR_FILENO;
-    termios saved_{};
-    bool restore_ = false;
-};
+PasswordRead Ask(const QuietTerminal& terminal, const std::string& prompt) {
+    terminal.say(prompt);
+    PasswordRead r = FromFd(terminal.input(), "terminal");
+    // Echo is off, so the user's Enter did not move the cursor.
+    terminal.say("\n");
+    return r;
+}
 
 PasswordRead FromTerminal(bool confirm) {
     const QuietTerminal terminal;
-    PasswordRead first = terminal.Ask("Password: ");
+    PasswordRead first = Ask(terminal, "Password: ");
     if (!confirm || first.interrupted || !first.error.empty()) {
         return first;
     }
-    PasswordRead second = terminal.Ask("Repeat password: ");
+    PasswordRead second = Ask(terminal, "Repeat password: ");
     if (second.interrupted || !second.error.empty()) {
         return second;
     }
@@ -153,9 +101,9 @@ PasswordRead FromTerminal(bool confirm) {
 PasswordRead ReadPassword(const Args& args, bool confirm) {
     switch (args.passwordSource) {
         case PasswordSource::Stdin:
-            return FromFd(STDIN_FILENO, "standard input");
+            return FromFd(kStandardInput, "standard input");
         case PasswordSource::File: {
-            const int fd = ::open(args.passwordFile.c_str(), O_RDONLY | O_CLOEXEC);
+            const int fd = OpenForReading(args.passwordFile);
             if (fd < 0) {
                 PasswordRead r;
                 r.error =
@@ -163,13 +111,13 @@ PasswordRead ReadPassword(const Args& args, bool confirm) {
                 return r;
             }
             PasswordRead r = FromFd(fd, args.passwordFile);
-            ::close(fd);
+            CloseDescriptor(fd);
             return r;
         }
         case PasswordSource::Terminal:
             break;
     }
-    if (::isatty(STDIN_FILENO) == 0) {
+    if (!IsTerminal(kStandardInput)) {
         PasswordRead r;
         r.error =
             "no password given: use --password-stdin or --password-file when standard "

@@ -5,10 +5,9 @@
 #include <cstring>
 #include <thread>
 
-#include "runs/Progress.h"
-#include "fileops/OutputNames.h"
 #include "cli/Args.h"
 #include "cli/Interrupt.h"
+#include "runs/Progress.h"
 
 namespace tarvok::cli {
 
@@ -65,24 +64,22 @@ std::string ProgressLine(std::uint64_t done, std::uint64_t total, double elapsed
 TerminalFrontEnd::TerminalFrontEnd(bool quiet, bool showProgress)
     : quiet_(quiet), showProgress_(showProgress && !quiet) {}
 
-void TerminalFrontEnd::Attach(Session& session, const FileList& list, bool decrypting) {
+void TerminalFrontEnd::attach(Session& session) {
     session_ = &session;
-    list_ = &list;
-    decrypting_ = decrypting;
 }
 
-void TerminalFrontEnd::Finish() {
-    ClearProgress();
+void TerminalFrontEnd::finish() {
+    clearProgress();
 }
 
-void TerminalFrontEnd::RelayInterrupt() {
+void TerminalFrontEnd::relayInterrupt() {
     // Entering processing clears the abort flag; an interrupt that came before must still count.
     if (session_ != nullptr && (InterruptSignal() != 0 || logWriteError_ != 0)) {
         session_->AbortRequested = true;
     }
 }
 
-void TerminalFrontEnd::WriteLogLine(const std::string& entry) {
+void TerminalFrontEnd::writeLogLine(const std::string& entry) {
     errno = 0;
     std::fputs(entry.c_str(), stdout);
     std::fputc('\n', stdout);
@@ -93,41 +90,28 @@ void TerminalFrontEnd::WriteLogLine(const std::string& entry) {
     std::fprintf(stderr, "%s: cannot write the log to standard output: %s\n", kCliProgramName,
                  std::strerror(logWriteError_));
     std::fflush(stderr);
-    RelayInterrupt();
-}
-
-std::string TerminalFrontEnd::ItemInHand() const {
-    if (list_ == nullptr || !processing_) {
-        return {};
-    }
-    for (const auto& item : list_->items()) {
-        if (IsEncryptedFileName(item) == decrypting_) {
-            return item;
-        }
-    }
-    return {};
+    relayInterrupt();
 }
 
 void TerminalFrontEnd::appendLog(const std::string& entry) {
-    RelayInterrupt();
+    relayInterrupt();
     if (quiet_ || logWriteError_ != 0) {
         return;
     }
     const bool redraw = lineShown_;
-    ClearProgress();
-    WriteLogLine(entry);
+    clearProgress();
+    writeLogLine(entry);
     if (redraw) {
         lastDraw_ = {};
     }
 }
 
 MessageAnswer TerminalFrontEnd::showMessage(const Message& message) {
-    RelayInterrupt();
-    ClearProgress();
+    relayInterrupt();
+    clearProgress();
     std::string text = OneLine(message.text);
-    const std::string item = ItemInHand();
-    if (!item.empty() && text.find(item) == std::string::npos) {
-        text = item + ": " + text;
+    if (!itemInHand_.empty() && text.find(itemInHand_) == std::string::npos) {
+        text = itemInHand_ + ": " + text;
     }
     std::fprintf(stderr, "%s: %s\n", kCliProgramName, text.c_str());
     std::fflush(stderr);
@@ -136,12 +120,12 @@ MessageAnswer TerminalFrontEnd::showMessage(const Message& message) {
 }
 
 void TerminalFrontEnd::pumpEvents(int maxWaitMs) {
-    RelayInterrupt();
+    relayInterrupt();
     if (showProgress_ && processing_ && session_ != nullptr) {
         const auto t = Steady::now();
         if (t - lastDraw_ >= kRefreshInterval && t - started_ >= kRefreshInterval) {
             lastDraw_ = t;
-            DrawProgress();
+            drawProgress();
         }
     }
     if (maxWaitMs > 0) {
@@ -151,7 +135,7 @@ void TerminalFrontEnd::pumpEvents(int maxWaitMs) {
 }
 
 void TerminalFrontEnd::viewEvent(ViewEvent event) {
-    RelayInterrupt();
+    relayInterrupt();
     switch (event) {
         case ViewEvent::EnterEncrypting:
         case ViewEvent::EnterDecrypting:
@@ -161,7 +145,8 @@ void TerminalFrontEnd::viewEvent(ViewEvent event) {
             break;
         case ViewEvent::LeaveProcessing:
             processing_ = false;
-            ClearProgress();
+            itemInHand_.clear();
+            clearProgress();
             break;
         case ViewEvent::TimerOn:
         case ViewEvent::TimerOff:
@@ -170,14 +155,18 @@ void TerminalFrontEnd::viewEvent(ViewEvent event) {
     }
 }
 
-void TerminalFrontEnd::DrawProgress() {
-    const RunCounters& c = session_->counters;
-    std::uint64_t done = c.BytesFinished;
-    if (c.InputOpen) {
-        done += c.InputPosition;
+void TerminalFrontEnd::itemStarted(std::size_t /*index*/, std::size_t /*count*/,
+                                   const std::string& path) {
+    relayInterrupt();
+    if (processing_) {
+        itemInHand_ = path;
     }
+}
+
+void TerminalFrontEnd::drawProgress() {
+    const RunCounters& c = session_->counters;
     // Between two files the finished count lags a moment behind; the line never goes back.
-    lastDone_ = std::max(lastDone_, done);
+    lastDone_ = std::max(lastDone_, DoneBytes(c));
     const double elapsed = std::chrono::duration<double>(Steady::now() - started_).count();
     const std::string line = ProgressLine(lastDone_, c.TotalBytes, elapsed);
     std::fprintf(stderr, "\r\033[K%s", line.c_str());
@@ -185,7 +174,7 @@ void TerminalFrontEnd::DrawProgress() {
     lineShown_ = true;
 }
 
-void TerminalFrontEnd::ClearProgress() {
+void TerminalFrontEnd::clearProgress() {
     if (!lineShown_) {
         return;
     }

@@ -1,13 +1,13 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
 
-#include "runs/FileList.h"
-#include "fileops/Session.h"
 #include "common/FrontEnd.h"
+#include "fileops/Session.h"
 
 namespace tarvok::cli {
 
@@ -17,38 +17,37 @@ class TerminalFrontEnd : public FrontEnd {
 public:
     TerminalFrontEnd(bool quiet, bool showProgress);
 
-    // Ties the front end to the run: its counters feed the progress line, its abort flag is
-    // raised again after an interrupt, and a message during processing is put in front of the
-    // item in hand, the first of the list that the run handles.
-    void Attach(Session& session, const FileList& list, bool decrypting);
+    // Ties the front end to the run: its counters feed the progress line and its abort flag is
+    // raised again after an interrupt.
+    void attach(Session& session);
 
     // Takes the progress line off the screen for good.
-    void Finish();
+    void finish();
 
     // The errno of the first failed write of the log to standard output, 0 while none failed.
     // From then on nobody can follow the run, so it is aborted as by an interrupt.
-    int LogWriteError() const { return logWriteError_; }
+    int logWriteError() const { return logWriteError_; }
 
     void appendLog(const std::string& entry) override;
     MessageAnswer showMessage(const Message& message) override;
     void pumpEvents(int maxWaitMs) override;
     void viewEvent(ViewEvent event) override;
+    // A message during processing is put in front of the item in hand.
+    void itemStarted(std::size_t index, std::size_t count, const std::string& path) override;
     WallClock::time_point now() override { return WallClock::now(); }
 
 private:
     using Steady = std::chrono::steady_clock;
 
-    void RelayInterrupt();
-    void WriteLogLine(const std::string& entry);
-    std::string ItemInHand() const;
-    void DrawProgress();
-    void ClearProgress();
+    void relayInterrupt();
+    void writeLogLine(const std::string& entry);
+    void drawProgress();
+    void clearProgress();
 
     bool quiet_;
     bool showProgress_;
     Session* session_ = nullptr;
-    const FileList* list_ = nullptr;
-    bool decrypting_ = false;
+    std::string itemInHand_;  // empty outside processing
     bool processing_ = false;
     bool lineShown_ = false;
     int logWriteError_ = 0;

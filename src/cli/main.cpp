@@ -1,38 +1,34 @@
 // tarvok-cli: the batch runs of Tarvok for scripts and terminals.
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <clocale>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "runs/BatchRun.h"
-#include "runs/FileList.h"
-#include "fileops/OutputNames.h"
-#include "fileops/Session.h"
 #include "cli/Args.h"
 #include "cli/Inspect.h"
 #include "cli/Interrupt.h"
 #include "cli/PasswordInput.h"
 #include "cli/TerminalFrontEnd.h"
+#include "fileops/Session.h"
 #include "os/CoreDumps.h"
 #include "os/FileAttributes.h"
+#include "os/Signals.h"
+#include "os/Terminal.h"
+#include "runs/BatchRun.h"
+#include "runs/FileList.h"
 
 namespace tarvok::cli {
 
 namespace {
 
-enum ExitStatus {
-    kSuccess = 0,
-    kFileFailed = 1,
-    kUsage = 2,
-    kFatal = 3,
-};
+// The exit statuses.
+constexpr int kSuccess = 0;
+constexpr int kFileFailed = 1;
+constexpr int kUsage = 2;
+constexpr int kFatal = 3;
 
 void Error(const std::string& text) {
     std::fprintf(stderr, "%s: %s\n", kCliProgramName, text.c_str());
@@ -51,7 +47,7 @@ int InterruptedStatus() {
 // A log nobody can read ends the run: a reader gone away as SIGPIPE would, anything else
 // (a full disk, an I/O error) as a fatal error.
 int LogWriteStatus(int error) {
-    return error == EPIPE ? 128 + SIGPIPE : kFatal;
+    return error == EPIPE ? 128 + SignalNumber(StopSignal::BrokenPipe) : kFatal;
 }
 
 // What the written reports (help, version, inspect) end with when they could not be written.
@@ -89,8 +85,7 @@ std::string RefusalReason(const std::string& path) {
 // The destination as the runs expect it: an existing folder, without a trailing separator
 // except for the root itself.
 bool DestinationFolder(const std::string& given, std::string* folder) {
-    struct stat st {};
-    if (::stat(given.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    if (!ReadAttributes(given).directory) {
         return false;
     }
     *folder = given;
@@ -120,7 +115,7 @@ int RunBatch(const Args& args) {
         return UsageError(args.dest + ": --dest is not an existing folder");
     }
 
-    TerminalFrontEnd ui(args.quiet, ::isatty(STDERR_FILENO) != 0);
+    TerminalFrontEnd ui(args.quiet, IsTerminal(kStandardError));
     Session session(ui);
     InstallInterruptHandlers(&session.AbortRequested);
 
@@ -131,7 +126,7 @@ int RunBatch(const Args& args) {
         if (!AggiungiLstVw(list, path)) {
             Error(path + ": not added: " + RefusalReason(path));
             notAll = true;
-        } else if (IsEncryptedFileName(path) != decrypting) {
+        } else if (!TakenByRun(path, decrypting)) {
             Error(path + (decrypting ? ": skipped: not an encrypted file (name does not end in "
                                        "\"tvk\")"
                                      : ": skipped: already an encrypted file (name ends in "
@@ -167,13 +162,13 @@ int RunBatch(const Args& args) {
     session.options.Password = read.password;
     read.password.clear();
 
-    ui.Attach(session, list, decrypting);
+    ui.attach(session);
     const RunSummary summary = decrypting ? DeCryptRun(session, list) : EnCryptRun(session, list);
-    ui.Finish();
+    ui.finish();
     if (summary.fatal) {
         return kFatal;
     }
-    if (summary.failed > 0 && ui.LogWriteError() == 0) {
+    if (summary.failed > 0 && ui.logWriteError() == 0) {
         Error(std::to_string(summary.failed) + " of " + std::to_string(toProcess) + " file" +
               (toProcess == 1 ? "" : "s") + " not " + (decrypting ? "decrypted" : "encrypted") +
               (args.quiet ? " (run without --quiet to see the log)" : " (see the log above)"));
@@ -181,8 +176,8 @@ int RunBatch(const Args& args) {
     if (InterruptSignal() != 0) {
         return InterruptedStatus();
     }
-    if (ui.LogWriteError() != 0) {
-        return LogWriteStatus(ui.LogWriteError());
+    if (ui.logWriteError() != 0) {
+        return LogWriteStatus(ui.logWriteError());
     }
     if (summary.aborted) {
         return 130;

@@ -15,6 +15,18 @@ constexpr std::array<char32_t, 32> kHighControls = {
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,  // 98..9F
 };
 
+// The undefined codes, and only they, stand for the C1 control of their own value.
+constexpr bool UndefinedCodesMapToThemselves() {
+    for (unsigned byte = 0x80; byte <= 0x9F; ++byte) {
+        const bool self = kHighControls[byte - 0x80] == byte;
+        if (self != IsUndefinedInCp1252(static_cast<unsigned char>(byte))) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(UndefinedCodesMapToThemselves());
+
 char32_t CodePointOf(unsigned char byte) {
     if (byte >= 0x80 && byte <= 0x9F) {
         return kHighControls[byte - 0x80];

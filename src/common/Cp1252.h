@@ -10,6 +10,11 @@ namespace tarvok {
 // character. The five codes the code page leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D) map to
 // the C1 controls of the same value, as Windows does, so every byte has exactly one character.
 
+// Whether the byte is one of those five undefined codes.
+constexpr bool IsUndefinedInCp1252(unsigned char byte) {
+    return byte == 0x81 || byte == 0x8D || byte == 0x8F || byte == 0x90 || byte == 0x9D;
+}
+
 // UTF-8 to Windows-1252 bytes; nullopt when the text is not valid UTF-8 or holds a character
 // the code page cannot represent (never a look-alike).
 std::optional<std::string> Utf8ToCp1252(std::string_view utf8);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <string>
 
 #include "common/ProductTexts.h"
@@ -47,6 +48,11 @@ public:
     virtual void pumpEvents(int maxWaitMs = 0) = 0;
 
     virtual void viewEvent(ViewEvent event) = 0;
+
+    // The run is about to handle the item at `path`, the index-th (from 0) of the count it
+    // takes. Messages until the next notice or the end of processing concern that item.
+    virtual void itemStarted(std::size_t /*index*/, std::size_t /*count*/,
+                             const std::string& /*path*/) {}
 
     // The current local wall-clock time. Tests inject their own.
     virtual WallClock::time_point now() = 0;

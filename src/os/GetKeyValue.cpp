@@ -37,8 +37,9 @@ bool GetKeyValue(SettingsRegistry& registry, RegistryRoot KeyRoot, const std::st
         } else {
             const std::string raw(buffer.data(), size);
             std::string text = raw;
-            if (!text.empty() && text.back() == '\0')
+            if (!text.empty() && text.back() == '\0') {
                 text.pop_back();
+            }
             if (type == kTextValue) {
                 KeyVal = text;
             } else if (type == kNumberValue) {

@@ -10,7 +10,6 @@ namespace tarvok::platform {
 
 namespace {
 
-constexpr const char* kSysInfoKey = "SOFTWARE\\Microsoft\\Shared Tools\\MSINFO";
 constexpr SettingsRegistry::Handle kSysInfoHandle = 1;
 
 bool IsExecutableFile(const std::string& path) {
@@ -21,29 +20,32 @@ bool IsExecutableFile(const std::string& path) {
 
 }  // namespace
 
-const std::vector<std::string>& LinuxRegistry::Candidates() {
+const std::vector<std::string>& LinuxRegistry::candidates() {
     // Hardware and system overviews first; the task managers show less, but still the machine.
-    static const std::vector<std::string> programs = {
+    static const std::vector<std::string> kPrograms = {
         "hardinfo2",           "hardinfo",          "kinfocenter",          "gnome-system-monitor",
         "mate-system-monitor", "xfce4-taskmanager", "plasma-systemmonitor", "ksysguard",
     };
-    return programs;
+    return kPrograms;
 }
 
-std::string LinuxRegistry::FindSysInfoProgram(const std::string& searchPath) {
-    for (const std::string& program : Candidates()) {
+std::string LinuxRegistry::findSysInfoProgram(const std::string& searchPath) {
+    for (const std::string& program : candidates()) {
         std::size_t start = 0;
         while (start <= searchPath.size()) {
             std::size_t end = searchPath.find(':', start);
-            if (end == std::string::npos)
+            if (end == std::string::npos) {
                 end = searchPath.size();
+            }
             // An empty entry is the current folder, which is no place to pick a tool from.
             if (end > start) {
                 std::string folder = searchPath.substr(start, end - start);
-                if (folder.back() != '/')
+                if (folder.back() != '/') {
                     folder += '/';
-                if (IsExecutableFile(folder + program))
+                }
+                if (IsExecutableFile(folder + program)) {
                     return folder + program;
+                }
             }
             start = end + 1;
         }
@@ -54,29 +56,33 @@ std::string LinuxRegistry::FindSysInfoProgram(const std::string& searchPath) {
 bool LinuxRegistry::open(RegistryRoot root, const std::string& keyName, std::uint32_t /*access*/,
                          Handle& handle) {
     handle = 0;
-    if (root != kLocalMachine || keyName != kSysInfoKey)
+    if (root != kLocalMachine || keyName != kSysInfoKey) {
         return false;
+    }
     handle = kSysInfoHandle;
     return true;
 }
 
 bool LinuxRegistry::query(Handle handle, const std::string& valueName, std::uint32_t& type,
                           std::vector<char>& buffer, std::uint32_t& size) {
-    if (handle != kSysInfoHandle || valueName != "PATH")
+    if (handle != kSysInfoHandle || valueName != "PATH") {
         return false;
+    }
     std::string searchPath;
     if (searchPath_) {
         searchPath = *searchPath_;
     } else if (const char* environment = std::getenv("PATH")) {
         searchPath = environment;
     }
-    const std::string program = FindSysInfoProgram(searchPath);
-    if (program.empty())
+    const std::string program = findSysInfoProgram(searchPath);
+    if (program.empty()) {
         return false;
+    }
     // Stored as the Windows registry stores text: with its final NUL.
     const std::size_t length = program.size() + 1;
-    if (length > buffer.size())
+    if (length > buffer.size()) {
         return false;
+    }
     std::memcpy(buffer.data(), program.c_str(), length);
     size = static_cast<std::uint32_t>(length);
     type = kTextValue;

@@ -25,9 +25,9 @@ public:
     void close(Handle handle) override;
 
     // The programs looked for, in order of preference.
-    static const std::vector<std::string>& Candidates();
+    static const std::vector<std::string>& candidates();
     // The first candidate that is an executable file in one of the folders; empty when none.
-    static std::string FindSysInfoProgram(const std::string& searchPath);
+    static std::string findSysInfoProgram(const std::string& searchPath);
 
 private:
     std::optional<std::string> searchPath_;

@@ -39,12 +39,12 @@ constexpr std::uint32_t kCreatPermissions = 0666;
 // umask can only be read by setting it, so it is read once per process rather than twice for
 // every output.
 mode_t ProcessUmask() {
-    static const mode_t mask = [] {
+    static const mode_t kMask = [] {
         const mode_t m = ::umask(0);
         ::umask(m);
         return m;
     }();
-    return mask;
+    return kMask;
 }
 
 // Renames without replacing an existing target. Where the file system lacks RENAME_NOREPLACE,
@@ -103,14 +103,14 @@ bool SafeOutput::Write(const std::uint8_t* data, std::size_t n, int* err) {
     return WriteAll(fd_, data, n, err);
 }
 
-void SafeOutput::CloseFile() {
+void SafeOutput::closeFile() {
     if (fd_ >= 0) {
         ::close(fd_);
         fd_ = -1;
     }
 }
 
-bool SafeOutput::NameLeadsToFile(const std::string& path) const {
+bool SafeOutput::nameLeadsToFile(const std::string& path) const {
     struct stat st {};
     return ::lstat(path.c_str(), &st) == 0 && static_cast<std::uint64_t>(st.st_dev) == device_ &&
            static_cast<std::uint64_t>(st.st_ino) == inode_;
@@ -134,7 +134,7 @@ SafeOutput::CommitResult SafeOutput::Commit(Replace replace, Durable durable, in
         return CommitResult::Failed;
     }
     // Whatever took the temporary name (in a folder others may write to) is not the output.
-    if (!NameLeadsToFile(tempPath_)) {
+    if (!nameLeadsToFile(tempPath_)) {
         *err = ESTALE;
         Discard();
         return CommitResult::Failed;
@@ -152,7 +152,7 @@ SafeOutput::CommitResult SafeOutput::Commit(Replace replace, Durable durable, in
     }
     pending_ = false;
     // The name swapped between the check and the rename: not done, so no source is deleted.
-    if (!NameLeadsToFile(finalPath_)) {
+    if (!nameLeadsToFile(finalPath_)) {
         *err = ESTALE;
         return CommitResult::Failed;
     }
@@ -163,7 +163,7 @@ SafeOutput::CommitResult SafeOutput::Commit(Replace replace, Durable durable, in
 }
 
 void SafeOutput::Discard() {
-    CloseFile();
+    closeFile();
     if (pending_) {
         // unlink never follows a link: at worst it removes what was put in the output's place.
         ::unlink(tempPath_.c_str());

@@ -48,8 +48,8 @@ public:
     const std::string& finalPath() const { return finalPath_; }
 
 private:
-    void CloseFile();
-    bool NameLeadsToFile(const std::string& path) const;
+    void closeFile();
+    bool nameLeadsToFile(const std::string& path) const;
 
     std::string finalPath_;
     std::string tempPath_;

@@ -10,6 +10,9 @@ namespace tarvok::platform {
 using RegistryRoot = std::int32_t;
 inline constexpr RegistryRoot kLocalMachine = static_cast<RegistryRoot>(0x80000002u);
 
+// The key whose PATH value names the system information tool.
+inline constexpr const char* kSysInfoKey = "SOFTWARE\\Microsoft\\Shared Tools\\MSINFO";
+
 // Value types of the registry that the about box tells apart.
 inline constexpr std::uint32_t kTextValue = 1;    // REG_SZ
 inline constexpr std::uint32_t kNumberValue = 4;  // REG_DWORD

@@ -1,15 +1,16 @@
 #include "runs/BatchRun.h"
 
+#include <algorithm>
 #include <set>
 
-#include "fileops/EncryptFile.h"
-#include "fileops/DecryptFile.h"
-#include "fileops/OutputNames.h"
-#include "fileops/FileSteps.h"
-#include "os/FileAttributes.h"
 #include "common/LogText.h"
 #include "common/Module1.h"
 #include "formats/tvk2/Tvk2Names.h"
+#include "fileops/DecryptFile.h"
+#include "fileops/EncryptFile.h"
+#include "fileops/FileSteps.h"
+#include "fileops/OutputNames.h"
+#include "os/FileAttributes.h"
 
 namespace tarvok {
 
@@ -67,7 +68,7 @@ bool PreScanForEncryption(Session& s, FileList& list, RunSummary& summary) {
     std::size_t pos = 0;
     while (pos < list.count()) {
         const std::string path = list.text(pos);
-        if (IsEncryptedFileName(path)) {
+        if (!TakenByRun(path, false)) {
             ++pos;
             continue;
         }
@@ -97,7 +98,7 @@ void PreScanForDecryption(Session& s, FileList& list, RunSummary& summary) {
     std::size_t pos = 0;
     while (pos < list.count()) {
         const std::string& path = list.text(pos);
-        if (!IsEncryptedFileName(path)) {
+        if (!TakenByRun(path, true)) {
             ++pos;
             continue;
         }
@@ -133,15 +134,22 @@ using PerFile = FileOutcome (*)(Session&, const std::string&);
 
 // The processing loop: every item of the run's kind, in list order, leaves the list once handled,
 // whatever its outcome. After an abort the flag stays set, so every later item ends as aborted.
-void ProcessItems(Session& s, FileList& list, bool encrypted, PerFile perFile,
+void ProcessItems(Session& s, FileList& list, bool decrypting, PerFile perFile,
                   RunSummary& summary) {
+    const auto taken = [decrypting](const std::string& path) {
+        return TakenByRun(path, decrypting);
+    };
+    const auto count =
+        static_cast<std::size_t>(std::count_if(list.items().begin(), list.items().end(), taken));
+    std::size_t index = 0;
     std::size_t pos = 0;
     while (pos < list.count()) {
         const std::string path = list.text(pos);
-        if (IsEncryptedFileName(path) != encrypted) {
+        if (!taken(path)) {
             ++pos;
             continue;
         }
+        s.ui.itemStarted(index++, count, path);
         s.counters.InputPosition = 0;
         Count(perFile(s, path), summary);
         if (summary.fatal) {
@@ -213,6 +221,10 @@ PasswordProblem CheckRunPassword(std::string_view password, const Options& optio
         return tvk2::CheckPassword(password);
     }
     return CheckPassword(password);
+}
+
+bool TakenByRun(const std::string& path, bool decrypting) {
+    return IsEncryptedFileName(path) == decrypting;
 }
 
 void ElabForm(Session& s, bool Abilita, bool decrypting) {

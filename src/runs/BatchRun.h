@@ -1,10 +1,11 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
-#include "runs/FileList.h"
 #include "fileops/Session.h"
+#include "runs/FileList.h"
 
 namespace tarvok {
 
@@ -15,9 +16,14 @@ struct RunSummary {
     bool fatal = false;  // FatalError was shown: the front end must end the program now
 };
 
+// Whether a run takes the listed file: a decryption run takes the encrypted files (their names
+// end in "tvk"), an encryption run every other one.
+bool TakenByRun(const std::string& path, bool decrypting);
+
 // The EnCrypt run over the list, once the password dialog has set a non-empty Password in
 // session.options: password set-up, pre-scan, processing mode, Crypta for every plain-file item
-// in list order (each item leaves the list whatever its outcome), normal mode again.
+// in list order (each item leaves the list whatever its outcome, and the front end hears of it
+// through itemStarted before it is handled), normal mode again.
 RunSummary EnCryptRun(Session& session, FileList& list);
 
 // The DeCrypt run: the same skeleton over the ".tvk" items with DeCrypta.

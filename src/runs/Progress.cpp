@@ -56,6 +56,14 @@ FlyChange StepFly(std::int16_t& FlyStep) {
     return change;
 }
 
+std::uint64_t DoneBytes(const RunCounters& counters) {
+    std::uint64_t done = counters.BytesFinished;
+    if (counters.InputOpen) {
+        done += counters.InputPosition;
+    }
+    return done;
+}
+
 TickView Tick(RunCounters& counters, std::int32_t nowSecondsOfDay, std::int16_t& FlyStep,
               std::int64_t lastPercent) {
     TickView view;

@@ -25,6 +25,9 @@ struct FlyChange {
 };
 FlyChange StepFly(std::int16_t& FlyStep);
 
+// The bytes of the run done so far: the finished files and the part of the current input read.
+std::uint64_t DoneBytes(const RunCounters& counters);
+
 // What one Timer1 tick shows.
 struct TickView {
     std::int64_t percent = 0;  // the bar's value (the view clamps it to 0..100 for display)

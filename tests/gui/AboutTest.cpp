@@ -108,7 +108,7 @@ private slots:
             QVERIFY(!box.isVisible());
             QCOMPARE(box.result(), int(QDialog::Accepted));
         });
-        FrmAbout1::Show(nullptr);
+        FrmAbout1::showFor(nullptr);
         QVERIFY(ran);
     }
 
@@ -233,7 +233,7 @@ private slots:
             box.cmdOk()->click();
             QVERIFY(!box.isVisible());
         });
-        FrmAbout1::Show(nullptr);
+        FrmAbout1::showFor(nullptr);
         QCOMPARE(attempts, QStringList{"/opt/tool"});
         QCOMPARE(MessageBox::takeShown().size(), std::size_t{1});
     }

@@ -59,11 +59,11 @@ private slots:
         bool stayedOpen = false;
         QString textAfter;
         FrmPWD::setNextScript([&](FrmPWD& dialog) {
-            FrmPWD::Answer(typed, true)(dialog);
+            FrmPWD::answer(typed, true)(dialog);
             stayedOpen = dialog.isVisible();
             textAfter = Child<QLineEdit>(dialog, "txtPwd")->text();
         });
-        const bool confirmed = FrmPWD::Ask(nullptr, options);
+        const bool confirmed = FrmPWD::ask(nullptr, options);
         const std::vector<Message> shown = MessageBox::takeShown();
         if (refusal.isEmpty()) {
             QVERIFY(confirmed);
@@ -109,7 +109,7 @@ private slots:
                 QTest::keyClick(&dialog, Qt::Key_Escape);
             }
         });
-        QVERIFY(!FrmPWD::Ask(nullptr, options));
+        QVERIFY(!FrmPWD::ask(nullptr, options));
         QVERIFY(options.Password.empty());
         QVERIFY(options.DeleteSource);  // only OK changes the options
     }
@@ -133,7 +133,7 @@ private slots:
             QCOMPARE(txtPwd->echoMode(), QLineEdit::Password);
             QCOMPARE(txtPwd->text(), QStringLiteral("abcdef"));
         });
-        FrmPWD::Ask(nullptr, options);
+        FrmPWD::ask(nullptr, options);
     }
 
     // The options come back as the last OK confirmed them.
@@ -148,9 +148,9 @@ private slots:
                 QCOMPARE(Child<QRadioButton>(dialog, "optNoOver")->isChecked(), !overShown);
                 Child<QRadioButton>(dialog, over ? "optOver" : "optNoOver")->setChecked(true);
                 Child<QCheckBox>(dialog, "chkDelFile")->setChecked(del);
-                FrmPWD::Answer(QStringLiteral("secret1"), true)(dialog);
+                FrmPWD::answer(QStringLiteral("secret1"), true)(dialog);
             });
-            QVERIFY(FrmPWD::Ask(nullptr, options));
+            QVERIFY(FrmPWD::ask(nullptr, options));
         };
         confirm(true, true);
         QVERIFY(!overShown);  // the program starts with both off
@@ -182,15 +182,15 @@ private slots:
             QVERIFY(Child<QRadioButton>(dialog, "optDiffPath")->isChecked());
             Child<QRadioButton>(dialog, "optUniquePath")->click();
             QVERIFY(cmdFolder->isVisible());
-            FrmPath::setNextScript(FrmPath::Choose(target));
+            FrmPath::setNextScript(FrmPath::choose(target));
             cmdFolder->click();
             afterChoose = options.DestinationFolder;
             Child<QRadioButton>(dialog, "optDiffPath")->click();
             QVERIFY(!cmdFolder->isVisible());
             afterSameFolder = options.DestinationFolder;
-            FrmPWD::Answer(QStringLiteral("secret1"), true)(dialog);
+            FrmPWD::answer(QStringLiteral("secret1"), true)(dialog);
         });
-        QVERIFY(FrmPWD::Ask(nullptr, options));
+        QVERIFY(FrmPWD::ask(nullptr, options));
         QCOMPARE(atOpening, std::string());
         QCOMPARE(afterChoose, Files::native(target));
         QCOMPARE(afterSameFolder, std::string());
@@ -208,25 +208,25 @@ private slots:
             QCOMPARE(Child<QComboBox>(dialog, "Drive1")->itemText(0), QStringLiteral("/"));
             Child<QPushButton>(dialog, "OKButton")->click();
         });
-        FrmPath::Ask(nullptr, destination);
+        FrmPath::ask(nullptr, destination);
         QCOMPARE(QString::fromStdString(destination), QDir::cleanPath(QDir::currentPath()));
 
-        FrmPath::setNextScript(FrmPath::Choose(sub + QStringLiteral("/")));
-        FrmPath::Ask(nullptr, destination);
+        FrmPath::setNextScript(FrmPath::choose(sub + QStringLiteral("/")));
+        FrmPath::ask(nullptr, destination);
         QCOMPARE(destination, Files::native(sub));  // no final separator
 
-        FrmPath::setNextScript(FrmPath::Choose(QStringLiteral("/")));
-        FrmPath::Ask(nullptr, destination);
+        FrmPath::setNextScript(FrmPath::choose(QStringLiteral("/")));
+        FrmPath::ask(nullptr, destination);
         QCOMPARE(destination, std::string("/"));
 
-        FrmPath::setNextScript(FrmPath::Cancel());
-        FrmPath::Ask(nullptr, destination);
+        FrmPath::setNextScript(FrmPath::cancel());
+        FrmPath::ask(nullptr, destination);
         QCOMPARE(destination, std::string());
 
         // Closed by the title bar: the destination keeps its value.
         destination = "/kept";
         FrmPath::setNextScript([](FrmPath& dialog) { dialog.close(); });
-        FrmPath::Ask(nullptr, destination);
+        FrmPath::ask(nullptr, destination);
         QCOMPARE(destination, std::string("/kept"));
     }
 
@@ -257,7 +257,7 @@ private slots:
             QCOMPARE(dialog.currentFolder(), QDir::cleanPath(sub));
             Child<QPushButton>(dialog, "OKButton")->click();
         });
-        FrmPath::Ask(nullptr, destination);
+        FrmPath::ask(nullptr, destination);
         QCOMPARE(destination, Files::native(sub));
         const std::vector<Message> shown = MessageBox::takeShown();
         QCOMPARE(shown.size(), std::size_t{1});

@@ -326,7 +326,7 @@ private slots:
         files.folder("folder");
         files.folder(".config");
         ::mkfifo(QFile::encodeName(QDir(files.dir()).filePath("pipe")).constData(), 0644);
-        QCOMPARE(ExplorerList::AttributesOf(QDir(files.dir()).filePath(name)), attributes);
+        QCOMPARE(ExplorerList::attributesOf(QDir(files.dir()).filePath(name)), attributes);
     }
 
     // The list's items travel as a URL list; dropped on the file list, the files join it and a

@@ -89,7 +89,7 @@ private slots:
             during.barInView = bar->mapTo(&form, QPoint(0, bar->height())).y() <= form.height();
         });
 
-        FrmPWD::setNextScript(FrmPWD::Answer(QStringLiteral("secret1"), true));
+        FrmPWD::setNextScript(FrmPWD::answer(QStringLiteral("secret1"), true));
         form.frmElab()->cmdCrypt()->click();
 
         const QString alphaOut = QDir(files.dir()).filePath(QStringLiteral("alpha.tvk"));
@@ -121,7 +121,7 @@ private slots:
         form.frmElab()->lstLog()->clearLog();
         AggiungiLstVw(form.files(), Files::native(alphaOut));
         AggiungiLstVw(form.files(), Files::native(betaOut));
-        FrmPWD::setNextScript(FrmPWD::Answer(QStringLiteral("secret1"), true));
+        FrmPWD::setNextScript(FrmPWD::answer(QStringLiteral("secret1"), true));
         form.frmElab()->cmdDeCry()->click();
 
         const QString alphaBack =
@@ -145,7 +145,7 @@ private slots:
         Form1 form;
         QVERIFY(form.startUp(""));
         AggiungiLstVw(form.files(), Files::native(alpha));
-        FrmPWD::setNextScript(FrmPWD::Answer(QStringLiteral("secret1"), false));
+        FrmPWD::setNextScript(FrmPWD::answer(QStringLiteral("secret1"), false));
         form.frmElab()->cmdCrypt()->click();
         QCOMPARE(form.files().count(), std::size_t{1});
         QVERIFY(Log(form).isEmpty());
@@ -181,7 +181,7 @@ private slots:
                 form.frmElab()->band()->cmdStop()->click();
             }
         });
-        FrmPWD::setNextScript(FrmPWD::Answer(QStringLiteral("secret1"), true));
+        FrmPWD::setNextScript(FrmPWD::answer(QStringLiteral("secret1"), true));
         form.frmElab()->cmdCrypt()->click();
 
         QVERIFY(pressed);

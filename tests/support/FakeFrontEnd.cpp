@@ -38,6 +38,10 @@ void FakeFrontEnd::viewEvent(ViewEvent event) {
     events.push_back(event);
 }
 
+void FakeFrontEnd::itemStarted(std::size_t index, std::size_t count, const std::string& path) {
+    itemsStarted.push_back(std::to_string(index) + "/" + std::to_string(count) + " " + path);
+}
+
 WallClock::time_point LocalTime(int year, int month, int day, int hour, int minute, int second) {
     std::tm tm{};
     tm.tm_year = year - 1900;

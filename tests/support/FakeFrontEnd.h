@@ -20,11 +20,13 @@ public:
     MessageAnswer showMessage(const Message& message) override;
     void pumpEvents(int maxWaitMs) override;
     void viewEvent(ViewEvent event) override;
+    void itemStarted(std::size_t index, std::size_t count, const std::string& path) override;
     WallClock::time_point now() override { return clock; }
 
     std::vector<std::string> log;
     std::vector<Message> messages;
     std::vector<ViewEvent> events;
+    std::vector<std::string> itemsStarted;  // "index/count path" for each notice
     std::deque<MessageAnswer> nextAnswers;
     int pumps = 0;
 

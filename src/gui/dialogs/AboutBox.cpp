@@ -102,7 +102,7 @@ void FrmAbout1::showEvent(QShowEvent* event) {
     }
 }
 
-void FrmAbout1::Show(QWidget* parent) {
+void FrmAbout1::showFor(QWidget* parent) {
     FrmAbout1 box(parent);
     if (PlayNextScript(queuedScripts, box)) {
         box.close();

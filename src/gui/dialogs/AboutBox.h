@@ -16,7 +16,7 @@ public:
     using Script = std::function<void(FrmAbout1&)>;
 
     // Creates the box, shows it modally and discards it when it closes.
-    static void Show(QWidget* parent);
+    static void showFor(QWidget* parent);
 
     // Test hook: the next Show() hands the open box to the script instead of waiting; a box the
     // script leaves open is closed afterwards. With dialogs scripted and no script queued the

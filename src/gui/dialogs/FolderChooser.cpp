@@ -167,7 +167,7 @@ void FrmPath::pressCancel() {
     reject();
 }
 
-void FrmPath::Ask(QWidget* parent, std::string& destination) {
+void FrmPath::ask(QWidget* parent, std::string& destination) {
     FrmPath dialog(destination, parent);
     if (PlayNextScript(queuedScripts, dialog)) {
         dialog.hide();
@@ -180,14 +180,14 @@ void FrmPath::setNextScript(Script script) {
     queuedScripts.push(std::move(script));
 }
 
-FrmPath::Script FrmPath::Choose(const QString& folder) {
+FrmPath::Script FrmPath::choose(const QString& folder) {
     return [folder](FrmPath& dialog) {
         dialog.openFolder(folder);
         dialog.okButton_->click();
     };
 }
 
-FrmPath::Script FrmPath::Cancel() {
+FrmPath::Script FrmPath::cancel() {
     return [](FrmPath& dialog) { dialog.cancelButton_->click(); };
 }
 

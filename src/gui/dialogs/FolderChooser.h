@@ -20,13 +20,13 @@ class FrmPath : public QDialog {
 public:
     using Script = std::function<void(FrmPath&)>;
 
-    static void Ask(QWidget* parent, std::string& destination);
+    static void ask(QWidget* parent, std::string& destination);
 
     // Test hooks, as for the password dialog: the script plays the user; a dialog it leaves
     // open counts as closed by the title bar.
     static void setNextScript(Script script);
-    static Script Choose(const QString& folder);  // opens the folder, then OK
-    static Script Cancel();
+    static Script choose(const QString& folder);  // opens the folder, then OK
+    static Script cancel();
 
     FrmPath(std::string& destination, QWidget* parent = nullptr);
 

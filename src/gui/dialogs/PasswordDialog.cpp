@@ -12,10 +12,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "formats/tvk1/KeyMaterial.h"
 #include "dialogs/FolderChooser.h"
 #include "dialogs/MessageBox.h"
 #include "dialogs/ScriptedDialogs.h"
+#include "formats/tvk1/KeyMaterial.h"
 
 namespace tarvok::gui {
 
@@ -121,7 +121,7 @@ FrmPWD::FrmPWD(Options& options, QWidget* parent)
         }
     });
     connect(cmdFolder_, &QToolButton::clicked, this,
-            [this] { FrmPath::Ask(this, options_.DestinationFolder); });
+            [this] { FrmPath::ask(this, options_.DestinationFolder); });
     connect(okButton_, &QPushButton::clicked, this, &FrmPWD::pressOk);
     connect(cancelButton_, &QPushButton::clicked, this, &FrmPWD::reject);
 
@@ -158,7 +158,7 @@ void FrmPWD::reject() {
     QDialog::reject();
 }
 
-bool FrmPWD::Ask(QWidget* parent, Options& options) {
+bool FrmPWD::ask(QWidget* parent, Options& options) {
     FrmPWD dialog(options, parent);
     if (PlayNextScript(queuedScripts, dialog)) {
         if (!dialog.decided_) {
@@ -177,7 +177,7 @@ void FrmPWD::setNextScript(Script script) {
     queuedScripts.push(std::move(script));
 }
 
-FrmPWD::Script FrmPWD::Answer(const QString& text, bool ok) {
+FrmPWD::Script FrmPWD::answer(const QString& text, bool ok) {
     return [text, ok](FrmPWD& dialog) {
         dialog.txtPwd_->setText(text);
         (ok ? dialog.okButton_ : dialog.cancelButton_)->click();

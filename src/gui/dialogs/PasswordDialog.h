@@ -22,13 +22,13 @@ public:
     using Script = std::function<void(FrmPWD&)>;
 
     // Shows the dialog modally. True when a password was confirmed.
-    static bool Ask(QWidget* parent, Options& options);
+    static bool ask(QWidget* parent, Options& options);
 
     // Test hooks: the next Ask() shows the dialog without waiting and hands it to the script,
     // which plays the user; a dialog the script leaves open is cancelled.
     static void setNextScript(Script script);
     // A script that types the text and presses OK (ok true) or Cancel.
-    static Script Answer(const QString& text, bool ok);
+    static Script answer(const QString& text, bool ok);
 
     FrmPWD(Options& options, QWidget* parent = nullptr);
 

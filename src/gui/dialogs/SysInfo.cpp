@@ -45,9 +45,8 @@ bool StartSysInfo(QWidget* parent) {
     const ProgramStarter& start = starterInUse ? starterInUse : ProgramStarter(StartDetached);
     try {
         std::string path;
-        bool found =
-            platform::GetKeyValue(registry, platform::kLocalMachine,
-                                  "SOFTWARE\\Microsoft\\Shared Tools\\MSINFO", "PATH", path);
+        bool found = platform::GetKeyValue(registry, platform::kLocalMachine, platform::kSysInfoKey,
+                                           "PATH", path);
         // The first key's path is trusted as it is; only the second needs the tool beside it.
         if (!found &&
             platform::GetKeyValue(registry, platform::kLocalMachine,

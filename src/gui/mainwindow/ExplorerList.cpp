@@ -9,9 +9,9 @@
 #include <QStyledItemDelegate>
 #include <QTreeView>
 
-#include "os/FileAttributes.h"
 #include "mainwindow/ExplorerIcons.h"
 #include "mainwindow/TileDelegate.h"
+#include "os/FileAttributes.h"
 
 namespace tarvok::gui {
 
@@ -87,10 +87,10 @@ void ExplorerList::setShownFolder(const QString& folder) {
 }
 
 std::int32_t ExplorerList::ClickedAttributes() const {
-    return clickedPath_.isEmpty() ? 0 : AttributesOf(clickedPath_);
+    return clickedPath_.isEmpty() ? 0 : attributesOf(clickedPath_);
 }
 
-std::int32_t ExplorerList::AttributesOf(const QString& path) {
+std::int32_t ExplorerList::attributesOf(const QString& path) {
     const FileAttributes a = ReadAttributes(QFile::encodeName(path).toStdString());
     std::int32_t bits = 0;
     if (a.directory) {

@@ -50,7 +50,7 @@ public:
     QMimeData* dragData() const;
     QFileSystemModel* contents() const { return contents_; }
 
-    static std::int32_t AttributesOf(const QString& path);
+    static std::int32_t attributesOf(const QString& path);
 
 signals:
     void ItemClicked();

@@ -46,7 +46,7 @@ ExpToolBar::ExpToolBar(QWidget* parent) : QToolBar(parent) {
         } else {
             action = addAction(ImageIcon(QLatin1String(design.image)), QString());
             action->setToolTip(QLatin1String(design.toolTip));
-            connect(action, &QAction::triggered, this, [this, index] { emit ButtonClick(index); });
+            connect(action, &QAction::triggered, this, [this, index] { emit buttonClick(index); });
         }
         action->setObjectName(QLatin1String(design.name));
         buttons_ << action;
@@ -58,7 +58,7 @@ ExpToolBar::ExpToolBar(QWidget* parent) : QToolBar(parent) {
     for (const char* caption : {"List", "Small Icons", "Details", "Large Icons"}) {
         ++entry;
         QAction* action = menu->addAction(QLatin1String(caption));
-        connect(action, &QAction::triggered, this, [this, entry] { emit ButtonMenuClick(entry); });
+        connect(action, &QAction::triggered, this, [this, entry] { emit buttonMenuClick(entry); });
         entries_ << action;
     }
     buttons_.front()->setMenu(menu);

@@ -21,8 +21,8 @@ public:
     QToolButton* viewButton() const;
 
 signals:
-    void ButtonClick(int index);
-    void ButtonMenuClick(int index);
+    void buttonClick(int index);
+    void buttonMenuClick(int index);
 
 private:
     QList<QAction*> buttons_;

@@ -21,8 +21,9 @@ ExplorerTree::ExplorerTree(QWidget* parent) : QTreeView(parent) {
     folders_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
     folders_->setRootPath(QStringLiteral("/"));
     setModel(folders_);
-    for (int column = 1; column < folders_->columnCount(); ++column)
+    for (int column = 1; column < folders_->columnCount(); ++column) {
         hideColumn(column);
+    }
     header()->hide();
     setSortingEnabled(false);
     folders_->sort(0);
@@ -32,8 +33,9 @@ ExplorerTree::ExplorerTree(QWidget* parent) : QTreeView(parent) {
             [this](const QModelIndex& current) {
                 // Any other choice, also one made by the program, ends bringing the start
                 // folder into view; it would otherwise take the choice back.
-                if (!target_.isEmpty() && folders_->filePath(current) != target_)
+                if (!target_.isEmpty() && folders_->filePath(current) != target_) {
                     target_.clear();
+                }
                 emit FolderChosen();
             });
     // The model reports a folder as read before its rows arrive and sorts them later still, so
@@ -50,18 +52,21 @@ ExplorerTree::ExplorerTree(QWidget* parent) : QTreeView(parent) {
     connect(settleTimer_, &QTimer::timeout, this, [this] {
         const QModelIndex index = folders_->index(target_);
         if (!target_.isEmpty() && index.isValid() &&
-            !viewport()->rect().contains(visualRect(index)))
+            !viewport()->rect().contains(visualRect(index))) {
             revealTarget();
+        }
     });
     const auto pending = [this] {
-        if (!target_.isEmpty())
+        if (!target_.isEmpty()) {
             revealTimer_->start();
+        }
     };
     connect(folders_, &QFileSystemModel::directoryLoaded, this, pending);
     connect(folders_, &QAbstractItemModel::rowsInserted, this, pending);
     connect(folders_, &QAbstractItemModel::layoutChanged, this, pending);
-    for (QScrollBar* bar : {verticalScrollBar(), horizontalScrollBar()})
+    for (QScrollBar* bar : {verticalScrollBar(), horizontalScrollBar()}) {
         connect(bar, &QAbstractSlider::actionTriggered, this, [this] { target_.clear(); });
+    }
 }
 
 QString ExplorerTree::SelectedFolder() const {
@@ -73,19 +78,23 @@ void ExplorerTree::openFolder(const QString& folder) {
     startFolder_ = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
     target_ = startFolder_;
     const QModelIndex index = folders_->index(target_);
-    if (index.isValid())
+    if (index.isValid()) {
         setCurrentIndex(index);
+    }
     revealTarget();
 }
 
 void ExplorerTree::revealTarget() {
-    if (target_.isEmpty())
+    if (target_.isEmpty()) {
         return;
+    }
     const QModelIndex index = folders_->index(target_);
-    if (!index.isValid())
+    if (!index.isValid()) {
         return;
-    if (currentIndex() != index)
+    }
+    if (currentIndex() != index) {
         setCurrentIndex(index);
+    }
     expand(index);
     scrollTo(index, QAbstractItemView::PositionAtCenter);
     settleTimer_->start();

@@ -10,8 +10,6 @@
 #include <QTimer>
 #include <exception>
 
-#include "runs/BatchRun.h"
-#include "runs/Progress.h"
 #include "common/Module1.h"
 #include "dialogs/AboutBox.h"
 #include "dialogs/MessageBox.h"
@@ -25,6 +23,8 @@
 #include "mainwindow/ProcessingFrame.h"
 #include "mainwindow/ProgressBand.h"
 #include "mainwindow/SaveLog.h"
+#include "runs/BatchRun.h"
+#include "runs/Progress.h"
 #include "widgets/HoverButton.h"
 #include "widgets/Images.h"
 #include "widgets/ProductTexts.h"
@@ -59,14 +59,15 @@ Form1::Form1(QWidget* parent) : QWidget(parent) {
     connect(timer1_, &QTimer::timeout, this, &Form1::timer1Tick);
 
     ExpToolBar* toolExp = frmExp_->toolExp();
-    connect(toolExp, &ExpToolBar::ButtonClick, this, &Form1::toolExpButtonClick);
-    connect(toolExp, &ExpToolBar::ButtonMenuClick, this, [this](int index) {
+    connect(toolExp, &ExpToolBar::buttonClick, this, &Form1::toolExpButtonClick);
+    connect(toolExp, &ExpToolBar::buttonMenuClick, this, [this](int index) {
         frmExp_->expList()->setViewMode(static_cast<std::int16_t>(index));
     });
     connect(frmExp_->expTree(), &ExplorerTree::FolderChosen, this,
             [this] { frmExp_->expList()->setShownFolder(frmExp_->expTree()->SelectedFolder()); });
     connect(frmExp_->expList(), &ExplorerList::ItemClicked, this, &Form1::expListItemClick);
-    connect(frmExp_, &ExplorerFrame::image1DoubleClicked, this, [this] { FrmAbout1::Show(this); });
+    connect(frmExp_, &ExplorerFrame::image1DoubleClicked, this,
+            [this] { FrmAbout1::showFor(this); });
 
     frmExp_->expTree()->openFolder(QDir::currentPath());
     // The tree does not show every folder (hidden ones), so the list is pointed there directly.
@@ -120,7 +121,7 @@ void Form1::toolExpButtonClick(int index) {
             SaveLogCommand(this, *this, frmElab_->lstLog()->entries());
             break;
         case 6:
-            FrmAbout1::Show(this);
+            FrmAbout1::showFor(this);
             break;
         case 7: {
             Message help;
@@ -149,7 +150,7 @@ void Form1::runBatch(bool decrypting) {
     if (running_) {
         return;
     }
-    if (!FrmPWD::Ask(this, session_.options)) {
+    if (!FrmPWD::ask(this, session_.options)) {
         return;
     }
     running_ = true;

@@ -14,7 +14,7 @@ bool SingleInstance::acquire() {
     return lock_.tryLock(0);
 }
 
-QString SingleInstance::DefaultLockPath() {
+QString SingleInstance::defaultLockPath() {
     QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (folder.isEmpty()) {
         folder = QDir::tempPath();

@@ -9,12 +9,12 @@ namespace tarvok::gui {
 // the program and released by the system if the program dies.
 class SingleInstance {
 public:
-    explicit SingleInstance(const QString& lockPath = DefaultLockPath());
+    explicit SingleInstance(const QString& lockPath = defaultLockPath());
 
     // True when no other instance holds the lock; this one holds it from now on.
     bool acquire();
 
-    static QString DefaultLockPath();
+    static QString defaultLockPath();
 
 private:
     QLockFile lock_;

@@ -19,7 +19,7 @@ struct ImageEntry {
 };
 
 const QHash<QString, ImageEntry>& ImageList1() {
-    static const QHash<QString, ImageEntry> images = {
+    static const QHash<QString, ImageEntry> kImages = {
         {QStringLiteral("Delete"), {"delete.svg", "edit-delete"}},
         {QStringLiteral("Safe"), {"safe.svg", nullptr}},
         {QStringLiteral("Question"), {"question.svg", "help-browser"}},
@@ -32,17 +32,17 @@ const QHash<QString, ImageEntry>& ImageList1() {
         {QStringLiteral("Folder"), {"folder.svg", "folder"}},
         {QStringLiteral("Doc"), {"doc.svg", "text-x-generic"}},
     };
-    return images;
+    return kImages;
 }
 
 }  // namespace
 
 void InitImages() {
-    static const bool done = [] {
+    static const bool kDone = [] {
         RegisterTarvokResources();
         return true;
     }();
-    (void)done;
+    (void)kDone;
 }
 
 QIcon ImageIcon(const QString& key) {

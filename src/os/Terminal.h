@@ -1,0 +1,51 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace tarvok {
+
+// The standard descriptors, named so that callers need no system header.
+inline constexpr int kStandardInput = 0;
+inline constexpr int kStandardError = 2;
+
+// Whether the descriptor is a terminal.
+bool IsTerminal(int fd);
+
+// Opens a file for reading; -1 and errno set when it cannot be opened.
+int OpenForReading(const std::string& path);
+
+void CloseDescriptor(int fd);
+
+enum class ByteRead { Byte, End, Error, Interrupted };
+
+// Reads one byte, waiting in short slices and asking `interrupted` before each one: a signal
+// that lands just before a blocking read would otherwise go unnoticed. Reading a single byte
+// takes nothing beyond the caller's line from a shared input. On Error errno tells the cause.
+ByteRead ReadByte(int fd, char* byte, bool (*interrupted)());
+
+// The user's terminal (the controlling one, or else standard input and standard error), with
+// echo off while this lives, for typing a secret.
+class QuietTerminal {
+public:
+    QuietTerminal();
+    ~QuietTerminal();
+    QuietTerminal(const QuietTerminal&) = delete;
+    QuietTerminal& operator=(const QuietTerminal&) = delete;
+
+    // Shows the text; a text that cannot be shown is no reason to fail: the user may still type.
+    void say(const std::string& text) const;
+
+    // Where the typed characters come from.
+    int input() const { return in_; }
+
+private:
+    struct Saved;
+
+    int fd_ = -1;
+    int in_ = kStandardInput;
+    int out_ = kStandardError;
+    std::unique_ptr<Saved> saved_;  // the settings to restore, when echo could be turned off
+};
+
+}  // namespace tarvok
