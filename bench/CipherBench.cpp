@@ -15,7 +15,7 @@ constexpr std::size_t kChunk = 1u << 20;
 
 tarvok::KeyMaterial Keys(std::size_t passwordLen) {
     tarvok::KeyMaterial keys;
-    keys.SetPassword(std::string(passwordLen, 'k'));
+    keys.setPassword(std::string(passwordLen, 'k'));
     return keys;
 }
 
@@ -25,7 +25,7 @@ void KeyStreamEncipher(benchmark::State& state) {
     for (auto _ : state) {
         tarvok::KeyStream ks(keys);
         for (std::size_t off = 0; off < data.size(); off += kChunk) {
-            ks.Encipher(data.data() + off, kChunk);
+            ks.encipher(data.data() + off, kChunk);
         }
         benchmark::DoNotOptimize(data.data());
         benchmark::ClobberMemory();

@@ -17,11 +17,11 @@
 #include <cstdio>
 #include <vector>
 
-#include "runs/FileList.h"
 #include "dialogs/PasswordDialog.h"
 #include "dialogs/ScriptedDialogs.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/ProcessingFrame.h"
+#include "runs/FileList.h"
 #include "widgets/HoverButton.h"
 #include "widgets/Images.h"
 
@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
     QObject::connect(&turn, &QTimer::timeout, [&] {
         if (form.running() && sinceTurn.nsecsElapsed() > longestGapNs) {
             longestGapNs = sinceTurn.nsecsElapsed();
-            longestGapAt = form.session().counters.InputPosition;
+            longestGapAt = form.session().counters.inputPosition;
         }
         sinceTurn.restart();
     });

@@ -19,7 +19,7 @@ ctest --test-dir build-asan --output-on-failure -j "$jobs" -LE large
 
 # The naming and brace rules, on the folders that keep them so far; os, zip, formats and
 # fileops join the list once their names are brought in line.
-bash scripts/tidy.sh build-asan common runs cli gui
+bash scripts/tidy.sh build-asan
 
 bash scripts/fuzz.sh 60
 

@@ -41,7 +41,7 @@ protected:
     std::vector<std::uint8_t> Entry(const std::string& storedName, std::size_t payload = 100) {
         auto bytes = EncodeHeader(MakeHeader(session.keys, storedName, ui.now()));
         auto data = PatternBytes(payload);
-        KeyStream(session.keys).Encipher(data.data(), data.size());
+        KeyStream(session.keys).encipher(data.data(), data.size());
         bytes.insert(bytes.end(), data.begin(), data.end());
         return bytes;
     }

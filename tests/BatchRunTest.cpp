@@ -223,7 +223,7 @@ TEST_F(BatchRun, EveryRunEndsWithThePasswordWiped) {
     const std::string plain = MakeFile("p.doc", PatternBytes(3000));
     const auto wiped = [&](const char* when) {
         EXPECT_TRUE(session.options.Password.empty()) << when;
-        EXPECT_EQ(session.keys.PasswordLen(), 0u) << when;
+        EXPECT_EQ(session.keys.passwordLen(), 0u) << when;
         const auto& table = session.keys.PasswordBytes.bytes;
         EXPECT_TRUE(std::all_of(table.begin(), table.end(), [](auto b) { return b == 0; })) << when;
     };

@@ -10,7 +10,7 @@ namespace {
 using test::LocalTime;
 
 FileHeader SampleHeader(KeyMaterial& keys, const std::string& password, const std::string& name) {
-    keys.SetPassword(password);
+    keys.setPassword(password);
     return MakeHeader(keys, name, LocalTime(2004, 1, 1, 15, 30, 0));
 }
 
@@ -52,7 +52,7 @@ TEST(FileHeader, RoundTripsAndVerifiesThePassword) {
     EXPECT_EQ(d.size, bytes.size());
     EXPECT_EQ(d.header, h);
     EXPECT_TRUE(PasswordMatches(d.header, keys));
-    keys.SetPassword("\xE9" + std::string(254, '\xE8'));
+    keys.setPassword("\xE9" + std::string(254, '\xE8'));
     EXPECT_FALSE(PasswordMatches(d.header, keys));
 }
 
@@ -65,7 +65,7 @@ TEST(FileHeader, SamePasswordSameKeyFieldsAndPayloadKey) {
     EXPECT_EQ(a.EncryptedCheck, b.EncryptedCheck);
     // The payload's key restarts at 1: its first 32 bytes use the check text's key bytes.
     std::vector<std::uint8_t> payload(CheckText.begin(), CheckText.end());
-    KeyStream(keys).Encipher(payload.data(), payload.size());
+    KeyStream(keys).encipher(payload.data(), payload.size());
     EXPECT_EQ(std::string(payload.begin(), payload.end()), a.EncryptedCheck);
 }
 

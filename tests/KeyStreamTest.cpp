@@ -38,7 +38,7 @@ TEST(KeyMaterial, SingleKeySchemeWrapsTheNameKey) {
         EXPECT_EQ(static_cast<std::uint8_t>(v[i]),
                   static_cast<std::uint8_t>(VersionKeyText[i] + NameKeyText[namePos[i]]));
     }
-    keys.SetPassword("secret");
+    keys.setPassword("secret");
     const std::string p = SingleKeyEncipher(keys.PasswordBytes, keys.NameKeyBytes);
     ASSERT_EQ(p.size(), 6u);
     EXPECT_EQ(static_cast<std::uint8_t>(p[0]), static_cast<std::uint8_t>('s' + 'Z'));
@@ -46,7 +46,7 @@ TEST(KeyMaterial, SingleKeySchemeWrapsTheNameKey) {
 
 TEST(KeyMaterial, TwoKeySchemeByteEdges) {
     KeyMaterial keys;
-    keys.SetPassword("abcdef");
+    keys.setPassword("abcdef");
     // K(1) = 'h' + 'a'; a byte that sums past 255 wraps.
     const auto k1 = static_cast<std::uint8_t>('h' + 'a');
     const std::string plain(1, static_cast<char>(256 - k1));
@@ -62,7 +62,7 @@ TEST(KeyStream, EqualsTheCursorDefinition) {
     const auto data = test::PatternBytes(300000, 7);
     for (const std::size_t len : lengths) {
         KeyMaterial keys;
-        keys.SetPassword(PasswordOfLength(len));
+        keys.setPassword(PasswordOfLength(len));
         const std::string reference = TwoKeyEncipher(
             std::string_view(reinterpret_cast<const char*>(data.data()), data.size()), keys);
         for (const std::size_t chunk : chunks) {
@@ -70,13 +70,13 @@ TEST(KeyStream, EqualsTheCursorDefinition) {
             EXPECT_EQ(ks.period(), std::lcm<std::size_t>(82, len));
             auto buf = data;
             for (std::size_t off = 0; off < buf.size(); off += chunk) {
-                ks.Encipher(buf.data() + off, std::min(chunk, buf.size() - off));
+                ks.encipher(buf.data() + off, std::min(chunk, buf.size() - off));
             }
             ASSERT_EQ(0, std::memcmp(buf.data(), reference.data(), buf.size()))
                 << "password length " << len << ", chunk " << chunk;
             KeyStream back(keys);
             for (std::size_t off = 0; off < buf.size(); off += chunk) {
-                back.Decipher(buf.data() + off, std::min(chunk, buf.size() - off));
+                back.decipher(buf.data() + off, std::min(chunk, buf.size() - off));
             }
             ASSERT_EQ(buf, data);
         }
@@ -85,15 +85,15 @@ TEST(KeyStream, EqualsTheCursorDefinition) {
 
 TEST(KeyStream, EveryByteValueRoundTrips) {
     KeyMaterial keys;
-    keys.SetPassword(PasswordOfLength(255));
+    keys.setPassword(PasswordOfLength(255));
     std::vector<std::uint8_t> all(256 * 300);
     for (std::size_t i = 0; i < all.size(); ++i) {
         all[i] = static_cast<std::uint8_t>(i);
     }
     auto buf = all;
-    KeyStream(keys).Encipher(buf.data(), buf.size());
+    KeyStream(keys).encipher(buf.data(), buf.size());
     EXPECT_NE(buf, all);
-    KeyStream(keys).Decipher(buf.data(), buf.size());
+    KeyStream(keys).decipher(buf.data(), buf.size());
     EXPECT_EQ(buf, all);
 }
 

@@ -6,10 +6,10 @@
 
 #include <cstring>
 
-#include "fileops/EncryptFile.h"
 #include "fileops/DecryptFile.h"
-#include "zip/ZipArchive.h"
+#include "fileops/EncryptFile.h"
 #include "support/SessionFixture.h"
+#include "zip/ZipArchive.h"
 
 namespace tarvok {
 namespace {
@@ -61,7 +61,7 @@ TEST_F(LargeFile, RoundTripsPast4GiBWithZip64) {
     const std::string src = dir.file("big.img");
     MakeSparseSource(src);
     ASSERT_EQ(Crypta(session, src), FileOutcome::Encrypted);
-    auto opened = zip::EntryReader::Open(dir.file("big.tvk"), zip::kEntryName);
+    auto opened = zip::EntryReader::open(dir.file("big.tvk"), zip::kEntryName);
     ASSERT_TRUE(opened.reader);
     EXPECT_EQ(opened.reader->size(), kSourceBytes + 66 + 6 + 7);
     opened.reader.reset();

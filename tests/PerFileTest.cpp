@@ -2,12 +2,12 @@
 
 #include <sys/stat.h>
 
-#include "fileops/EncryptFile.h"
 #include "fileops/DecryptFile.h"
+#include "fileops/EncryptFile.h"
 #include "formats/tvk1/FileHeader.h"
 #include "formats/tvk1/KeyStream.h"
-#include "zip/ZipArchive.h"
 #include "support/SessionFixture.h"
+#include "zip/ZipArchive.h"
 
 namespace tarvok {
 namespace {
@@ -56,7 +56,7 @@ TEST_F(PerFile, EncryptionWritesTheFormatAndTheLogLines) {
                                                            "T: " + src + " Encrypted in " + tvk}));
     ExpectOnlyEntries({"a.tvk", "a.txt"});
 
-    auto opened = zip::EntryReader::Open(tvk, zip::kEntryName);
+    auto opened = zip::EntryReader::open(tvk, zip::kEntryName);
     ASSERT_TRUE(opened.reader);
     std::vector<std::uint8_t> entry(opened.reader->size());
     ASSERT_EQ(opened.reader->read(entry.data(), entry.size()), 77 + 1000);
@@ -65,7 +65,7 @@ TEST_F(PerFile, EncryptionWritesTheFormatAndTheLogLines) {
     EXPECT_EQ(h.size, 77u);
     EXPECT_EQ(h.header.SourceName, "a.txt");
     std::vector<std::uint8_t> payload(entry.begin() + 77, entry.end());
-    KeyStream(session.keys).Decipher(payload.data(), payload.size());
+    KeyStream(session.keys).decipher(payload.data(), payload.size());
     EXPECT_EQ(payload, data);
 }
 
@@ -187,7 +187,7 @@ TEST_F(PerFile, WrongPasswordWritesNothingAndWaitsEightSeconds) {
         Session other(ui);
         other.options = session.options;
         other.options.DeleteSource = false;
-        other.keys.SetPassword("another");
+        other.keys.setPassword("another");
         ASSERT_EQ(Crypta(other, src), FileOutcome::Encrypted);
     }
     const std::string out = dir.file("[Decrypted]x.txt");

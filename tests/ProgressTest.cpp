@@ -53,8 +53,8 @@ TEST(Progress, TickReadsTheCountersAndKeepsTheLastValueWithoutInput) {
     RunCounters c;
     c.TotalBytes = 1000;
     c.BytesFinished = 300;
-    c.InputPosition = 200;
-    c.InputOpen = true;
+    c.inputPosition = 200;
+    c.inputOpen = true;
     c.RunStart = 100;
     std::int16_t fly = 0;
     TickView v = Tick(c, 151, fly, 0);
@@ -64,10 +64,10 @@ TEST(Progress, TickReadsTheCountersAndKeepsTheLastValueWithoutInput) {
     EXPECT_EQ(v.caption, "Tarvok 1.0 - 50%");
     EXPECT_EQ(v.fly.show, 1);
 
-    c.InputOpen = false;
-    c.InputPosition = 0;
+    c.inputOpen = false;
+    c.inputPosition = 0;
     EXPECT_EQ(Tick(c, 152, fly, 50).percent, 50);
-    c.InputOpen = true;
+    c.inputOpen = true;
     c.TotalBytes = 0;
     EXPECT_EQ(Tick(c, 152, fly, 42).percent, 42);
 

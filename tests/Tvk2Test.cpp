@@ -31,7 +31,7 @@ class Tvk2 : public test::SessionTest {
 protected:
     Tvk2() {
         session.tvk2Written = kTestParameters;
-        session.options.Format = ArchiveFormat::Tvk2;
+        session.options.format = ArchiveFormat::Tvk2;
     }
     RunSummary EnCrypt(const std::string& password = "secret") {
         session.options.Password = password;
@@ -77,7 +77,7 @@ TEST_F(Tvk2, RoundTripsEverySizeAroundTheChunksWithOneDerivationPerRun) {
     for (std::size_t i = 0; i < sizes.size(); ++i) {
         const std::string out = dir.file("[Decrypted]" + names[i]);
         EXPECT_EQ(ReadBytes(out), PatternBytes(sizes[i], static_cast<int>(i))) << names[i];
-        EXPECT_EQ(FileIdentity::Of(out)->modifiedNs, 1234567890123456789 + static_cast<int>(i));
+        EXPECT_EQ(FileIdentity::of(out)->modifiedNs, 1234567890123456789 + static_cast<int>(i));
     }
 }
 
@@ -122,7 +122,7 @@ TEST_F(Tvk2, AnyScriptForPasswordsAndNamesThatOneZeroCannotHold) {
 TEST_F(Tvk2, PasswordRulesOfEachRun) {
     const std::string cyrillic = "\xD0\xBF\xD0\xB0\xD1\x80\xD0\xBE\xD0\xBB\xD1\x8C";
     // Writing 1.0 keeps the code page's rule, and refuses before any file is touched.
-    session.options.Format = ArchiveFormat::Tvk1;
+    session.options.format = ArchiveFormat::Tvk1;
     list.add(MakeFile("a.doc", PatternBytes(10)));
     EXPECT_EQ(EnCrypt(cyrillic).failed, 1u);
     ASSERT_EQ(ui.messages.size(), 1u);
@@ -212,7 +212,7 @@ TEST_P(Tvk2Vectors, OutcomeAndNothingLeftBehind) {
     EXPECT_FALSE(v.why.empty());
     const std::string file = dir.file(v.file);
     test::WriteBytes(file, ReadBytes(kVectors + "/" + v.file));
-    session.tvk2Keys.SetPassword("vector password");
+    session.tvk2Keys.setPassword("vector password");
     const std::size_t before = session.tvk2Keys.derivations();
 
     EXPECT_EQ(OutcomeName(DeCrypta(session, file)), v.outcome) << v.why;

@@ -20,10 +20,10 @@
 #include <vector>
 
 #include "formats/tvk1/ArchiveProblems.h"
-#include "zip/ZipWriter.h"
-#include "zip/WriteBehind.h"
 #include "support/ArchiveFile.h"
 #include "support/TempDir.h"
+#include "zip/WriteBehind.h"
+#include "zip/ZipWriter.h"
 
 namespace tarvok::zip {
 namespace {
@@ -253,7 +253,7 @@ TEST(ZipArchive, RoundTripsEntriesOfEverySizeAndMethod) {
         const auto ids = LocalExtraIds(file);
         EXPECT_EQ(std::count(ids.begin(), ids.end(), 0x0001u), 0);
 
-        auto opened = EntryReader::Open(path, kEntryName);
+        auto opened = EntryReader::open(path, kEntryName);
         ASSERT_TRUE(opened.reader) << ArchiveOpenProblem(opened);
         EXPECT_EQ(opened.reader->size(), c.size);
         if (c.method == Method::Store) {
@@ -281,7 +281,7 @@ TEST(ZipArchive, EntryNamesAreStoredAndFoundByteForByte) {
 
         const Bytes file = ReadBytes(path);
         EXPECT_EQ(std::string(file.begin() + 30, file.begin() + 30 + Le(file, 26, 2)), name);
-        auto opened = EntryReader::Open(path, name);
+        auto opened = EntryReader::open(path, name);
         ASSERT_TRUE(opened.reader) << ArchiveOpenProblem(opened);
         EXPECT_TRUE(ReadToEnd(*opened.reader, 64).bytes == data);
     }
@@ -341,7 +341,7 @@ TEST(ZipArchive, ReadsArchivesMadeByInfoZip) {
         ASSERT_GT(file.size(), 30u);
         EXPECT_EQ((Le(file, 6, 2) & 8) != 0, c.descriptor);  // the fixture is what it claims
 
-        auto opened = EntryReader::Open(path, c.entry);
+        auto opened = EntryReader::open(path, c.entry);
         ASSERT_TRUE(opened.reader) << ArchiveOpenProblem(opened);
         EXPECT_EQ(opened.reader->size(), lines.size());
         EXPECT_LT(opened.reader->compressedSize(), lines.size());
@@ -371,7 +371,7 @@ TEST(ZipArchive, EntryAbove4GiBUsesZip64) {
     const auto ids = LocalExtraIds(file);
     EXPECT_EQ(std::count(ids.begin(), ids.end(), 0x0001u), 1);
 
-    auto opened = EntryReader::Open(path, kEntryName);
+    auto opened = EntryReader::open(path, kEntryName);
     ASSERT_TRUE(opened.reader) << ArchiveOpenProblem(opened);
     EXPECT_EQ(opened.reader->size(), kSize);
     Bytes buf(kMiB);
@@ -439,7 +439,7 @@ TEST(ZipArchive, Zip64RecordsAppearExactlyWhereSizesOrOffsetsReachTheLimit) {
         EXPECT_EQ(Le(file, eocd, 4), 0x06054b50u);
         EXPECT_EQ(Le(file, eocd - 20, 4) == 0x07064b50u, c.zip64End);
 
-        auto opened = EntryReader::Open(path, kEntryName);
+        auto opened = EntryReader::open(path, kEntryName);
         ASSERT_TRUE(opened.reader) << ArchiveOpenProblem(opened);
         EXPECT_EQ(opened.reader->size(), data.size());
         const ReadOutcome r = ReadToEnd(*opened.reader, 300);
@@ -477,7 +477,7 @@ TEST(ZipArchive, DeflatedArchivesWithAndWithoutZip64AreReadByOtherTools) {
             if (data == &repetitive) {
                 EXPECT_LT(file.size(), data->size() / 4);
             }
-            auto opened = EntryReader::Open(path, kEntryName);
+            auto opened = EntryReader::open(path, kEntryName);
             ASSERT_TRUE(opened.reader) << ArchiveOpenProblem(opened);
             const ReadOutcome r = ReadToEnd(*opened.reader, 65536);
             EXPECT_EQ(r.last, 0) << r.detail;
@@ -509,7 +509,7 @@ TEST(ZipArchive, ReadsStoredArchivesMadeByInfoZip) {
         WriteBytes(dir.file(kName), data);
         test::WriteText(dir.file("comment"), "a comment\n");
         ASSERT_EQ(RunShell("cd '" + dir.path() + "' && " + c.command).status, 0);
-        auto opened = EntryReader::Open(dir.file("a.zip"), kEntryName);
+        auto opened = EntryReader::open(dir.file("a.zip"), kEntryName);
         ASSERT_TRUE(opened.reader) << ArchiveOpenProblem(opened);
         EXPECT_EQ(opened.reader->size(), data.size());
         const ReadOutcome r = ReadToEnd(*opened.reader, 65536);
@@ -523,7 +523,7 @@ TEST(ZipArchive, ArchiveCutShortWhileReadIsCorrupt) {
     const std::string path = dir.file("a.tvk");
     const Bytes data = PatternBytes(200000, 8);
     ASSERT_TRUE(WriteEntry(path, data, Method::Store).ok);
-    auto opened = EntryReader::Open(path, kEntryName);
+    auto opened = EntryReader::open(path, kEntryName);
     ASSERT_TRUE(opened.reader) << ArchiveOpenProblem(opened);
     ASSERT_EQ(::truncate(path.c_str(), 100000), 0);
     const ReadOutcome r = ReadToEnd(*opened.reader, 4096);
@@ -631,7 +631,7 @@ TEST(ZipArchive, OpenReportsWhyAnArchiveCannotBeUsed) {
         TempDir dir;
         const std::string path = dir.file("a.tvk");
         c.make(path);
-        const auto opened = EntryReader::Open(path, c.entry);
+        const auto opened = EntryReader::open(path, c.entry);
         EXPECT_EQ(opened.reader, nullptr);
         EXPECT_EQ(opened.error, c.error) << ArchiveOpenProblem(opened);
         EXPECT_EQ(opened.sysErrno, c.sysErrno);
@@ -677,7 +677,7 @@ TEST(ZipArchive, DamagedEntryFailsAtTheEndInsteadOfEndingCleanly) {
         // Reading the exact size, more, or small pieces must all end in the failure.
         for (const std::size_t chunk : {std::size_t{4096}, c.data.size(), 2 * c.data.size()}) {
             SCOPED_TRACE(std::string(c.what) + ", chunks of " + std::to_string(chunk));
-            auto opened = EntryReader::Open(path, kEntryName);
+            auto opened = EntryReader::open(path, kEntryName);
             ASSERT_TRUE(opened.reader) << ArchiveOpenProblem(opened);
             const ReadOutcome r = ReadToEnd(*opened.reader, chunk);
             EXPECT_EQ(r.last, -1);

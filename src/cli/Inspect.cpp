@@ -113,7 +113,7 @@ std::vector<std::uint8_t> FirstBytes(const std::string& path, std::size_t n,
     }
     std::vector<std::uint8_t> bytes(n);
     const std::int64_t got = ReadAt(fd, bytes.data(), n, 0, &err);
-    const auto identity = FileIdentity::Of(fd);
+    const auto identity = FileIdentity::of(fd);
     CloseFile(fd);
     bytes.resize(got > 0 && identity ? static_cast<std::size_t>(got) : 0);
     *fileSize = identity ? identity->size : 0;

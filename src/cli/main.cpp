@@ -110,7 +110,7 @@ int RunBatch(const Args& args) {
     Options options;
     options.OverwriteExisting = args.overwrite;
     options.DeleteSource = args.deleteSource;
-    options.Compression = args.compress ? zip::Method::Deflate : zip::Method::Store;
+    options.compression = args.compress ? zip::Method::Deflate : zip::Method::Store;
     if (!args.dest.empty() && !DestinationFolder(args.dest, &options.DestinationFolder)) {
         return UsageError(args.dest + ": --dest is not an existing folder");
     }
@@ -149,7 +149,7 @@ int RunBatch(const Args& args) {
         Error(read.error);
         return kUsage;
     }
-    options.Format = args.format == 2 ? ArchiveFormat::Tvk2 : ArchiveFormat::Tvk1;
+    options.format = args.format == 2 ? ArchiveFormat::Tvk2 : ArchiveFormat::Tvk1;
     if (const PasswordProblem p = CheckRunPassword(read.password, options, decrypting);
         p != PasswordProblem::None) {
         Error("password refused: " + PasswordProblemText(p));

@@ -42,9 +42,9 @@ SaveLogResult WriteLogFile(const std::string& path, WallClock::time_point t,
     SafeOutput out;
     int err = 0;
     const bool ok =
-        out.Create(path, &err) &&
-        out.Write(reinterpret_cast<const std::uint8_t*>(text.data()), text.size(), &err) &&
-        out.Commit(SafeOutput::Replace::Yes, SafeOutput::Durable::No, &err) ==
+        out.create(path, &err) &&
+        out.write(reinterpret_cast<const std::uint8_t*>(text.data()), text.size(), &err) &&
+        out.commit(SafeOutput::Replace::Yes, SafeOutput::Durable::No, &err) ==
             SafeOutput::CommitResult::Done;
     if (ok) {
         return {true, {}};

@@ -37,7 +37,7 @@ StreamOutcome StreamPayload(Session& s, PayloadReader& payload, SafeOutput& outp
     std::size_t cap = zip::kChunkBytes;
     if (zip::WorthWritingBehind(payload.declaredPlainSize())) {
         behind.emplace([&output](const std::uint8_t* data, std::size_t n,
-                                 int* e) { return output.Write(data, n, e); },
+                                 int* e) { return output.write(data, n, e); },
                        zip::kWriteBehindBuffers, zip::kChunkBytes);
     } else {
         // Sized to the entry and left uninitialised: zeroing a whole chunk for every small
@@ -59,7 +59,7 @@ StreamOutcome StreamPayload(Session& s, PayloadReader& payload, SafeOutput& outp
         if (buf == nullptr) {
             return settled(StreamOutcome::WriteFailed);
         }
-        const std::int64_t n = payload.Read(buf, cap);
+        const std::int64_t n = payload.read(buf, cap);
         if (n <= 0) {
             if (behind) {
                 behind->submit(buf, 0);
@@ -72,7 +72,7 @@ StreamOutcome StreamPayload(Session& s, PayloadReader& payload, SafeOutput& outp
         }
         if (behind) {
             behind->submit(buf, static_cast<std::size_t>(n));
-        } else if (!output.Write(buf, static_cast<std::size_t>(n), &err)) {
+        } else if (!output.write(buf, static_cast<std::size_t>(n), &err)) {
             *problem = ErrnoText(err);
             return StreamOutcome::WriteFailed;
         }
@@ -138,7 +138,7 @@ FileOutcome DeCrypta(Session& s, const std::string& NomeFile) {
     s.ui.viewEvent(ViewEvent::TimerOff);
     InputInHand input(s.counters);
     const std::unique_ptr<FileFormat> format = FormatForReading(s, NomeFile);
-    OpenedPayload opened = format->Open(NomeFile, [&input](std::uint64_t n) { input.Advance(n); });
+    OpenedPayload opened = format->open(NomeFile, [&input](std::uint64_t n) { input.advance(n); });
     if (opened.verdict == OpenVerdict::Broken) {
         LogBadInput(s, NomeFile, opened.problem);
         return FileOutcome::BadInput;
@@ -166,7 +166,7 @@ FileOutcome DeCrypta(Session& s, const std::string& NomeFile) {
     }
     SafeOutput output;
     int err = 0;
-    if (!output.Create(OutputPath, payload.identity().permissions(), &err)) {
+    if (!output.create(OutputPath, payload.identity().permissions(), &err)) {
         TrappedError(s, ErrnoText(err) + " (" + OutputPath + ")", kProcedure);
         return FileOutcome::Fatal;
     }
@@ -176,12 +176,12 @@ FileOutcome DeCrypta(Session& s, const std::string& NomeFile) {
     s.ui.viewEvent(ViewEvent::TimerOff);
     s.ui.viewEvent(ViewEvent::ProgressToZero);
     if (streamed == StreamOutcome::BadArchive) {
-        output.Discard();
+        output.discard();
         LogBadInput(s, NomeFile, problem);
         return FileOutcome::BadInput;
     }
     if (streamed == StreamOutcome::WriteFailed) {
-        output.Discard();
+        output.discard();
         TrappedError(s, problem + " (" + OutputPath + ")", kProcedure);
         return FileOutcome::Fatal;
     }

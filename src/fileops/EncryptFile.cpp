@@ -19,7 +19,7 @@ constexpr const char* kProcedure = "Crypta";
 
 bool RefuseName(Session& s, const FileFormat& format, const std::string& NomeFile,
                 std::string* storedName) {
-    const NameProblem problem = format.StoredNameOf(NomeFile, storedName);
+    const NameProblem problem = format.storedNameOf(NomeFile, storedName);
     if (problem == NameProblem::None) {
         return false;
     }
@@ -37,7 +37,7 @@ enum class WriteResult { Written, Aborted, BadSource, Failed };
 WriteResult WriteEncrypted(Session& s, FileFormat& format, const std::string& storedName,
                            SourceFile& source, int fd, std::string* problem) {
     PlainSourceFile plain(s, source);
-    const WriteOutcome r = format.Write(fd, storedName, plain);
+    const WriteOutcome r = format.write(fd, storedName, plain);
     if (plain.aborted()) {
         return WriteResult::Aborted;
     }
@@ -93,7 +93,7 @@ FileOutcome Crypta(Session& s, const std::string& NomeFile) {
     }
     SafeOutput output;
     int err = 0;
-    if (!output.Create(OutputPath, source.identity().permissions(), &err)) {
+    if (!output.create(OutputPath, source.identity().permissions(), &err)) {
         TrappedError(s, ErrnoText(err) + " (" + OutputPath + ")", kProcedure);
         return FileOutcome::Fatal;
     }
@@ -108,7 +108,7 @@ FileOutcome Crypta(Session& s, const std::string& NomeFile) {
         return FileOutcome::BadInput;
     }
     if (written == WriteResult::Failed) {
-        output.Discard();
+        output.discard();
         TrappedError(s, problem + " (" + OutputPath + ")", kProcedure);
         return FileOutcome::Fatal;
     }

@@ -12,7 +12,7 @@ namespace tarvok {
 
 bool OpenSource(SourceFile& source, const std::string& path, std::string* problem) {
     int err = 0;
-    switch (source.Open(path, &err)) {
+    switch (source.open(path, &err)) {
         case SourceFile::OpenResult::Opened:
             return true;
         case SourceFile::OpenResult::CannotOpen:
@@ -47,7 +47,7 @@ CommitOutcome CommitOutput(Session& s, SafeOutput& output, const char* procedure
     const auto durable =
         s.options.DeleteSource ? SafeOutput::Durable::Yes : SafeOutput::Durable::No;
     int err = 0;
-    switch (output.Commit(replace, durable, &err)) {
+    switch (output.commit(replace, durable, &err)) {
         case SafeOutput::CommitResult::Done:
             RememberOutput(s, output.finalPath());
             return CommitOutcome::Done;

@@ -12,7 +12,6 @@
 
 namespace tarvok {
 
-
 // Opens a source for reading; false with the words that follow its path in a log line.
 bool OpenSource(SourceFile& source, const std::string& path, std::string* problem);
 
@@ -20,13 +19,13 @@ bool OpenSource(SourceFile& source, const std::string& path, std::string* proble
 class InputInHand {
 public:
     explicit InputInHand(RunCounters& counters) : counters_(counters) {
-        counters_.InputPosition = 0;
-        counters_.InputOpen = true;
+        counters_.inputPosition = 0;
+        counters_.inputOpen = true;
     }
-    ~InputInHand() { counters_.InputOpen = false; }
+    ~InputInHand() { counters_.inputOpen = false; }
     InputInHand(const InputInHand&) = delete;
     InputInHand& operator=(const InputInHand&) = delete;
-    void Advance(std::uint64_t n) { counters_.InputPosition += n; }
+    void advance(std::uint64_t n) { counters_.inputPosition += n; }
 
 private:
     RunCounters& counters_;

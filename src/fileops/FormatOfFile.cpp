@@ -27,17 +27,17 @@ bool StartsAsTvk2(const std::string& path) {
 }  // namespace
 
 std::unique_ptr<FileFormat> FormatForWriting(Session& s) {
-    if (s.options.Format == ArchiveFormat::Tvk2) {
+    if (s.options.format == ArchiveFormat::Tvk2) {
         return std::make_unique<Tvk2Format>(s.tvk2Keys, s.tvk2Written);
     }
-    return std::make_unique<Tvk1Format>(s.keys, s.options.Compression, s.ui.now());
+    return std::make_unique<Tvk1Format>(s.keys, s.options.compression, s.ui.now());
 }
 
 std::unique_ptr<FileFormat> FormatForReading(Session& s, const std::string& path) {
     if (StartsAsTvk2(path)) {
         return std::make_unique<Tvk2Format>(s.tvk2Keys, s.tvk2Written);
     }
-    return std::make_unique<Tvk1Format>(s.keys, s.options.Compression, s.ui.now());
+    return std::make_unique<Tvk1Format>(s.keys, s.options.compression, s.ui.now());
 }
 
 }  // namespace tarvok

@@ -8,7 +8,7 @@ namespace {
 constexpr const char* kChanged = "changed while it was being encrypted";
 }  // namespace
 
-std::int64_t PlainSourceFile::Stop(const char* problem) {
+std::int64_t PlainSourceFile::stop(const char* problem) {
     if (problem != nullptr) {
         readProblem_ = problem;
     }
@@ -16,27 +16,27 @@ std::int64_t PlainSourceFile::Stop(const char* problem) {
     return -1;
 }
 
-std::int64_t PlainSourceFile::Read(std::uint8_t* buf, std::size_t n) {
+std::int64_t PlainSourceFile::read(std::uint8_t* buf, std::size_t n) {
     if (stopped_) {
         return -1;
     }
     if (delivered_ == source_.size()) {
         std::uint8_t probe = 0;
         int err = 0;
-        return source_.Read(&probe, 1, &err) == 0 ? 0 : Stop(kChanged);
+        return source_.read(&probe, 1, &err) == 0 ? 0 : stop(kChanged);
     }
     n = static_cast<std::size_t>(std::min<std::uint64_t>(n, source_.size() - delivered_));
     int err = 0;
-    const std::int64_t got = source_.Read(buf, n, &err);
+    const std::int64_t got = source_.read(buf, n, &err);
     if (got < 0) {
         readProblem_ = "cannot be read: " + ErrnoText(err);
-        return Stop(nullptr);
+        return stop(nullptr);
     }
     if (got == 0) {
-        return Stop(kChanged);
+        return stop(kChanged);
     }
     delivered_ += static_cast<std::uint64_t>(got);
-    input_.Advance(static_cast<std::uint64_t>(got));
+    input_.advance(static_cast<std::uint64_t>(got));
     s_.ui.pumpEvents();
     if (s_.AbortRequested) {
         // The piece in hand still counts; the next read stops the writer.

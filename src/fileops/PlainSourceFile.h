@@ -17,7 +17,7 @@ public:
     PlainSourceFile(Session& s, SourceFile& source) : s_(s), source_(source), input_(s.counters) {}
 
     std::uint64_t size() const override { return source_.size(); }
-    std::int64_t Read(std::uint8_t* buf, std::size_t n) override;
+    std::int64_t read(std::uint8_t* buf, std::size_t n) override;
     std::int64_t modifiedNs() const override { return source_.identity().modifiedNs; }
 
     bool aborted() const { return aborted_; }
@@ -25,7 +25,7 @@ public:
     const std::string& readProblem() const { return readProblem_; }
 
 private:
-    std::int64_t Stop(const char* problem);
+    std::int64_t stop(const char* problem);
 
     Session& s_;
     SourceFile& source_;

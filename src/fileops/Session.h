@@ -23,8 +23,8 @@ struct Options {
     bool OverwriteExisting = false;
     bool DeleteSource = false;
     std::string DestinationFolder;  // empty: next to each source
-    zip::Method Compression = zip::Method::Store;
-    ArchiveFormat Format = ArchiveFormat::Tvk1;
+    zip::Method compression = zip::Method::Store;
+    ArchiveFormat format = ArchiveFormat::Tvk1;
 };
 
 // The run's progress counters. The run writes them between files and the per-file operations
@@ -34,8 +34,8 @@ struct RunCounters {
     std::atomic<std::uint64_t> BytesDone{0};
     std::atomic<std::uint64_t> BytesFinished{0};
     std::atomic<std::int32_t> RunStart{0};
-    std::atomic<std::uint64_t> InputPosition{0};  // bytes of the current input read so far
-    std::atomic<bool> InputOpen{false};
+    std::atomic<std::uint64_t> inputPosition{0};  // bytes of the current input read so far
+    std::atomic<bool> inputOpen{false};
 };
 
 // The state a run shares with its front end.
@@ -58,7 +58,7 @@ public:
 
     // Device and inode of every output written by the current run, so that no run replaces an
     // output it wrote itself when two items lead to the same output.
-    std::set<std::pair<std::uint64_t, std::uint64_t>> WrittenThisRun;
+    std::set<std::pair<std::uint64_t, std::uint64_t>> writtenThisRun;
 };
 
 // How one file ended.

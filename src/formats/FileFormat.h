@@ -26,7 +26,7 @@ public:
     virtual std::uint64_t size() const = 0;
     // Up to n bytes into buf: their count, 0 at the end, or -1 when the format must stop
     // writing (an abort, or a source that failed or changed: the source keeps the reason).
-    virtual std::int64_t Read(std::uint8_t* buf, std::size_t n) = 0;
+    virtual std::int64_t read(std::uint8_t* buf, std::size_t n) = 0;
     // The source's modification time, nanoseconds since 1970 UTC (negative before).
     virtual std::int64_t modifiedNs() const = 0;
 };
@@ -59,7 +59,7 @@ public:
     virtual const FileIdentity& identity() const = 0;
     // Up to cap bytes of plaintext: their count, 0 at the good end, or -1 when the file turns
     // out to be broken (problem() then says how, in the words that follow its path).
-    virtual std::int64_t Read(std::uint8_t* buf, std::size_t cap) = 0;
+    virtual std::int64_t read(std::uint8_t* buf, std::size_t cap) = 0;
     virtual std::string problem() const = 0;
     // The modification time the file stores for its plaintext, when the format keeps one.
     virtual std::optional<std::int64_t> storedModifiedNs() const { return std::nullopt; }
@@ -88,14 +88,14 @@ public:
 
     // The name a source is stored under, by the format's own rules (its bytes as the header holds
     // them in *stored).
-    virtual NameProblem StoredNameOf(std::string_view sourcePath, std::string* stored) const = 0;
+    virtual NameProblem storedNameOf(std::string_view sourcePath, std::string* stored) const = 0;
 
     // Writes the whole encrypted file through fd (an empty output open for writing), holding
     // storedName (already checked by the format's own name rules) and the source's plaintext.
-    virtual WriteOutcome Write(int fd, std::string_view storedName, PlainSource& plain) = 0;
+    virtual WriteOutcome write(int fd, std::string_view storedName, PlainSource& plain) = 0;
 
     // Opens an encrypted file for reading. Nothing is written by opening.
-    virtual OpenedPayload Open(const std::string& path, const ConsumedBytes& consumed) = 0;
+    virtual OpenedPayload open(const std::string& path, const ConsumedBytes& consumed) = 0;
 };
 
 }  // namespace tarvok

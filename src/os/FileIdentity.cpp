@@ -32,7 +32,7 @@ std::uint32_t FileIdentity::permissions() const {
     return mode & 07777;
 }
 
-std::optional<FileIdentity> FileIdentity::Of(int fd) {
+std::optional<FileIdentity> FileIdentity::of(int fd) {
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
         return std::nullopt;
@@ -40,7 +40,7 @@ std::optional<FileIdentity> FileIdentity::Of(int fd) {
     return FromStat(st);
 }
 
-std::optional<FileIdentity> FileIdentity::Of(const std::string& path) {
+std::optional<FileIdentity> FileIdentity::of(const std::string& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) {
         return std::nullopt;
@@ -49,7 +49,7 @@ std::optional<FileIdentity> FileIdentity::Of(const std::string& path) {
 }
 
 bool StillTheFileRead(const std::string& path, const FileIdentity& read) {
-    const auto now = FileIdentity::Of(path);
+    const auto now = FileIdentity::of(path);
     return now && *now == read;
 }
 

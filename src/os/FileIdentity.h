@@ -23,9 +23,9 @@ struct FileIdentity {
     bool regular() const;
     std::uint32_t permissions() const;
 
-    static std::optional<FileIdentity> Of(int fd);
+    static std::optional<FileIdentity> of(int fd);
     // Through symbolic links, as the file was opened.
-    static std::optional<FileIdentity> Of(const std::string& path);
+    static std::optional<FileIdentity> of(const std::string& path);
 };
 
 // Whether the path still names the file read, unchanged: the test before a source is deleted.

@@ -67,11 +67,11 @@ int RenameNoReplace(const std::string& from, const std::string& to) {
 }  // namespace
 
 SafeOutput::~SafeOutput() {
-    Discard();
+    discard();
 }
 
-bool SafeOutput::Create(const std::string& finalPath, std::uint32_t sourcePermissions, int* err) {
-    Discard();
+bool SafeOutput::create(const std::string& finalPath, std::uint32_t sourcePermissions, int* err) {
+    discard();
     finalPath_ = finalPath;
     std::string pattern = FolderOf(finalPath) + ".tarvok-XXXXXX";
     // 0600 and O_EXCL: nobody else reads it while it is written, and a name that already
@@ -86,7 +86,7 @@ bool SafeOutput::Create(const std::string& finalPath, std::uint32_t sourcePermis
     struct stat st {};
     if (::fstat(fd_, &st) != 0) {
         *err = errno;
-        Discard();
+        discard();
         return false;
     }
     device_ = static_cast<std::uint64_t>(st.st_dev);
@@ -95,11 +95,11 @@ bool SafeOutput::Create(const std::string& finalPath, std::uint32_t sourcePermis
     return true;
 }
 
-bool SafeOutput::Create(const std::string& finalPath, int* err) {
-    return Create(finalPath, kCreatPermissions, err);
+bool SafeOutput::create(const std::string& finalPath, int* err) {
+    return create(finalPath, kCreatPermissions, err);
 }
 
-bool SafeOutput::Write(const std::uint8_t* data, std::size_t n, int* err) {
+bool SafeOutput::write(const std::uint8_t* data, std::size_t n, int* err) {
     return WriteAll(fd_, data, n, err);
 }
 
@@ -116,7 +116,7 @@ bool SafeOutput::nameLeadsToFile(const std::string& path) const {
            static_cast<std::uint64_t>(st.st_ino) == inode_;
 }
 
-SafeOutput::CommitResult SafeOutput::Commit(Replace replace, Durable durable, int* err) {
+SafeOutput::CommitResult SafeOutput::commit(Replace replace, Durable durable, int* err) {
     // Mode and flush go through the descriptor, which nobody can swap for another file.
     bool ok = ::fchmod(fd_, static_cast<mode_t>(finalMode_)) == 0 &&
               (durable == Durable::No || ::fsync(fd_) == 0);
@@ -130,13 +130,13 @@ SafeOutput::CommitResult SafeOutput::Commit(Replace replace, Durable durable, in
     }
     fd_ = -1;
     if (!ok || !closed) {
-        Discard();
+        discard();
         return CommitResult::Failed;
     }
     // Whatever took the temporary name (in a folder others may write to) is not the output.
     if (!nameLeadsToFile(tempPath_)) {
         *err = ESTALE;
-        Discard();
+        discard();
         return CommitResult::Failed;
     }
     int rc = 0;
@@ -147,7 +147,7 @@ SafeOutput::CommitResult SafeOutput::Commit(Replace replace, Durable durable, in
     }
     if (rc != 0) {
         *err = rc;
-        Discard();
+        discard();
         return rc == EEXIST ? CommitResult::Exists : CommitResult::Failed;
     }
     pending_ = false;
@@ -162,7 +162,7 @@ SafeOutput::CommitResult SafeOutput::Commit(Replace replace, Durable durable, in
     return CommitResult::Done;
 }
 
-void SafeOutput::Discard() {
+void SafeOutput::discard() {
     closeFile();
     if (pending_) {
         // unlink never follows a link: at worst it removes what was put in the output's place.

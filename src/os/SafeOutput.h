@@ -27,10 +27,10 @@ public:
 
     // The committed file gets sourcePermissions limited by the umask, as cp gives a copy: an
     // output is never readable by more users than what it was made from.
-    bool Create(const std::string& finalPath, std::uint32_t sourcePermissions, int* err);
+    bool create(const std::string& finalPath, std::uint32_t sourcePermissions, int* err);
     // An output made from nothing else: the mode a plain creat() would give.
-    bool Create(const std::string& finalPath, int* err);
-    bool Write(const std::uint8_t* data, std::size_t n, int* err);
+    bool create(const std::string& finalPath, int* err);
+    bool write(const std::uint8_t* data, std::size_t n, int* err);
 
     // The descriptor of the temporary file, for writers that also write at offsets. It stays
     // owned by this object.
@@ -39,10 +39,10 @@ public:
     // Renames the temporary file to its final name. With Replace::No an existing final file is
     // never replaced (Exists), also when another process creates it meanwhile. Fails when the
     // temporary name no longer leads to the file written.
-    CommitResult Commit(Replace replace, Durable durable, int* err);
+    CommitResult commit(Replace replace, Durable durable, int* err);
 
     // Removes the temporary file now.
-    void Discard();
+    void discard();
 
     const std::string& tempPath() const { return tempPath_; }
     const std::string& finalPath() const { return finalPath_; }

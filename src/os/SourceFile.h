@@ -20,10 +20,10 @@ public:
     SourceFile& operator=(const SourceFile&) = delete;
 
     // Opens a regular file without blocking on a FIFO; *err holds errno with CannotOpen.
-    OpenResult Open(const std::string& path, int* err);
+    OpenResult open(const std::string& path, int* err);
     // Reads up to n bytes: their count, 0 at the end, or -1 with errno in *err.
-    std::int64_t Read(std::uint8_t* buf, std::size_t n, int* err);
-    void Close();
+    std::int64_t read(std::uint8_t* buf, std::size_t n, int* err);
+    void close();
 
     std::uint64_t size() const { return identity_.size; }
     // The file as it was opened, for the "is this still the file I read" test.

@@ -5,11 +5,11 @@
 
 #include "common/LogText.h"
 #include "common/Module1.h"
-#include "formats/tvk2/Tvk2Names.h"
 #include "fileops/DecryptFile.h"
 #include "fileops/EncryptFile.h"
 #include "fileops/FileSteps.h"
 #include "fileops/OutputNames.h"
+#include "formats/tvk2/Tvk2Names.h"
 #include "os/FileAttributes.h"
 
 namespace tarvok {
@@ -27,13 +27,13 @@ bool SetUpPassword(Session& s, bool decrypting) {
         return false;
     }
     if (CheckPassword(s.options.Password, &bytes) == PasswordProblem::None) {
-        s.keys.SetPassword(bytes);
+        s.keys.setPassword(bytes);
     } else {
-        s.keys.ForgetPassword();
+        s.keys.forgetPassword();
     }
-    s.tvk2Keys.SetPassword(s.options.Password);
+    s.tvk2Keys.setPassword(s.options.Password);
     if (!decrypting) {
-        s.tvk2Keys.StartEncryptionRun();  // one fresh salt, and so one derivation, per run
+        s.tvk2Keys.startEncryptionRun();  // one fresh salt, and so one derivation, per run
     }
     return true;
 }
@@ -42,9 +42,9 @@ void ResetCounters(Session& s) {
     s.counters.TotalBytes = 0;
     s.counters.BytesDone = 0;
     s.counters.BytesFinished = 0;
-    s.counters.InputPosition = 0;
-    s.counters.InputOpen = false;
-    s.WrittenThisRun.clear();
+    s.counters.inputPosition = 0;
+    s.counters.inputOpen = false;
+    s.writtenThisRun.clear();
 }
 
 // A listed file that is gone or is no regular file any more: one line, and it leaves the list.
@@ -150,14 +150,14 @@ void ProcessItems(Session& s, FileList& list, bool decrypting, PerFile perFile,
             continue;
         }
         s.ui.itemStarted(index++, count, path);
-        s.counters.InputPosition = 0;
+        s.counters.inputPosition = 0;
         Count(perFile(s, path), summary);
         if (summary.fatal) {
             return;
         }
-        s.counters.BytesFinished += s.counters.InputPosition;
+        s.counters.BytesFinished += s.counters.inputPosition;
         s.counters.BytesDone = s.counters.BytesFinished.load();
-        s.counters.InputPosition = 0;
+        s.counters.inputPosition = 0;
         list.removeAt(pos);
     }
 }
@@ -181,8 +181,8 @@ public:
     explicit PasswordForgottenAtEnd(Session& s) : s_(s) {}
     ~PasswordForgottenAtEnd() {
         s_.options.Password.clear();
-        s_.keys.ForgetPassword();
-        s_.tvk2Keys.Forget();
+        s_.keys.forgetPassword();
+        s_.tvk2Keys.forget();
     }
     PasswordForgottenAtEnd(const PasswordForgottenAtEnd&) = delete;
     PasswordForgottenAtEnd& operator=(const PasswordForgottenAtEnd&) = delete;
@@ -217,7 +217,7 @@ RunSummary Run(Session& s, FileList& list, bool decrypting) {
 
 PasswordProblem CheckRunPassword(std::string_view password, const Options& options,
                                  bool decrypting) {
-    if (decrypting || options.Format == ArchiveFormat::Tvk2) {
+    if (decrypting || options.format == ArchiveFormat::Tvk2) {
         return tvk2::CheckPassword(password);
     }
     return CheckPassword(password);

@@ -58,8 +58,8 @@ FlyChange StepFly(std::int16_t& FlyStep) {
 
 std::uint64_t DoneBytes(const RunCounters& counters) {
     std::uint64_t done = counters.BytesFinished;
-    if (counters.InputOpen) {
-        done += counters.InputPosition;
+    if (counters.inputOpen) {
+        done += counters.inputPosition;
     }
     return done;
 }
@@ -68,8 +68,8 @@ TickView Tick(RunCounters& counters, std::int32_t nowSecondsOfDay, std::int16_t&
               std::int64_t lastPercent) {
     TickView view;
     view.percent = lastPercent;
-    if (counters.InputOpen) {
-        counters.BytesDone = counters.BytesFinished + counters.InputPosition;
+    if (counters.inputOpen) {
+        counters.BytesDone = counters.BytesFinished + counters.inputPosition;
         const std::int64_t p = ProgressPercent(counters.BytesDone, counters.TotalBytes);
         if (p >= 0) {
             view.percent = p;

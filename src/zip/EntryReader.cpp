@@ -136,7 +136,7 @@ Method EntryReader::method() const {
     return impl_->method;
 }
 
-EntryReader::OpenResult EntryReader::Open(const std::string& archivePath,
+EntryReader::OpenResult EntryReader::open(const std::string& archivePath,
                                           std::string_view entryName) {
     OpenResult out;
     auto fail = [&out](ReadProblem problem) {
@@ -154,7 +154,7 @@ EntryReader::OpenResult EntryReader::Open(const std::string& archivePath,
 
     auto impl = std::make_unique<Impl>();
     const int fd = OpenForReading(archivePath, &err);
-    const auto identity = fd >= 0 ? FileIdentity::Of(fd) : std::nullopt;
+    const auto identity = fd >= 0 ? FileIdentity::of(fd) : std::nullopt;
     if (!identity) {
         const int sys = fd >= 0 ? errno : err;
         if (fd >= 0) {
@@ -256,7 +256,7 @@ EntryReader::OpenResult EntryReader::Open(const std::string& archivePath,
     return out;
 }
 
-std::int64_t EntryReader::Fail(ReadProblem problem) {
+std::int64_t EntryReader::fail(ReadProblem problem) {
     impl_->failed = true;
     problem_ = problem;
     return -1;
@@ -270,10 +270,10 @@ std::int64_t EntryReader::read(std::uint8_t* buf, std::size_t cap) {
     if (d.finished || cap == 0) {
         return 0;
     }
-    return d.fd >= 0 ? ReadStored(buf, cap) : ReadThroughLibzip(buf, cap);
+    return d.fd >= 0 ? readStored(buf, cap) : readThroughLibzip(buf, cap);
 }
 
-std::int64_t EntryReader::ReadThroughLibzip(std::uint8_t* buf, std::size_t cap) {
+std::int64_t EntryReader::readThroughLibzip(std::uint8_t* buf, std::size_t cap) {
     Impl& d = *impl_;
     const std::uint64_t left = d.size - d.delivered;
     if (left == 0) {
@@ -281,10 +281,10 @@ std::int64_t EntryReader::ReadThroughLibzip(std::uint8_t* buf, std::size_t cap) 
         std::uint8_t beyond = 0;
         const zip_int64_t n = zip_fread(d.file, &beyond, 1);
         if (n < 0) {
-            return Fail(ClassifyReadError(zip_file_get_error(d.file)));
+            return fail(ClassifyReadError(zip_file_get_error(d.file)));
         }
         if (n > 0) {
-            return Fail(Corrupt(ReadFault::LongerThanDeclared));
+            return fail(Corrupt(ReadFault::LongerThanDeclared));
         }
         d.finished = true;
         return 0;
@@ -292,21 +292,21 @@ std::int64_t EntryReader::ReadThroughLibzip(std::uint8_t* buf, std::size_t cap) 
     // Never asked for more than declared, so a deflate bomb cannot get past its own size.
     const zip_int64_t n = zip_fread(d.file, buf, std::min<std::uint64_t>(cap, left));
     if (n < 0) {
-        return Fail(ClassifyReadError(zip_file_get_error(d.file)));
+        return fail(ClassifyReadError(zip_file_get_error(d.file)));
     }
     if (n == 0) {
-        return Fail(Corrupt(ReadFault::ShorterThanDeclared));
+        return fail(Corrupt(ReadFault::ShorterThanDeclared));
     }
     d.delivered += static_cast<std::uint64_t>(n);
     return n;
 }
 
-std::int64_t EntryReader::ReadStored(std::uint8_t* buf, std::size_t cap) {
+std::int64_t EntryReader::readStored(std::uint8_t* buf, std::size_t cap) {
     Impl& d = *impl_;
     const std::uint64_t left = d.size - d.delivered;
     if (left == 0) {
         if (d.crc != d.entry.crc) {
-            return Fail(Corrupt(ReadFault::CrcMismatch));
+            return fail(Corrupt(ReadFault::CrcMismatch));
         }
         d.finished = true;
         return 0;
@@ -315,11 +315,11 @@ std::int64_t EntryReader::ReadStored(std::uint8_t* buf, std::size_t cap) {
     int err = 0;
     const std::int64_t n = ReadAt(d.fd, buf, want, d.entry.dataOffset + d.delivered, &err);
     if (n < 0) {
-        return Fail(CannotRead(err));
+        return fail(CannotRead(err));
     }
     if (n == 0) {
         // The archive shrank since it was opened.
-        return Fail(Corrupt(ReadFault::EndsEarly));
+        return fail(Corrupt(ReadFault::EndsEarly));
     }
     d.crc = Crc32(d.crc, buf, static_cast<std::size_t>(n));
     d.delivered += static_cast<std::uint64_t>(n);

@@ -10,7 +10,7 @@ WriteBehind::WriteBehind(Sink sink, std::size_t buffers, std::size_t bufferBytes
         storage_.emplace_back(new std::uint8_t[bufferBytes]);
         free_.push_back(storage_.back().get());
     }
-    thread_ = std::thread([this] { Run(); });
+    thread_ = std::thread([this] { run(); });
 }
 
 WriteBehind::~WriteBehind() {
@@ -55,7 +55,7 @@ bool WriteBehind::finish(int* err) {
     return true;
 }
 
-void WriteBehind::Run() {
+void WriteBehind::run() {
     std::unique_lock lock(mutex_);
     for (;;) {
         changed_.wait(lock, [this] { return stop_ || !queued_.empty(); });

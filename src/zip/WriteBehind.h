@@ -54,7 +54,7 @@ public:
     bool finish(int* err);
 
 private:
-    void Run();
+    void run();
 
     Sink sink_;
     std::size_t bufferBytes_;

@@ -91,7 +91,7 @@ public:
     struct OpenResult : ReadProblem {
         std::unique_ptr<EntryReader> reader;  // null on failure, with the problem set
     };
-    static OpenResult Open(const std::string& archivePath, std::string_view entryName);
+    static OpenResult open(const std::string& archivePath, std::string_view entryName);
 
     // The archive file as it was opened: everything is read through that one descriptor.
     const FileIdentity& identity() const;
@@ -108,9 +108,9 @@ public:
 private:
     struct Impl;
     explicit EntryReader(std::unique_ptr<Impl> impl);
-    std::int64_t ReadStored(std::uint8_t* buf, std::size_t cap);
-    std::int64_t ReadThroughLibzip(std::uint8_t* buf, std::size_t cap);
-    std::int64_t Fail(ReadProblem problem);
+    std::int64_t readStored(std::uint8_t* buf, std::size_t cap);
+    std::int64_t readThroughLibzip(std::uint8_t* buf, std::size_t cap);
+    std::int64_t fail(ReadProblem problem);
     std::unique_ptr<Impl> impl_;
     ReadProblem problem_;
 };

@@ -17,17 +17,17 @@ Deflater::~Deflater() {
     }
 }
 
-bool Deflater::Feed(int fd, std::uint8_t* out, const std::uint8_t* in, std::size_t n, int* err) {
+bool Deflater::feed(int fd, std::uint8_t* out, const std::uint8_t* in, std::size_t n, int* err) {
     // The first piece large enough to judge by (the producer's first is often a header).
     const bool probe = !probed_ && n >= kProbeFrom;
     probed_ = probed_ || probe;
     const std::uint64_t before = compressed_;
     z_.next_in = const_cast<Bytef*>(in);
     z_.avail_in = static_cast<uInt>(n);
-    if (!Drain(fd, out, n == 0 ? Z_FINISH : Z_NO_FLUSH, err)) {
+    if (!drain(fd, out, n == 0 ? Z_FINISH : Z_NO_FLUSH, err)) {
         return false;
     }
-    if (probe && RunsDoAsWell(in, n, compressed_ - before)) {
+    if (probe && runsDoAsWell(in, n, compressed_ - before)) {
         z_.next_out = out;
         z_.avail_out = static_cast<uInt>(kChunkBytes);
         deflateParams(&z_, 1, Z_RLE);
@@ -38,7 +38,7 @@ bool Deflater::Feed(int fd, std::uint8_t* out, const std::uint8_t* in, std::size
     return true;
 }
 
-bool Deflater::Drain(int fd, std::uint8_t* out, int flush, int* err) {
+bool Deflater::drain(int fd, std::uint8_t* out, int flush, int* err) {
     do {
         z_.next_out = out;
         z_.avail_out = static_cast<uInt>(kChunkBytes);
@@ -52,7 +52,7 @@ bool Deflater::Drain(int fd, std::uint8_t* out, int flush, int* err) {
     return true;
 }
 
-bool Deflater::RunsDoAsWell(const std::uint8_t* in, std::size_t n, std::uint64_t level1) {
+bool Deflater::runsDoAsWell(const std::uint8_t* in, std::size_t n, std::uint64_t level1) {
     z_stream probe{};
     if (deflateInit2(&probe, 1, Z_DEFLATED, -15, 8, Z_RLE) != Z_OK) {
         return false;

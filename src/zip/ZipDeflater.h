@@ -21,16 +21,16 @@ public:
     bool ok() const { return ok_; }
 
     // Compresses n bytes (finishing the stream when n == 0) and writes the output to fd.
-    bool Feed(int fd, std::uint8_t* out, const std::uint8_t* in, std::size_t n, int* err);
+    bool feed(int fd, std::uint8_t* out, const std::uint8_t* in, std::size_t n, int* err);
     std::uint64_t compressed() const { return compressed_; }
 
 private:
     static constexpr std::size_t kProbeFrom = 64 * 1024;
 
-    bool Drain(int fd, std::uint8_t* out, int flush, int* err);
+    bool drain(int fd, std::uint8_t* out, int flush, int* err);
     // Whether the run-length strategy packs the chunk about as small as level 1 did (which,
     // without a flush, has emitted most but not all of it: hence the margin).
-    static bool RunsDoAsWell(const std::uint8_t* in, std::size_t n, std::uint64_t level1);
+    static bool runsDoAsWell(const std::uint8_t* in, std::size_t n, std::uint64_t level1);
 
     z_stream z_{};
     bool ok_ = false;

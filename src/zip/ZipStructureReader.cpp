@@ -36,7 +36,7 @@ FindOutcome FindEntry(int fd, std::string_view entryName, EntryLocation* entry, 
         *sysErrno = err;
         return FindOutcome::ReadFail;
     };
-    const auto file = FileIdentity::Of(fd);
+    const auto file = FileIdentity::of(fd);
     if (!file) {
         err = errno;
         return readFail();

@@ -25,26 +25,26 @@ using namespace layout;
 class Bytes {
 public:
     // Starts a record of fixedBytes bytes, all zero but its signature.
-    void Begin(std::uint32_t signature, std::size_t fixedBytes) {
+    void begin(std::uint32_t signature, std::size_t fixedBytes) {
         record_ = b_.size();
         b_.resize(record_ + fixedBytes);
-        Set32(0, signature);
+        set32(0, signature);
     }
-    void Set16(std::size_t at, std::uint64_t v) { Set(at, v, 2); }
-    void Set32(std::size_t at, std::uint64_t v) { Set(at, v, 4); }
-    void Set64(std::size_t at, std::uint64_t v) { Set(at, v, 8); }
-    void Append16(std::uint64_t v) { Append(v, 2); }
-    void Append64(std::uint64_t v) { Append(v, 8); }
-    void AppendText(std::string_view s) { b_.insert(b_.end(), s.begin(), s.end()); }
+    void set16(std::size_t at, std::uint64_t v) { set(at, v, 2); }
+    void set32(std::size_t at, std::uint64_t v) { set(at, v, 4); }
+    void set64(std::size_t at, std::uint64_t v) { set(at, v, 8); }
+    void append16(std::uint64_t v) { append(v, 2); }
+    void append64(std::uint64_t v) { append(v, 8); }
+    void appendText(std::string_view s) { b_.insert(b_.end(), s.begin(), s.end()); }
     const std::uint8_t* data() const { return b_.data(); }
     std::size_t size() const { return b_.size(); }
 
 private:
-    void Set(std::size_t at, std::uint64_t v, std::size_t width) {
+    void set(std::size_t at, std::uint64_t v, std::size_t width) {
         assert(record_ + at + width <= b_.size());  // a field of the fixed part
         PutLe(b_.data() + record_ + at, v, width);
     }
-    void Append(std::uint64_t v, std::size_t width) {
+    void append(std::uint64_t v, std::size_t width) {
         b_.resize(b_.size() + width);
         PutLe(b_.data() + b_.size() - width, v, width);
     }
@@ -119,12 +119,12 @@ public:
     Pump(const Producer& producer, std::uint64_t size) : producer_(producer), size_(size) {}
 
     // Fills buf with the next piece: its length, 0 after the last one, -1 on failure (*result).
-    std::int64_t Next(std::uint8_t* buf, std::size_t cap, WriteResult* result) {
+    std::int64_t next(std::uint8_t* buf, std::size_t cap, WriteResult* result) {
         if (delivered_ == size_) {
             std::uint8_t probe[64];
             const std::int64_t n = producer_(probe, sizeof probe);
             if (n < 0) {
-                return Stopped(result);
+                return stopped(result);
             }
             if (n > 0) {
                 *result = Failure("The data source delivered more bytes than announced.");
@@ -136,7 +136,7 @@ public:
             static_cast<std::size_t>(std::min<std::uint64_t>(cap, size_ - delivered_));
         const std::int64_t n = producer_(buf, want);
         if (n < 0) {
-            return Stopped(result);
+            return stopped(result);
         }
         if (n == 0) {
             *result = Failure("The data source delivered fewer bytes than announced.");
@@ -154,7 +154,7 @@ public:
     std::uint32_t crc() const { return crc_; }
 
 private:
-    static std::int64_t Stopped(WriteResult* result) {
+    static std::int64_t stopped(WriteResult* result) {
         *result = Failure("The write was stopped before the archive was complete.");
         result->stoppedByProducer = true;
         return -1;
@@ -169,7 +169,7 @@ private:
 bool StreamSync(int fd, Pump& pump, WriteResult* result) {
     const auto buf = std::make_unique_for_overwrite<std::uint8_t[]>(kChunkBytes);
     for (;;) {
-        const std::int64_t n = pump.Next(buf.get(), kChunkBytes, result);
+        const std::int64_t n = pump.next(buf.get(), kChunkBytes, result);
         if (n <= 0) {
             return n == 0;
         }
@@ -191,7 +191,7 @@ bool StreamBehind(int fd, Pump& pump, WriteResult* result) {
         if (buf == nullptr) {
             break;
         }
-        const std::int64_t n = pump.Next(buf, writer.bufferBytes(), result);
+        const std::int64_t n = pump.next(buf, writer.bufferBytes(), result);
         if (n < 0) {
             return false;
         }
@@ -226,75 +226,75 @@ struct Headers {
     // descriptor. The fields the local header and the central directory entry share, from
     // "version needed" to the extra field's length, at offsets of their own in each.
     template <typename Header>
-    void SharedFields(Bytes& b, std::uint64_t size, std::uint64_t compressed,
+    void sharedFields(Bytes& b, std::uint64_t size, std::uint64_t compressed,
                       std::uint32_t crc) const {
-        b.Set16(Header::kVersionNeededAt, needed());
-        b.Set16(Header::kFlagsAt, flags());
-        b.Set16(Header::kMethodAt, deflate ? kMethodDeflated : kMethodStored);
-        b.Set16(Header::kTimeAt, stamp.time);
-        b.Set16(Header::kDateAt, stamp.date);
-        b.Set32(Header::kCrcAt, crc);
-        b.Set32(Header::kCompressedSizeAt, zip64Entry ? kMarker32 : compressed);
-        b.Set32(Header::kSizeAt, zip64Entry ? kMarker32 : size);
-        b.Set16(Header::kNameLengthAt, name.size());
-        b.Set16(Header::kExtraLengthAt, zip64Entry ? Zip64Extra::kSizesBytes : 0);
+        b.set16(Header::kVersionNeededAt, needed());
+        b.set16(Header::kFlagsAt, flags());
+        b.set16(Header::kMethodAt, deflate ? kMethodDeflated : kMethodStored);
+        b.set16(Header::kTimeAt, stamp.time);
+        b.set16(Header::kDateAt, stamp.date);
+        b.set32(Header::kCrcAt, crc);
+        b.set32(Header::kCompressedSizeAt, zip64Entry ? kMarker32 : compressed);
+        b.set32(Header::kSizeAt, zip64Entry ? kMarker32 : size);
+        b.set16(Header::kNameLengthAt, name.size());
+        b.set16(Header::kExtraLengthAt, zip64Entry ? Zip64Extra::kSizesBytes : 0);
     }
 
     // The name and, for a ZIP64 entry, the extra field with the real sizes.
-    void NameAndExtra(Bytes& b, std::uint64_t size, std::uint64_t compressed) const {
-        b.AppendText(name);
+    void nameAndExtra(Bytes& b, std::uint64_t size, std::uint64_t compressed) const {
+        b.appendText(name);
         if (zip64Entry) {
-            b.Append16(Zip64Extra::kId);
-            b.Append16(Zip64Extra::kSizesDataBytes);
-            b.Append64(size);
-            b.Append64(compressed);
+            b.append16(Zip64Extra::kId);
+            b.append16(Zip64Extra::kSizesDataBytes);
+            b.append64(size);
+            b.append64(compressed);
         }
     }
 
-    Bytes Local(std::uint64_t size, std::uint64_t compressed, std::uint32_t crc) const {
+    Bytes local(std::uint64_t size, std::uint64_t compressed, std::uint32_t crc) const {
         Bytes b;
-        b.Begin(LocalHeader::kSignature, LocalHeader::kFixedBytes);
-        SharedFields<LocalHeader>(b, size, compressed, crc);
-        NameAndExtra(b, size, compressed);
+        b.begin(LocalHeader::kSignature, LocalHeader::kFixedBytes);
+        sharedFields<LocalHeader>(b, size, compressed, crc);
+        nameAndExtra(b, size, compressed);
         return b;
     }
-    std::size_t CompressedAt() const {
+    std::size_t compressedAt() const {
         return zip64Entry ? LocalHeader::kFixedBytes + name.size() + Zip64Extra::kCompressedSizeAt
                           : LocalHeader::kCompressedSizeAt;
     }
-    std::size_t CompressedWidth() const {
+    std::size_t compressedWidth() const {
         return zip64Entry ? Zip64Extra::kValueBytes : sizeof(std::uint32_t);
     }
 
     // The central directory (no comment, on disk 0, its local header at offset 0) and the end
     // records of an archive on one disk with one entry.
-    Bytes Tail(std::uint64_t size, std::uint64_t compressed, std::uint32_t crc,
+    Bytes tail(std::uint64_t size, std::uint64_t compressed, std::uint32_t crc,
                std::uint64_t cdOffset) const {
         Bytes b;
-        b.Begin(CentralHeader::kSignature, CentralHeader::kFixedBytes);
-        b.Set16(CentralHeader::kMadeByAt, kMadeByUnix | needed());
-        SharedFields<CentralHeader>(b, size, compressed, crc);
-        b.Set32(CentralHeader::kExternalAttributesAt, kUnixRegularFile);
-        NameAndExtra(b, size, compressed);
+        b.begin(CentralHeader::kSignature, CentralHeader::kFixedBytes);
+        b.set16(CentralHeader::kMadeByAt, kMadeByUnix | needed());
+        sharedFields<CentralHeader>(b, size, compressed, crc);
+        b.set32(CentralHeader::kExternalAttributesAt, kUnixRegularFile);
+        nameAndExtra(b, size, compressed);
         const std::uint64_t cdSize = b.size();
         if (zip64Entry || cdOffset >= threshold) {
-            b.Begin(Zip64EndRecord::kSignature, Zip64EndRecord::kFixedBytes);
-            b.Set64(Zip64EndRecord::kRecordSizeAt, Zip64EndRecord::kRecordSize);
-            b.Set16(Zip64EndRecord::kMadeByAt, kMadeByUnix | kVersionZip64);
-            b.Set16(Zip64EndRecord::kVersionNeededAt, kVersionZip64);
-            b.Set64(Zip64EndRecord::kEntriesHereAt, 1);
-            b.Set64(Zip64EndRecord::kEntriesAt, 1);
-            b.Set64(Zip64EndRecord::kCentralSizeAt, cdSize);
-            b.Set64(Zip64EndRecord::kCentralOffsetAt, cdOffset);
-            b.Begin(Zip64Locator::kSignature, Zip64Locator::kBytes);
-            b.Set64(Zip64Locator::kEndRecordOffsetAt, cdOffset + cdSize);
-            b.Set32(Zip64Locator::kTotalDisksAt, 1);
+            b.begin(Zip64EndRecord::kSignature, Zip64EndRecord::kFixedBytes);
+            b.set64(Zip64EndRecord::kRecordSizeAt, Zip64EndRecord::kRecordSize);
+            b.set16(Zip64EndRecord::kMadeByAt, kMadeByUnix | kVersionZip64);
+            b.set16(Zip64EndRecord::kVersionNeededAt, kVersionZip64);
+            b.set64(Zip64EndRecord::kEntriesHereAt, 1);
+            b.set64(Zip64EndRecord::kEntriesAt, 1);
+            b.set64(Zip64EndRecord::kCentralSizeAt, cdSize);
+            b.set64(Zip64EndRecord::kCentralOffsetAt, cdOffset);
+            b.begin(Zip64Locator::kSignature, Zip64Locator::kBytes);
+            b.set64(Zip64Locator::kEndRecordOffsetAt, cdOffset + cdSize);
+            b.set32(Zip64Locator::kTotalDisksAt, 1);
         }
-        b.Begin(EndRecord::kSignature, EndRecord::kFixedBytes);
-        b.Set16(EndRecord::kEntriesHereAt, 1);
-        b.Set16(EndRecord::kEntriesAt, 1);
-        b.Set32(EndRecord::kCentralSizeAt, cdSize >= threshold ? kMarker32 : cdSize);
-        b.Set32(EndRecord::kCentralOffsetAt, cdOffset >= threshold ? kMarker32 : cdOffset);
+        b.begin(EndRecord::kSignature, EndRecord::kFixedBytes);
+        b.set16(EndRecord::kEntriesHereAt, 1);
+        b.set16(EndRecord::kEntriesAt, 1);
+        b.set32(EndRecord::kCentralSizeAt, cdSize >= threshold ? kMarker32 : cdSize);
+        b.set32(EndRecord::kCentralOffsetAt, cdOffset >= threshold ? kMarker32 : cdOffset);
         return b;
     }
 };
@@ -308,12 +308,12 @@ bool StreamDeflate(int fd, Pump& pump, std::uint64_t* compressed, WriteResult* r
     const auto in = std::make_unique_for_overwrite<std::uint8_t[]>(kChunkBytes);
     const auto out = std::make_unique_for_overwrite<std::uint8_t[]>(kChunkBytes);
     for (;;) {
-        const std::int64_t n = pump.Next(in.get(), kChunkBytes, result);
+        const std::int64_t n = pump.next(in.get(), kChunkBytes, result);
         if (n < 0) {
             return false;
         }
         int err = 0;
-        if (!deflater.Feed(fd, out.get(), in.get(), static_cast<std::size_t>(n), &err)) {
+        if (!deflater.feed(fd, out.get(), in.get(), static_cast<std::size_t>(n), &err)) {
             *result = SystemFailure("Cannot write the archive", err);
             return false;
         }
@@ -343,17 +343,17 @@ WriteResult WriteArchive(int fd, std::string_view entryName, std::uint64_t entry
     int err = 0;
     Pump pump(producer, entrySize);
     WriteResult result;
-    const Bytes local = h.Local(entrySize, h.deflate ? 0 : entrySize, 0);
+    const Bytes local = h.local(entrySize, h.deflate ? 0 : entrySize, 0);
     if (!h.deflate && entrySize <= kChunkBytes) {
         // The whole archive in one buffer and one write: a folder of small files costs file
         // system calls, not bytes.
-        const Bytes tail = h.Tail(entrySize, entrySize, 0, local.size() + entrySize);
+        const Bytes tail = h.tail(entrySize, entrySize, 0, local.size() + entrySize);
         const std::size_t total = local.size() + static_cast<std::size_t>(entrySize) + tail.size();
         const auto buf = std::make_unique_for_overwrite<std::uint8_t[]>(total);
         std::memcpy(buf.get(), local.data(), local.size());
         std::size_t at = local.size();
         for (;;) {
-            const std::int64_t n = pump.Next(buf.get() + at, total - tail.size() - at, &result);
+            const std::int64_t n = pump.next(buf.get() + at, total - tail.size() - at, &result);
             if (n < 0) {
                 return result;
             }
@@ -392,13 +392,13 @@ WriteResult WriteArchive(int fd, std::string_view entryName, std::uint64_t entry
             return SystemFailure("Cannot write the archive", err);
         }
         if (h.deflate) {
-            const std::size_t width = h.CompressedWidth();
+            const std::size_t width = h.compressedWidth();
             PutLe(patch, compressed, width);
-            if (!WriteAllAt(fd, patch, width, h.CompressedAt(), &err)) {
+            if (!WriteAllAt(fd, patch, width, h.compressedAt(), &err)) {
                 return SystemFailure("Cannot write the archive", err);
             }
         }
-        const Bytes tail = h.Tail(entrySize, compressed, pump.crc(), local.size() + compressed);
+        const Bytes tail = h.tail(entrySize, compressed, pump.crc(), local.size() + compressed);
         if (!WriteAll(fd, tail.data(), tail.size(), &err)) {
             return SystemFailure("Cannot write the archive", err);
         }

@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     tarvok::test::FakeFrontEnd ui;
     tarvok::Session session(ui);
     session.options.Password = "secret";
-    session.keys.SetPassword("secret");
+    session.keys.setPassword("secret");
     const tarvok::FileOutcome outcome = tarvok::DeCrypta(session, archive);
 
     Check(Entries(Root()) == std::vector<std::string>{"box"}, "a file was created outside");

@@ -10,7 +10,6 @@
 #include <QToolBar>
 
 #include "GuiFixture.h"
-#include "runs/Progress.h"
 #include "common/Module1.h"
 #include "dialogs/MessageBox.h"
 #include "dialogs/SaveDialog.h"
@@ -23,6 +22,7 @@
 #include "mainwindow/ProgressBand.h"
 #include "mainwindow/SaveLog.h"
 #include "mainwindow/SingleInstance.h"
+#include "runs/Progress.h"
 #include "widgets/HoverButton.h"
 #include "widgets/Twips.h"
 
@@ -174,8 +174,8 @@ private slots:
         counters.RunStart = SecondsOfDay(start) - 51;
         counters.TotalBytes = 1000;
         counters.BytesFinished = 400;
-        counters.InputPosition = 100;
-        counters.InputOpen = true;
+        counters.inputPosition = 100;
+        counters.inputOpen = true;
         ProgressBand& band = *form.frmElab()->band();
 
         // From start-up the pictures go 1, 2, 3, 4, none, 0, 1.

@@ -13,13 +13,13 @@ WriteResult WriteAt(const std::string& path, const std::function<WriteResult(int
     SafeOutput out;
     int err = 0;
     WriteResult r;
-    if (!out.Create(path, &err)) {
+    if (!out.create(path, &err)) {
         r.error = std::strerror(err);
         r.sysErrno = err;
         return r;
     }
     r = write(out.descriptor());
-    if (r.ok && out.Commit(SafeOutput::Replace::Yes, SafeOutput::Durable::No, &err) !=
+    if (r.ok && out.commit(SafeOutput::Replace::Yes, SafeOutput::Durable::No, &err) !=
                     SafeOutput::CommitResult::Done) {
         r.ok = false;
         r.error = std::strerror(err);

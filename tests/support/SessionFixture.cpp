@@ -9,7 +9,7 @@ void SessionTest::UsePassword(const std::string& password) {
     session.options.Password = password;
     SecretString bytes;
     ASSERT_EQ(CheckPassword(password, &bytes), PasswordProblem::None);
-    session.keys.SetPassword(bytes);
+    session.keys.setPassword(bytes);
 }
 
 std::string SessionTest::MakeFile(const std::string& name, const std::vector<std::uint8_t>& bytes) {

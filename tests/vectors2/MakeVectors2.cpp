@@ -32,7 +32,7 @@ class MemorySource : public PlainSource {
 public:
     explicit MemorySource(Bytes bytes) : bytes_(std::move(bytes)) {}
     std::uint64_t size() const override { return bytes_.size(); }
-    std::int64_t Read(std::uint8_t* buf, std::size_t n) override {
+    std::int64_t read(std::uint8_t* buf, std::size_t n) override {
         n = std::min(n, bytes_.size() - at_);
         if (n == 0) {
             return 0;
@@ -62,7 +62,7 @@ Bytes Encrypt(KeyCache& keys, const std::string& name, const Bytes& plain) {
     std::FILE* f = std::fopen(tmp.c_str(), "w+b");
     Tvk2Format format(keys, WriteParameters{{1, kMinMemoryKiB}, kChunkExponent});
     MemorySource source(plain);
-    if (format.Write(fileno(f), name, source).status != WriteStatus::Written) {
+    if (format.write(fileno(f), name, source).status != WriteStatus::Written) {
         std::cerr << "cannot write " << name << "\n";
         std::exit(1);
     }
@@ -81,13 +81,13 @@ void Reseal(KeyCache& keys, Bytes& file, std::size_t index, std::size_t sealedBy
     std::copy_n(file.begin(), kHeaderBytes, hb.begin());
     Header h;
     DecodeHeader(hb, &h);
-    const FileKeys fk = DeriveFileKeys(*keys.MasterFor(h.salt, h.cost), h.nonce);
+    const FileKeys fk = DeriveFileKeys(*keys.masterFor(h.salt, h.cost), h.nonce);
     ChunkCipher opener(fk.payload, ChunkCipher::Direction::Open);
     ChunkCipher sealer(fk.payload, ChunkCipher::Direction::Seal);
     std::uint8_t* at = file.data() + kHeaderBytes + index * kSealed;
     Bytes plain(sealedBytes - kTagBytes);
-    if (!opener.Open(index, wasLast, at, sealedBytes, plain.data()) ||
-        !sealer.Seal(index, last, plain.data(), plain.size(), at)) {
+    if (!opener.open(index, wasLast, at, sealedBytes, plain.data()) ||
+        !sealer.seal(index, last, plain.data(), plain.size(), at)) {
         std::cerr << "cannot reseal\n";
         std::exit(1);
     }
@@ -141,8 +141,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     KeyCache keys;
-    keys.SetPassword(kPassword);
-    keys.StartEncryptionRun();
+    keys.setPassword(kPassword);
+    keys.startEncryptionRun();
     Writer w{argv[1], std::ofstream(std::string(argv[1]) + "/EXPECTED")};
     w.expected << "# <file> <outcome> <text>, each under a comment that says why; password \""
                << kPassword << "\"; written by tarvok_make_vectors2\n";

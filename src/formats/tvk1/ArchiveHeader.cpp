@@ -18,7 +18,7 @@ std::uint64_t ArchiveHeader::payloadSize() const {
 
 ArchiveHeader ReadArchiveHeader(const std::string& path, const ConsumedBytes& consumed) {
     ArchiveHeader h;
-    auto opened = zip::EntryReader::Open(path, zip::kEntryName);
+    auto opened = zip::EntryReader::open(path, zip::kEntryName);
     if (!opened.reader) {
         h.problem = ArchiveOpenProblem(opened);
         return h;

@@ -36,7 +36,7 @@ class Cursor {
 public:
     explicit Cursor(std::span<const std::uint8_t> data) : data_(data) {}
 
-    bool Text(std::string& out) {
+    bool text(std::string& out) {
         if (data_.size() - pos_ < 2) {
             return false;
         }
@@ -50,7 +50,7 @@ public:
         return true;
     }
 
-    bool Double(double& out) {
+    bool float64(double& out) {
         if (data_.size() - pos_ < 8) {
             return false;
         }
@@ -112,9 +112,9 @@ DecodedHeader DecodeHeader(std::span<const std::uint8_t> data) {
     DecodedHeader d;
     FileHeader& h = d.header;
     Cursor c(data);
-    const bool complete = c.Text(h.EncryptedPassword) && c.Text(h.SourceName) &&
-                          c.Text(h.VersionText) && c.Text(h.EncryptedVersionKey) &&
-                          c.Text(h.SpareText) && c.Double(h.StampDate) && c.Text(h.EncryptedCheck);
+    const bool complete = c.text(h.EncryptedPassword) && c.text(h.SourceName) &&
+                          c.text(h.VersionText) && c.text(h.EncryptedVersionKey) &&
+                          c.text(h.SpareText) && c.float64(h.StampDate) && c.text(h.EncryptedCheck);
     if (!complete) {
         d.error = HeaderError::Truncated;
     } else if (h.EncryptedCheck.size() != kCheckTextLen) {

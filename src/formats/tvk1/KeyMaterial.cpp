@@ -7,7 +7,7 @@
 
 namespace tarvok {
 
-void KeyTable::Fill(std::string_view text) {
+void KeyTable::fill(std::string_view text) {
     if (text.size() > kKeyTableEntries) {
         std::abort();
     }
@@ -17,28 +17,28 @@ void KeyTable::Fill(std::string_view text) {
     len = text.size();
 }
 
-void KeyTable::Wipe() {
+void KeyTable::wipe() {
     WipeMemory(bytes.data(), bytes.size());
     len = 0;
 }
 
 KeyMaterial::KeyMaterial() {
-    MasterKeyBytes.Fill(MasterKeyText);
-    NameKeyBytes.Fill(NameKeyText);
-    VersionKeyBytes.Fill(VersionKeyText);
+    MasterKeyBytes.fill(MasterKeyText);
+    NameKeyBytes.fill(NameKeyText);
+    VersionKeyBytes.fill(VersionKeyText);
 }
 
 KeyMaterial::~KeyMaterial() {
-    ForgetPassword();
+    forgetPassword();
 }
 
-void KeyMaterial::SetPassword(std::string_view password) {
+void KeyMaterial::setPassword(std::string_view password) {
     // A zero-length password would make the cursor arithmetic meaningless; the runs never start
     // without one, so reaching here with one is a programming error.
     if (password.empty()) {
         std::abort();
     }
-    PasswordBytes.Fill(password);
+    PasswordBytes.fill(password);
 }
 
 std::string SingleKeyEncipher(const KeyTable& source, const KeyTable& nameKey) {

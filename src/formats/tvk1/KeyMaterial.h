@@ -31,9 +31,9 @@ struct KeyTable {
     std::size_t len = 0;
 
     // Fills the table from text; the text must fit (misuse aborts).
-    void Fill(std::string_view text);
+    void fill(std::string_view text);
     // Zeroes every entry; the table is then empty.
-    void Wipe();
+    void wipe();
     std::uint8_t at(std::size_t index) const { return bytes[index]; }
 };
 
@@ -51,10 +51,10 @@ struct KeyMaterial {
     KeyMaterial& operator=(const KeyMaterial&) = default;
 
     // The password set-up; password holds Windows-1252 bytes, 1 to 255 of them (misuse aborts).
-    void SetPassword(std::string_view password);
+    void setPassword(std::string_view password);
     // Wipes the password's table: a run ends with no trace of the password in the key material.
-    void ForgetPassword() { PasswordBytes.Wipe(); }
-    std::size_t PasswordLen() const { return PasswordBytes.len; }
+    void forgetPassword() { PasswordBytes.wipe(); }
+    std::size_t passwordLen() const { return PasswordBytes.len; }
 };
 
 // A cursor over a key table: 1, 2, ..., len, 1, 2, ...

@@ -15,15 +15,15 @@ KeyStream::KeyStream(const KeyMaterial& keys)
     }
 }
 
-template <bool kAdd>
-void KeyStream::Apply(std::uint8_t* data, std::size_t n) {
+template <bool KAdd>
+void KeyStream::apply(std::uint8_t* data, std::size_t n) {
     position_ += n;
     while (n > 0) {
         const std::size_t run = std::min(n, period_ - offset_);
         const std::uint8_t* __restrict k = key_.data() + offset_;
         std::uint8_t* __restrict d = data;
         for (std::size_t i = 0; i < run; ++i) {
-            d[i] = static_cast<std::uint8_t>(kAdd ? d[i] + k[i] : d[i] - k[i]);
+            d[i] = static_cast<std::uint8_t>(KAdd ? d[i] + k[i] : d[i] - k[i]);
         }
         data += run;
         n -= run;
@@ -34,11 +34,11 @@ void KeyStream::Apply(std::uint8_t* data, std::size_t n) {
     }
 }
 
-void KeyStream::Encipher(std::uint8_t* data, std::size_t n) {
-    Apply<true>(data, n);
+void KeyStream::encipher(std::uint8_t* data, std::size_t n) {
+    apply<true>(data, n);
 }
-void KeyStream::Decipher(std::uint8_t* data, std::size_t n) {
-    Apply<false>(data, n);
+void KeyStream::decipher(std::uint8_t* data, std::size_t n) {
+    apply<false>(data, n);
 }
 
 }  // namespace tarvok

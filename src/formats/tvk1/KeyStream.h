@@ -16,15 +16,15 @@ class KeyStream {
 public:
     explicit KeyStream(const KeyMaterial& keys);
 
-    void Encipher(std::uint8_t* data, std::size_t n);
-    void Decipher(std::uint8_t* data, std::size_t n);
+    void encipher(std::uint8_t* data, std::size_t n);
+    void decipher(std::uint8_t* data, std::size_t n);
 
     std::size_t period() const { return period_; }
     std::uint64_t position() const { return position_; }
 
 private:
-    template <bool kAdd>
-    void Apply(std::uint8_t* data, std::size_t n);
+    template <bool KAdd>
+    void apply(std::uint8_t* data, std::size_t n);
 
     std::vector<std::uint8_t, WipingAllocator<std::uint8_t>> key_;  // one period, wiped when freed
     std::size_t period_;

@@ -30,10 +30,10 @@ public:
         if (offset_ == pending_.size() && left > 0 &&
             cap >= std::min<std::uint64_t>(kPieceBytes, left)) {
             // Straight into the writer's buffer: one copy of every byte less.
-            return Deliver(buf, static_cast<std::size_t>(
+            return deliver(buf, static_cast<std::size_t>(
                                     std::min<std::uint64_t>(std::min(cap, kPieceBytes), left)));
         }
-        if (offset_ == pending_.size() && !Refill()) {
+        if (offset_ == pending_.size() && !refill()) {
             return stopped_ ? -1 : 0;
         }
         const std::size_t n = std::min(cap, pending_.size() - offset_);
@@ -44,19 +44,19 @@ public:
 
 private:
     // False at the end of the plaintext or when the writer must stop.
-    bool Refill() {
+    bool refill() {
         if (stopped_) {
             return false;
         }
         if (delivered_ == plain_.size()) {
             // The source confirms that it ends here (a file that grew is not taken whole).
             std::uint8_t probe = 0;
-            stopped_ = plain_.Read(&probe, 1) != 0;
+            stopped_ = plain_.read(&probe, 1) != 0;
             return false;
         }
         pending_.resize(static_cast<std::size_t>(
             std::min<std::uint64_t>(kPieceBytes, plain_.size() - delivered_)));
-        const std::int64_t n = Deliver(pending_.data(), pending_.size());
+        const std::int64_t n = deliver(pending_.data(), pending_.size());
         if (n <= 0) {
             return false;
         }
@@ -65,14 +65,14 @@ private:
         return true;
     }
 
-    std::int64_t Deliver(std::uint8_t* buf, std::size_t n) {
-        const std::int64_t got = plain_.Read(buf, n);
+    std::int64_t deliver(std::uint8_t* buf, std::size_t n) {
+        const std::int64_t got = plain_.read(buf, n);
         if (got <= 0) {
             stopped_ = true;
             return -1;
         }
         delivered_ += static_cast<std::uint64_t>(got);
-        keys_.Encipher(buf, static_cast<std::size_t>(got));
+        keys_.encipher(buf, static_cast<std::size_t>(got));
         return got;
     }
 
@@ -96,7 +96,7 @@ public:
     std::uint64_t declaredPlainSize() const override { return header_.payloadSize(); }
     const FileIdentity& identity() const override { return header_.reader->identity(); }
 
-    std::int64_t Read(std::uint8_t* buf, std::size_t cap) override {
+    std::int64_t read(std::uint8_t* buf, std::size_t cap) override {
         // The payload bytes that came with the header go first, topped up from the entry.
         const std::size_t early = std::min(cap, header_.payloadStart.size() - startOffset_);
         if (early > 0) {
@@ -112,7 +112,7 @@ public:
             consumed_(static_cast<std::uint64_t>(n));
         }
         const std::size_t total = early + static_cast<std::size_t>(n);
-        keys_.Decipher(buf, total);
+        keys_.decipher(buf, total);
         return static_cast<std::int64_t>(total);
     }
 
@@ -127,11 +127,11 @@ private:
 
 }  // namespace
 
-NameProblem Tvk1Format::StoredNameOf(std::string_view sourcePath, std::string* stored) const {
+NameProblem Tvk1Format::storedNameOf(std::string_view sourcePath, std::string* stored) const {
     return tarvok::StoredNameOf(sourcePath, stored);
 }
 
-WriteOutcome Tvk1Format::Write(int fd, std::string_view storedName, PlainSource& plain) {
+WriteOutcome Tvk1Format::write(int fd, std::string_view storedName, PlainSource& plain) {
     const auto header = EncodeHeader(MakeHeader(keys_, storedName, stamp_));
     const std::uint64_t entrySize = header.size() + plain.size();
     EntryProducer producer(plain, keys_, header);
@@ -150,7 +150,7 @@ WriteOutcome Tvk1Format::Write(int fd, std::string_view storedName, PlainSource&
     return out;
 }
 
-OpenedPayload Tvk1Format::Open(const std::string& path, const ConsumedBytes& consumed) {
+OpenedPayload Tvk1Format::open(const std::string& path, const ConsumedBytes& consumed) {
     OpenedPayload out;
     ArchiveHeader header = ReadArchiveHeader(path, consumed);
     if (!header.ok()) {
@@ -163,7 +163,7 @@ OpenedPayload Tvk1Format::Open(const std::string& path, const ConsumedBytes& con
     }
     // No password table: the run's password is one the code page cannot hold, so it cannot be
     // this file's.
-    const bool fits = keys_.PasswordLen() > 0 && PasswordMatches(header.decoded.header, keys_);
+    const bool fits = keys_.passwordLen() > 0 && PasswordMatches(header.decoded.header, keys_);
     out.verdict = fits ? OpenVerdict::Ready : OpenVerdict::WrongPassword;
     out.reader = std::make_unique<Tvk1PayloadReader>(std::move(header), keys_, consumed);
     return out;

@@ -16,9 +16,9 @@ public:
     Tvk1Format(const KeyMaterial& keys, zip::Method compression, WallClock::time_point stamp)
         : keys_(keys), compression_(compression), stamp_(stamp) {}
 
-    NameProblem StoredNameOf(std::string_view sourcePath, std::string* stored) const override;
-    WriteOutcome Write(int fd, std::string_view storedName, PlainSource& plain) override;
-    OpenedPayload Open(const std::string& path, const ConsumedBytes& consumed) override;
+    NameProblem storedNameOf(std::string_view sourcePath, std::string* stored) const override;
+    WriteOutcome write(int fd, std::string_view storedName, PlainSource& plain) override;
+    OpenedPayload open(const std::string& path, const ConsumedBytes& consumed) override;
 
 private:
     const KeyMaterial& keys_;

@@ -41,7 +41,7 @@ ChunkCipher::~ChunkCipher() {
     EVP_CIPHER_CTX_free(ctx_);  // wipes the key it holds
 }
 
-bool ChunkCipher::Seal(std::uint64_t index, bool last, const std::uint8_t* plain, std::size_t n,
+bool ChunkCipher::seal(std::uint64_t index, bool last, const std::uint8_t* plain, std::size_t n,
                        std::uint8_t* out) {
     const auto nonce = ChunkNonce(index, last);
     int len = 0;
@@ -54,7 +54,7 @@ bool ChunkCipher::Seal(std::uint64_t index, bool last, const std::uint8_t* plain
                1;
 }
 
-bool ChunkCipher::Open(std::uint64_t index, bool last, const std::uint8_t* sealed, std::size_t n,
+bool ChunkCipher::open(std::uint64_t index, bool last, const std::uint8_t* sealed, std::size_t n,
                        std::uint8_t* out) {
     if (ctx_ == nullptr || n < kTagBytes || n - kTagBytes > INT_MAX) {
         return false;

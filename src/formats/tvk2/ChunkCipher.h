@@ -23,11 +23,11 @@ public:
     bool ok() const { return ctx_ != nullptr; }
 
     // n bytes of plaintext into out: n bytes of ciphertext and the tag.
-    bool Seal(std::uint64_t index, bool last, const std::uint8_t* plain, std::size_t n,
+    bool seal(std::uint64_t index, bool last, const std::uint8_t* plain, std::size_t n,
               std::uint8_t* out);
     // A sealed chunk of n bytes (ciphertext and tag) into out: n - kTagBytes bytes of
     // plaintext; false when the chunk does not open with this index and mark.
-    bool Open(std::uint64_t index, bool last, const std::uint8_t* sealed, std::size_t n,
+    bool open(std::uint64_t index, bool last, const std::uint8_t* sealed, std::size_t n,
               std::uint8_t* out);
 
 private:

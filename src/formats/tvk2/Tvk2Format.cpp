@@ -58,15 +58,15 @@ public:
 
     // Counts n bytes put at space(); seals and writes the chunk once it is full (but not the
     // stream's last one, which waits for Finish).
-    bool Added(std::size_t n, int* err) {
+    bool added(std::size_t n, int* err) {
         filled_ += n;
-        return filled_ < chunkBytes_ || lastChunkFull() || Flush(false, err);
+        return filled_ < chunkBytes_ || lastChunkFull() || flush(false, err);
     }
-    bool Finish(int* err) { return Flush(true, err); }
+    bool finish(int* err) { return flush(true, err); }
 
 private:
-    bool Flush(bool last, int* err) {
-        if (!cipher_.Seal(index_, last, plain_.data(), filled_, sealed_.data())) {
+    bool flush(bool last, int* err) {
+        if (!cipher_.seal(index_, last, plain_.data(), filled_, sealed_.data())) {
             *err = 0;
             return false;
         }
@@ -106,8 +106,8 @@ public:
     Tvk2PayloadReader& operator=(const Tvk2PayloadReader&) = delete;
 
     // Opens chunk 0 and reads the stream's start from it; the problem, or empty.
-    std::string Start() {
-        if (!OpenNextChunk()) {
+    std::string start() {
+        if (!openNextChunk()) {
             return problem_;
         }
         const auto start = DecodeStreamStart(plain_.data(), plain_.size());
@@ -128,12 +128,12 @@ public:
     std::optional<std::int64_t> storedModifiedNs() const override { return start_.modifiedNs; }
     std::string problem() const override { return problem_; }
 
-    std::int64_t Read(std::uint8_t* buf, std::size_t cap) override {
+    std::int64_t read(std::uint8_t* buf, std::size_t cap) override {
         while (offset_ == plain_.size()) {
             if (next_ == layout_.chunks) {
-                return EndsHere() ? 0 : -1;
+                return endsHere() ? 0 : -1;
             }
-            if (!OpenNextChunk()) {
+            if (!openNextChunk()) {
                 return -1;
             }
         }
@@ -144,13 +144,13 @@ public:
     }
 
 private:
-    std::uint64_t SealedSize(std::uint64_t index) const {
+    std::uint64_t sealedSize(std::uint64_t index) const {
         return index + 1 == layout_.chunks ? layout_.lastSealedBytes : chunkBytes_ + kTagBytes;
     }
 
-    bool OpenNextChunk() {
+    bool openNextChunk() {
         const std::uint64_t at = kHeaderBytes + next_ * (chunkBytes_ + kTagBytes);
-        const auto size = static_cast<std::size_t>(SealedSize(next_));
+        const auto size = static_cast<std::size_t>(sealedSize(next_));
         sealed_.resize(size);
         int err = 0;
         const std::int64_t got = ReadAt(fd_, sealed_.data(), size, at, &err);
@@ -165,7 +165,7 @@ private:
         consumed_(size);
         plain_.resize(size - kTagBytes);
         const bool last = next_ + 1 == layout_.chunks;
-        if (!cipher_.Open(next_, last, sealed_.data(), size, plain_.data())) {
+        if (!cipher_.open(next_, last, sealed_.data(), size, plain_.data())) {
             problem_ = Corrupt("chunk " + std::to_string(next_) + " does not open");
             plain_.clear();
             return false;
@@ -176,7 +176,7 @@ private:
     }
 
     // Nothing may follow the last chunk (bytes appended since the file was opened included).
-    bool EndsHere() {
+    bool endsHere() {
         std::uint8_t probe = 0;
         int err = 0;
         if (ReadAt(fd_, &probe, 1, identity_.size, &err) != 0) {
@@ -233,16 +233,16 @@ std::string ReadHeader(int fd, const FileIdentity& identity, HeaderBytes* bytes,
 
 }  // namespace
 
-NameProblem Tvk2Format::StoredNameOf(std::string_view sourcePath, std::string* stored) const {
+NameProblem Tvk2Format::storedNameOf(std::string_view sourcePath, std::string* stored) const {
     return tvk2::StoredNameOf(sourcePath, stored);
 }
 
-WriteOutcome Tvk2Format::Write(int fd, std::string_view storedName, PlainSource& plain) {
+WriteOutcome Tvk2Format::write(int fd, std::string_view storedName, PlainSource& plain) {
     Header header;
     header.chunkExponent = written_.chunkExponent;
     header.cost = written_.cost;
     header.salt = keys_.runSalt();
-    const Key* master = keys_.MasterFor(header.salt, header.cost);
+    const Key* master = keys_.masterFor(header.salt, header.cost);
     if (master == nullptr) {
         return Failed(0, "not enough memory for the key derivation");
     }
@@ -262,38 +262,38 @@ WriteOutcome Tvk2Format::Write(int fd, std::string_view storedName, PlainSource&
         const std::size_t n = std::min(writer.room(), start.size() - put);
         std::memcpy(writer.space(), start.data() + put, n);
         put += n;
-        if (!writer.Added(n, &err)) {
+        if (!writer.added(n, &err)) {
             return Failed(err, "the payload could not be sealed");
         }
     }
     for (std::uint64_t left = plain.size(); left > 0;) {
-        const std::int64_t got = plain.Read(writer.space(), writer.room());
+        const std::int64_t got = plain.read(writer.space(), writer.room());
         if (got <= 0) {
             return WithStatus(WriteStatus::StoppedBySource);
         }
         left -= static_cast<std::uint64_t>(got);
-        if (!writer.Added(static_cast<std::size_t>(got), &err)) {
+        if (!writer.added(static_cast<std::size_t>(got), &err)) {
             return Failed(err, "the payload could not be sealed");
         }
     }
     // The source confirms that it ends here before the last chunk is marked so.
     std::uint8_t probe = 0;
-    if (plain.Read(&probe, 1) != 0) {
+    if (plain.read(&probe, 1) != 0) {
         return WithStatus(WriteStatus::StoppedBySource);
     }
-    if (!writer.Finish(&err)) {
+    if (!writer.finish(&err)) {
         return Failed(err, "the payload could not be sealed");
     }
     return WithStatus(WriteStatus::Written);
 }
 
-OpenedPayload Tvk2Format::Open(const std::string& path, const ConsumedBytes& consumed) {
+OpenedPayload Tvk2Format::open(const std::string& path, const ConsumedBytes& consumed) {
     int err = 0;
     const int fd = OpenForReading(path, &err);
     if (fd < 0) {
         return BrokenFile(std::string("cannot be read: ") + std::strerror(err));
     }
-    const auto identity = FileIdentity::Of(fd);
+    const auto identity = FileIdentity::of(fd);
     HeaderBytes bytes{};
     Header header;
     const std::string problem =
@@ -302,7 +302,7 @@ OpenedPayload Tvk2Format::Open(const std::string& path, const ConsumedBytes& con
         CloseFile(fd);
         return BrokenFile(problem);
     }
-    const Key* master = keys_.MasterFor(header.salt, header.cost);
+    const Key* master = keys_.masterFor(header.salt, header.cost);
     if (master == nullptr) {
         CloseFile(fd);
         return BrokenFile(kNoMemory);
@@ -317,7 +317,7 @@ OpenedPayload Tvk2Format::Open(const std::string& path, const ConsumedBytes& con
     }
     consumed(kHeaderBytes);
     auto reader = std::make_unique<Tvk2PayloadReader>(fd, *identity, header, keys, consumed);
-    if (std::string bad = reader->Start(); !bad.empty()) {
+    if (std::string bad = reader->start(); !bad.empty()) {
         return BrokenFile(std::move(bad));
     }
     out.verdict = OpenVerdict::Ready;

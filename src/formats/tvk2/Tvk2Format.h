@@ -14,9 +14,9 @@ public:
     Tvk2Format(tvk2::KeyCache& keys, const tvk2::WriteParameters& written)
         : keys_(keys), written_(written) {}
 
-    NameProblem StoredNameOf(std::string_view sourcePath, std::string* stored) const override;
-    WriteOutcome Write(int fd, std::string_view storedName, PlainSource& plain) override;
-    OpenedPayload Open(const std::string& path, const ConsumedBytes& consumed) override;
+    NameProblem storedNameOf(std::string_view sourcePath, std::string* stored) const override;
+    WriteOutcome write(int fd, std::string_view storedName, PlainSource& plain) override;
+    OpenedPayload open(const std::string& path, const ConsumedBytes& consumed) override;
 
 private:
     tvk2::KeyCache& keys_;

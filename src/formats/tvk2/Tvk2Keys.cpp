@@ -55,15 +55,15 @@ void RandomBytes(std::uint8_t* out, std::size_t n) {
     randombytes_buf(out, n);
 }
 
-void KeyCache::SetPassword(std::string_view utf8) {
+void KeyCache::setPassword(std::string_view utf8) {
     password_ = utf8;
 }
 
-void KeyCache::StartEncryptionRun() {
+void KeyCache::startEncryptionRun() {
     RandomBytes(runSalt_.data(), runSalt_.size());
 }
 
-const Key* KeyCache::MasterFor(const Salt& salt, const KdfCost& cost) {
+const Key* KeyCache::masterFor(const Salt& salt, const KdfCost& cost) {
     const auto known = masters_.find({salt, cost});
     if (known != masters_.end()) {
         return &known->second;
@@ -79,7 +79,7 @@ const Key* KeyCache::MasterFor(const Salt& salt, const KdfCost& cost) {
     return &masters_.emplace(std::pair{salt, cost}, master).first->second;
 }
 
-void KeyCache::Forget() {
+void KeyCache::forget() {
     password_.clear();
     masters_.clear();  // each key wipes itself
     runSalt_ = {};

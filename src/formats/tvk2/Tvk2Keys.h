@@ -52,20 +52,20 @@ public:
     KeyCache() = default;
     KeyCache(const KeyCache&) = delete;
     KeyCache& operator=(const KeyCache&) = delete;
-    ~KeyCache() { Forget(); }
+    ~KeyCache() { forget(); }
 
     // The password as typed (UTF-8), for the derivations of this run.
-    void SetPassword(std::string_view utf8);
+    void setPassword(std::string_view utf8);
     // A fresh random salt for the files an encryption run writes.
-    void StartEncryptionRun();
+    void startEncryptionRun();
     const Salt& runSalt() const { return runSalt_; }
 
     // The master key for salt and cost, derived on first use; nullptr when the system cannot
     // give the derivation its memory.
-    const Key* MasterFor(const Salt& salt, const KdfCost& cost);
+    const Key* masterFor(const Salt& salt, const KdfCost& cost);
 
     // Wipes the password and every key: the end of a run.
-    void Forget();
+    void forget();
 
     // How many master keys have been derived since the program started (for tests).
     std::size_t derivations() const { return derivations_; }
