@@ -6,7 +6,21 @@
 namespace tarvok {
 
 namespace {
-__extension__ using Wide = unsigned __int128;
+// floor(part * 100 / whole) for part < whole, exactly, without a product that could overflow:
+// the hundred additions of part are counted off in wholes.
+std::int64_t HundredthsOf(std::uint64_t part, std::uint64_t whole) {
+    std::int64_t wholes = 0;
+    std::uint64_t acc = 0;  // always below whole
+    for (int i = 0; i < 100; ++i) {
+        if (acc >= whole - part) {
+            acc -= whole - part;
+            ++wholes;
+        } else {
+            acc += part;
+        }
+    }
+    return wholes;
+}
 
 std::string N(std::int64_t x) {
     std::string text = x >= 0 ? " " : "";
@@ -19,7 +33,11 @@ std::int64_t ProgressPercent(std::uint64_t done, std::uint64_t total) {
     if (total == 0) {
         return -1;
     }
-    return static_cast<std::int64_t>(static_cast<Wide>(done) * 100 / total);
+    // Counted in unsigned arithmetic: a count far beyond the total wraps as the exact product
+    // would when narrowed, never into undefined behaviour.
+    const std::uint64_t whole = (done / total) * 100;
+    return static_cast<std::int64_t>(whole +
+                                     static_cast<std::uint64_t>(HundredthsOf(done % total, total)));
 }
 
 std::string EstimateText(std::int64_t p, std::int32_t elapsedSeconds) {
