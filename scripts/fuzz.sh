@@ -11,13 +11,16 @@ seconds=${1:-60}
 
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DTARVOK_FUZZ=ON -DTARVOK_GUI=OFF >/dev/null
-cmake --build build-fuzz -j "${JOBS:-2}" --target fuzz_header fuzz_decrypt fuzz_names
+cmake --build build-fuzz -j "${JOBS:-2}" --target fuzz_header fuzz_decrypt fuzz_decrypt2 fuzz_names
 
 seeds=build-fuzz/seeds
 rm -rf "$seeds"
-mkdir -p "$seeds/header" "$seeds/decrypt" "$seeds/names" build-fuzz/artifacts
+mkdir -p "$seeds/header" "$seeds/decrypt" "$seeds/decrypt2" "$seeds/names" build-fuzz/artifacts
 # Archives: every test vector and ZIP fixture. Headers: the entries the vector generator makes.
 cp tests/data/vectors/*.tvk tests/data/zip/*.zip "$seeds/decrypt/"
+# Tarvok 2: the project's vectors, made with the cheap test cost (t = 1, m = 8192) and the
+# password fuzz_decrypt2 uses, so the fuzzer gets past the header MAC from the start.
+cp tests/data/vectors2/*.tvk "$seeds/decrypt2/"
 python3 - "$seeds" <<'PY'
 import os, sys
 sys.path.insert(0, "tests/data/vectors")
@@ -47,7 +50,7 @@ fi
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=1:detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-for target in header decrypt names; do
+for target in header decrypt decrypt2 names; do
   corpus=build-fuzz/corpus/$target
   mkdir -p "$corpus"
   echo "== fuzz_$target for ${seconds}s"
