@@ -171,6 +171,8 @@ private slots:
 
         QVERIFY(QFile::remove(alpha));
         AggiungiLstVw(form.files(), Files::native(alphaOut));
+        // Compatible chosen since: decrypting must not apply its password rule.
+        QSettings(QStringLiteral("Tarvok"), QStringLiteral("Tarvok")).clear();
         FrmPWD::setNextScript(FrmPWD::answer(password, true));
         form.frmElab()->cmdDeCry()->click();
         QVERIFY(MessageBox::takeShown().empty());
