@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSettings>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
@@ -49,6 +50,8 @@ int main(int argc, char** argv) {
     const QDir scratch(args[4]);
     const int rounds = args.size() > 5 ? args[5].toInt() : 3;
     QDir().mkpath(scratch.path());
+    // Settings of the run's own: the user's remembered format must not change what is measured.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, scratch.path());
     // The window writes next to its source, so the source is copied into the scratch folder.
     const QString source = scratch.filePath(QFileInfo(args[2]).fileName());
     QFile::remove(source);

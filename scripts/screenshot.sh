@@ -36,6 +36,8 @@ cd "$work"
 # Qt wants a runtime folder of its own; a sanitizer build would fail the run on the desktop
 # libraries' own leaks at exit, as the window's tests do.
 export XDG_RUNTIME_DIR="$runtime"
+# The password dialog remembers its format in the user's settings: keep the run's own apart.
+export XDG_CONFIG_HOME="$runtime/config"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
 timeout 300 xvfb-run -a -s "-screen 0 800x600x24" "$root/$build/bin/tarvok_screenshot_tour" "$out" \
   "$work/notes.txt" "$work/photo.jpg" "$work/archive-2004.dat"

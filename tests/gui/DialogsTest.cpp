@@ -7,6 +7,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSettings>
 #include <QStyle>
 #include <QTest>
 #include <QToolButton>
@@ -29,13 +30,23 @@ T* Child(QObject& parent, const char* name) {
     return child;
 }
 
+QSettings UserSettings() {
+    return QSettings(QStringLiteral("Tarvok"), QStringLiteral("Tarvok"));
+}
+
+const QString kCyrillicPassword = QString::fromUtf8("\u043f\u0430\u0440\u043e\u043b\u044c");
+
 }  // namespace
 
 class DialogsTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void init() { MessageBox::takeShown(); }
+    void init() {
+        MessageBox::takeShown();
+        // The test program keeps its settings in a folder of its own; each test starts afresh.
+        UserSettings().clear();
+    }
 
     void passwordRules_data() {
         QTest::addColumn<QString>("typed");
@@ -195,6 +206,88 @@ private slots:
         QCOMPARE(afterChoose, Files::native(target));
         QCOMPARE(afterSameFolder, std::string());
         QVERIFY(options.DestinationFolder.empty());
+    }
+
+    // Compatible at first; the format confirmed with OK comes back at the next opening (and
+    // after a restart, since it is in the settings), one left by Cancel does not.
+    void formatChoiceIsRememberedOnlyByOk() {
+        Options options;
+        QString shown;  // the option checked when the dialog opened
+        auto open = [&](const char* choose, bool ok) {
+            FrmPWD::setNextScript([&, choose, ok](FrmPWD& dialog) {
+                QVERIFY(Child<QWidget>(dialog, "FrameFormat")->isVisible());
+                QVERIFY(!Child<QLabel>(dialog, "lblFormatNote")->text().isEmpty());
+                const bool strong = Child<QRadioButton>(dialog, "optStrong")->isChecked();
+                QCOMPARE(Child<QRadioButton>(dialog, "optCompatible")->isChecked(), !strong);
+                shown = strong ? QStringLiteral("optStrong") : QStringLiteral("optCompatible");
+                Child<QRadioButton>(dialog, choose)->click();
+                FrmPWD::answer(QStringLiteral("secret1"), ok)(dialog);
+            });
+            QCOMPARE(FrmPWD::ask(nullptr, options), ok);
+        };
+        open("optStrong", true);
+        QCOMPARE(shown, QStringLiteral("optCompatible"));
+        QVERIFY(options.format == ArchiveFormat::Tvk2);
+        QCOMPARE(UserSettings().value(QStringLiteral("encrypt/format")).toInt(), 2);
+        open("optCompatible", false);
+        QCOMPARE(shown, QStringLiteral("optStrong"));
+        QVERIFY(options.format == ArchiveFormat::Tvk2);
+        open("optCompatible", true);
+        QCOMPARE(shown, QStringLiteral("optStrong"));
+        QVERIFY(options.format == ArchiveFormat::Tvk1);
+        open("optStrong", false);
+        QCOMPARE(shown, QStringLiteral("optCompatible"));
+        QCOMPARE(UserSettings().value(QStringLiteral("encrypt/format")).toInt(), 1);
+    }
+
+    void decryptingOffersNoFormat() {
+        UserSettings().setValue(QStringLiteral("encrypt/format"), 2);
+        Options options;
+        bool frameShown = true;
+        FrmPWD::setNextScript([&](FrmPWD& dialog) {
+            frameShown = Child<QWidget>(dialog, "FrameFormat")->isVisible();
+            FrmPWD::answer(QStringLiteral("secret1"), true)(dialog);
+        });
+        QVERIFY(FrmPWD::ask(nullptr, options, true));
+        QVERIFY(!frameShown);
+        QVERIFY(options.format == ArchiveFormat::Tvk1);  // untouched: files tell their own format
+        QCOMPARE(UserSettings().value(QStringLiteral("encrypt/format")).toInt(), 2);
+    }
+
+    // The 1.0 code page binds only passwords that will write 1.0 files.
+    void passwordRuleFollowsTheRun_data() {
+        QTest::addColumn<bool>("decrypting");
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("encrypting, Compatible") << false << "optCompatible" << false;
+        QTest::newRow("encrypting, Strong") << false << "optStrong" << true;
+        QTest::newRow("decrypting") << true << QString() << true;
+    }
+    void passwordRuleFollowsTheRun() {
+        QFETCH(bool, decrypting);
+        QFETCH(QString, format);
+        QFETCH(bool, accepted);
+        Options options;
+        FrmPWD::setNextScript([&](FrmPWD& dialog) {
+            if (!format.isEmpty()) {
+                Child<QRadioButton>(dialog, qPrintable(format))->click();
+            }
+            FrmPWD::answer(kCyrillicPassword, true)(dialog);
+        });
+        QCOMPARE(FrmPWD::ask(nullptr, options, decrypting), accepted);
+        const std::vector<Message> shown = MessageBox::takeShown();
+        if (accepted) {
+            QCOMPARE(QString::fromUtf8(options.Password.data(),
+                                       static_cast<qsizetype>(options.Password.size())),
+                     kCyrillicPassword);
+            QVERIFY(shown.empty());
+        } else {
+            QVERIFY(options.Password.empty());
+            QCOMPARE(shown.size(), std::size_t{1});
+            QVERIFY(QString::fromStdString(shown[0].text).contains(QStringLiteral("code page")));
+            // A refused password confirms nothing, so the choice is not remembered either.
+            QVERIFY(!UserSettings().contains(QStringLiteral("encrypt/format")));
+        }
     }
 
     void folderChooserAnswers() {

@@ -1,6 +1,8 @@
 // Runs the window's tests in one process on the offscreen platform. With a class name as the
 // first argument only that class runs; further arguments go to Qt Test.
 #include <QApplication>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 
@@ -15,6 +17,10 @@ int main(int argc, char** argv) {
     tarvok::gui::InitImages();
     // No dialog may ever wait for a person here.
     tarvok::gui::SetDialogsScripted(true);
+    // The window's settings go to a folder of this run, never to the user's own.
+    const QTemporaryDir settingsDir;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir.path());
 
     QStringList args = QApplication::arguments();
     QString only;

@@ -2,12 +2,15 @@
 #include <QDir>
 #include <QFile>
 #include <QProgressBar>
+#include <QRadioButton>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QTest>
 
 #include "GuiFixture.h"
 #include "dialogs/MessageBox.h"
 #include "dialogs/PasswordDialog.h"
+#include "formats/tvk2/Tvk2Header.h"
 #include "mainwindow/ExplorerFrame.h"
 #include "mainwindow/ExplorerToolBar.h"
 #include "mainwindow/FileListView.h"
@@ -61,7 +64,11 @@ class RunTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void init() { MessageBox::takeShown(); }
+    void init() {
+        MessageBox::takeShown();
+        // A format remembered by one test must not carry into the next.
+        QSettings(QStringLiteral("Tarvok"), QStringLiteral("Tarvok")).clear();
+    }
 
     void encryptThenDecryptThroughTheButtons() {
         Files files;
@@ -137,6 +144,40 @@ private slots:
                    QStringLiteral("%1: ") + betaOut + QStringLiteral(" Decrypted in ") + betaBack,
                    QStringLiteral("Time: %1 - Ready.")});
         QVERIFY(MessageBox::takeShown().empty());
+    }
+
+    // Strong chosen in the dialog writes Tarvok 2; a password outside the 1.0 code page is taken
+    // for it, and again by the decryption run.
+    void strongFormatThroughTheWindow() {
+        Files files;
+        const QString alpha = files.write(QStringLiteral("alpha.txt"), 5000);
+        const QByteArray alphaBytes = Files::read(alpha);
+        const QString password = QString::fromUtf8("\u043f\u0430\u0440\u043e\u043b\u044c");
+        Form1 form;
+        QVERIFY(form.startUp(""));
+        // A small key derivation cost keeps the test fast.
+        form.session().tvk2Written = tvk2::WriteParameters{{1, tvk2::kMinMemoryKiB}, 16};
+        AggiungiLstVw(form.files(), Files::native(alpha));
+        FrmPWD::setNextScript([password](FrmPWD& dialog) {
+            dialog.findChild<QRadioButton*>(QStringLiteral("optStrong"))->click();
+            FrmPWD::answer(password, true)(dialog);
+        });
+        form.frmElab()->cmdCrypt()->click();
+        QVERIFY(MessageBox::takeShown().empty());
+
+        const QString alphaOut = QDir(files.dir()).filePath(QStringLiteral("alpha.tvk"));
+        const QByteArray written = Files::read(alphaOut);
+        QCOMPARE(written.left(8), QByteArray::fromHex("8954564B0D0A1A0A"));
+
+        QVERIFY(QFile::remove(alpha));
+        AggiungiLstVw(form.files(), Files::native(alphaOut));
+        // Compatible chosen since: decrypting must not apply its password rule.
+        QSettings(QStringLiteral("Tarvok"), QStringLiteral("Tarvok")).clear();
+        FrmPWD::setNextScript(FrmPWD::answer(password, true));
+        form.frmElab()->cmdDeCry()->click();
+        QVERIFY(MessageBox::takeShown().empty());
+        QCOMPARE(Files::read(QDir(files.dir()).filePath(QStringLiteral("[Decrypted]alpha.txt"))),
+                 alphaBytes);
     }
 
     void cancelledPasswordStartsNothing() {

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSettings>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -16,6 +17,7 @@
 #include "dialogs/MessageBox.h"
 #include "dialogs/ScriptedDialogs.h"
 #include "formats/tvk1/KeyMaterial.h"
+#include "runs/BatchRun.h"
 
 namespace tarvok::gui {
 
@@ -29,12 +31,32 @@ W* Named(W* widget, const char* name) {
     return widget;
 }
 
+// The format of the last confirmed encryption, kept across starts.
+const QString kFormatKey = QStringLiteral("encrypt/format");
+
+QSettings UserSettings() {
+    return QSettings(QStringLiteral("Tarvok"), QStringLiteral("Tarvok"));
+}
+
+ArchiveFormat RememberedFormat() {
+    const int stored = UserSettings().value(kFormatKey).toInt();
+    // Anything but a Tarvok 2 choice, including no setting at all, means the format every
+    // installation reads.
+    return stored == static_cast<int>(ArchiveFormat::Tvk2) ? ArchiveFormat::Tvk2
+                                                           : ArchiveFormat::Tvk1;
+}
+
+void RememberFormat(ArchiveFormat format) {
+    UserSettings().setValue(kFormatKey, static_cast<int>(format));
+}
+
 }  // namespace
 
-FrmPWD::FrmPWD(Options& options, QWidget* parent)
+FrmPWD::FrmPWD(Options& options, bool decrypting, QWidget* parent)
     : QDialog(parent,
               Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      options_(options) {
+      options_(options),
+      decrypting_(decrypting) {
     setObjectName(QStringLiteral("frmPWD"));
     setWindowTitle(QStringLiteral("Password"));
     setModal(true);
@@ -95,6 +117,8 @@ FrmPWD::FrmPWD(Options& options, QWidget* parent)
     pageLayout->addWidget(chk_);
     pageLayout->addWidget(frame2);
     pageLayout->addWidget(frame1);
+    QGroupBox* frameFormat = makeFormatFrame();
+    pageLayout->addWidget(frameFormat);
     pageLayout->addWidget(chkDelFile_);
     auto* tabStrip = Named(new QTabWidget, "TabStrip1");
     tabStrip->addTab(page, QStringLiteral("Options"));
@@ -129,6 +153,32 @@ FrmPWD::FrmPWD(Options& options, QWidget* parent)
     options_.DestinationFolder.clear();
     (options_.OverwriteExisting ? optOver_ : optNoOver_)->setChecked(true);
     chkDelFile_->setChecked(options_.DeleteSource);
+    // Decrypting reads the format from each file's first bytes.
+    frameFormat->setVisible(!decrypting_);
+    if (!decrypting_) {
+        const bool strong = RememberedFormat() == ArchiveFormat::Tvk2;
+        (strong ? optStrong_ : optCompatible_)->setChecked(true);
+    }
+}
+
+QGroupBox* FrmPWD::makeFormatFrame() {
+    auto* frame = Named(new QGroupBox(QStringLiteral("File Format")), "FrameFormat");
+    optCompatible_ =
+        Named(new QRadioButton(QStringLiteral("Compatible (Tarvok 1.0)")), "optCompatible");
+    optStrong_ = Named(new QRadioButton(QStringLiteral("Strong (Tarvok 2)")), "optStrong");
+    auto* formatGroup = new QButtonGroup(this);
+    formatGroup->addButton(optCompatible_);
+    formatGroup->addButton(optStrong_);
+    optCompatible_->setChecked(true);
+    auto* note = Named(new QLabel(QStringLiteral("Compatible files only hide their content from "
+                                                 "casual eyes; choose Strong to keep it private.")),
+                       "lblFormatNote");
+    note->setWordWrap(true);
+    auto* layout = new QVBoxLayout(frame);
+    layout->addWidget(optCompatible_);
+    layout->addWidget(optStrong_);
+    layout->addWidget(note);
+    return frame;
 }
 
 void FrmPWD::pressOk() {
@@ -136,7 +186,11 @@ void FrmPWD::pressOk() {
     const SecretString typed(
         std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
     WipeMemory(utf8.data(), static_cast<std::size_t>(utf8.size()));
-    const PasswordProblem problem = CheckPassword(typed);
+    const ArchiveFormat format =
+        optStrong_->isChecked() ? ArchiveFormat::Tvk2 : ArchiveFormat::Tvk1;
+    Options asChosen;  // the rule depends on the format chosen here, not on the last run's
+    asChosen.format = format;
+    const PasswordProblem problem = CheckRunPassword(typed, asChosen, decrypting_);
     if (problem != PasswordProblem::None) {
         Message message;
         message.text = PasswordProblemText(problem);
@@ -147,6 +201,10 @@ void FrmPWD::pressOk() {
     options_.Password = typed;
     options_.OverwriteExisting = optOver_->isChecked();
     options_.DeleteSource = chkDelFile_->isChecked();
+    if (!decrypting_) {
+        options_.format = format;
+        RememberFormat(format);
+    }
     decided_ = true;
     accept();
 }
@@ -158,8 +216,8 @@ void FrmPWD::reject() {
     QDialog::reject();
 }
 
-bool FrmPWD::ask(QWidget* parent, Options& options) {
-    FrmPWD dialog(options, parent);
+bool FrmPWD::ask(QWidget* parent, Options& options, bool decrypting) {
+    FrmPWD dialog(options, decrypting, parent);
     if (PlayNextScript(queuedScripts, dialog)) {
         if (!dialog.decided_) {
             dialog.reject();

@@ -6,6 +6,7 @@
 #include "fileops/Session.h"
 
 class QCheckBox;
+class QGroupBox;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -15,14 +16,16 @@ namespace tarvok::gui {
 
 // The password and options dialog. It writes its answers straight into the run's options:
 // Password (empty after Cancel or a close by the title bar), OverwriteExisting, DeleteSource,
-// and DestinationFolder through the folder chooser.
+// DestinationFolder through the folder chooser, and, when encrypting, the format (the last one
+// confirmed is kept in the user's settings for the next start).
 class FrmPWD : public QDialog {
     Q_OBJECT
 public:
     using Script = std::function<void(FrmPWD&)>;
 
-    // Shows the dialog modally. True when a password was confirmed.
-    static bool ask(QWidget* parent, Options& options);
+    // Shows the dialog modally. True when a password was confirmed. A decryption run offers no
+    // format choice and takes any password that the run's rule accepts.
+    static bool ask(QWidget* parent, Options& options, bool decrypting = false);
 
     // Test hooks: the next Ask() shows the dialog without waiting and hands it to the script,
     // which plays the user; a dialog the script leaves open is cancelled.
@@ -30,14 +33,16 @@ public:
     // A script that types the text and presses OK (ok true) or Cancel.
     static Script answer(const QString& text, bool ok);
 
-    FrmPWD(Options& options, QWidget* parent = nullptr);
+    explicit FrmPWD(Options& options, bool decrypting = false, QWidget* parent = nullptr);
 
     void reject() override;
 
 private:
+    QGroupBox* makeFormatFrame();
     void pressOk();
 
     Options& options_;
+    bool decrypting_;
     QLineEdit* txtPwd_;
     QCheckBox* chk_;
     QRadioButton* optOver_;
@@ -48,6 +53,8 @@ private:
     QRadioButton* optChosenFolder_;
     QToolButton* cmdFolder_;
     QCheckBox* chkDelFile_;
+    QRadioButton* optCompatible_;
+    QRadioButton* optStrong_;
     QPushButton* okButton_;
     QPushButton* cancelButton_;
     bool decided_ = false;

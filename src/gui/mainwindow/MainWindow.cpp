@@ -150,7 +150,7 @@ void Form1::runBatch(bool decrypting) {
     if (running_) {
         return;
     }
-    if (!FrmPWD::ask(this, session_.options)) {
+    if (!FrmPWD::ask(this, session_.options, decrypting)) {
         return;
     }
     running_ = true;
