@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "FuzzBox.h"
 #include "fileops/DecryptFile.h"
 #include "fileops/Session.h"
 #include "support/FakeFrontEnd.h"
@@ -21,28 +22,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void Check(bool ok, const char* what) {
-    if (!ok) {
-        std::fprintf(stderr, "invariant broken: %s\n", what);
-        std::abort();
-    }
-}
-
-std::vector<std::string> Entries(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(folder)) {
-        names.push_back(e.path().filename().string());
-    }
-    return names;
-}
+using fuzzbox::Check;
+using fuzzbox::Entries;
 
 const fs::path& Root() {
-    static const fs::path root = [] {
-        std::string pattern = (fs::temp_directory_path() / "tarvok-fuzz-XXXXXX").string();
-        Check(::mkdtemp(pattern.data()) != nullptr, "cannot make a temporary folder");
-        return fs::path(pattern);
-    }();
-    return root;
+    return fuzzbox::Root("tarvok-fuzz");
 }
 
 }  // namespace

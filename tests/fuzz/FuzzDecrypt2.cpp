@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "FuzzBox.h"
 #include "fileops/DecryptFile.h"
 #include "fileops/Session.h"
 #include "support/FakeFrontEnd.h"
@@ -25,6 +26,13 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+using fuzzbox::Check;
+using fuzzbox::Entries;
+
+const fs::path& Root() {
+    return fuzzbox::Root("tarvok-fuzz2");
+}
 
 constexpr const char* kVectorPassword = "vector password";
 
@@ -39,13 +47,6 @@ constexpr std::uint32_t kMaxMemoryKiB = 2097152;
 // The cost every in-range header is brought down to: the vectors' own, a few milliseconds.
 constexpr std::uint32_t kCheapIterations = 1;
 constexpr std::uint32_t kCheapMemoryKiB = 8192;
-
-void Check(bool ok, const char* what) {
-    if (!ok) {
-        std::fprintf(stderr, "invariant broken: %s\n", what);
-        std::abort();
-    }
-}
 
 std::uint32_t GetU32(const std::uint8_t* at) {
     return std::uint32_t{at[0]} | std::uint32_t{at[1]} << 8 | std::uint32_t{at[2]} << 16 |
@@ -90,23 +91,6 @@ void MakeCheap(std::vector<std::uint8_t>* file) {
     if (GetU32(memory) >= kCheapMemoryKiB && GetU32(memory) <= kMaxMemoryKiB) {
         PutU32(memory, kCheapMemoryKiB);
     }
-}
-
-std::vector<std::string> Entries(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(folder)) {
-        names.push_back(e.path().filename().string());
-    }
-    return names;
-}
-
-const fs::path& Root() {
-    static const fs::path root = [] {
-        std::string pattern = (fs::temp_directory_path() / "tarvok-fuzz2-XXXXXX").string();
-        Check(::mkdtemp(pattern.data()) != nullptr, "cannot make a temporary folder");
-        return fs::path(pattern);
-    }();
-    return root;
 }
 
 // One session for the whole fuzzing run, as for one long decryption run: its key cache keeps
