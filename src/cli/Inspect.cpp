@@ -23,76 +23,25 @@ namespace tarvok::cli {
 
 namespace {
 
-// The code point of the UTF-8 sequence at text[at] and its length, or a length of 0 where the
-// bytes there are not valid UTF-8 (overlong forms and surrogates included).
-struct Decoded {
-    char32_t cp = 0;
-    std::size_t length = 0;
-};
-
-Decoded DecodeAt(std::string_view text, std::size_t at) {
-    const auto lead = static_cast<unsigned char>(text[at]);
-    if (lead < 0x80) {
-        return {lead, 1};
-    }
-    std::size_t length = 0;
-    char32_t least = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        least = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        least = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        least = 0x10000;
-    } else {
-        return {};
-    }
-    if (text.size() - at < length) {
-        return {};
-    }
-    char32_t cp = lead & (0x7F >> length);
-    for (std::size_t k = 1; k < length; ++k) {
-        const auto c = static_cast<unsigned char>(text[at + k]);
-        if ((c & 0xC0) != 0x80) {
-            return {};
-        }
-        cp = (cp << 6) | (c & 0x3F);
-    }
-    if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-        return {};
-    }
-    return {cp, length};
-}
-
-// Unicode's Cc: C0, DEL and C1 (the C1 controls come from the five codes Windows-1252 leaves
-// undefined, and a terminal may obey them as it obeys ESC).
-bool IsControl(char32_t cp) {
-    return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F);
-}
-
 // Control characters and invalid bytes of a crafted name must not reach the terminal as such:
 // a control character appears as \xNN (C0, DEL) or \u00NN (C1), an invalid byte as \xNN.
 std::string Printable(std::string_view utf8) {
     std::string out;
     for (std::size_t at = 0; at < utf8.size();) {
-        const Decoded d = DecodeAt(utf8, at);
+        const std::size_t start = at;
+        const auto cp = NextCodePoint(utf8, at);
         char buf[8];
-        if (d.length == 0) {
+        if (!cp) {
             std::snprintf(buf, sizeof buf, "\\x%02X", static_cast<unsigned char>(utf8[at]));
             out += buf;
             ++at;
-            continue;
-        }
-        if (IsControl(d.cp)) {
-            std::snprintf(buf, sizeof buf, d.cp < 0x80 ? "\\x%02X" : "\\u%04X",
-                          static_cast<unsigned>(d.cp));
+        } else if (IsControlCharacter(*cp)) {
+            std::snprintf(buf, sizeof buf, *cp < 0x80 ? "\\x%02X" : "\\u%04X",
+                          static_cast<unsigned>(*cp));
             out += buf;
         } else {
-            out.append(utf8, at, d.length);
+            out.append(utf8, start, at - start);
         }
-        at += d.length;
     }
     return out;
 }
@@ -101,23 +50,6 @@ std::string Field(const char* name, const std::string& value) {
     std::string line = name;
     line.resize(17, ' ');
     return line + value + "\n";
-}
-
-// The first bytes of a file, as many as it has up to n; empty when it cannot be read.
-std::vector<std::uint8_t> FirstBytes(const std::string& path, std::size_t n,
-                                     std::uint64_t* fileSize) {
-    int err = 0;
-    const int fd = OpenForReading(path, &err);
-    if (fd < 0) {
-        return {};
-    }
-    std::vector<std::uint8_t> bytes(n);
-    const std::int64_t got = ReadAt(fd, bytes.data(), n, 0, &err);
-    const auto identity = FileIdentity::of(fd);
-    CloseFile(fd);
-    bytes.resize(got > 0 && identity ? static_cast<std::size_t>(got) : 0);
-    *fileSize = identity ? identity->size : 0;
-    return bytes;
 }
 
 // The plaintext's size is known to within the stored name's length, which only the key reveals.
@@ -130,20 +62,25 @@ std::string ContentSize(std::uint64_t streamBytes) {
            " bytes";
 }
 
-InspectResult InspectTvk2(const std::string& path, const std::vector<std::uint8_t>& first,
-                          std::uint64_t fileSize) {
+InspectResult InspectTvk2(const std::string& path) {
     InspectResult r;
+    int err = 0;
+    const int fd = OpenForReading(path, &err);
+    const auto identity = fd >= 0 ? FileIdentity::of(fd) : std::nullopt;
     tvk2::HeaderBytes bytes{};
     tvk2::Header h;
-    if (first.size() < bytes.size()) {
-        r.error = path + ": is a corrupt Tarvok 2 file (its header is incomplete)";
-        return r;
+    std::string problem = "cannot be read: " + std::string(std::strerror(err));
+    if (identity) {
+        problem = tvk2::ReadHeader(fd, &bytes, &h);
     }
-    std::copy(first.begin(), first.end(), bytes.begin());
-    if (const std::string problem = tvk2::DecodeHeader(bytes, &h); !problem.empty()) {
+    if (fd >= 0) {
+        CloseFile(fd);
+    }
+    if (!problem.empty()) {
         r.error = path + ": " + problem;
         return r;
     }
+    const std::uint64_t fileSize = identity->size;
     const tvk2::PayloadLayout layout = tvk2::LayoutOf(fileSize, h.chunkExponent);
     r.report += Field("File:", path);
     r.report += Field("Format:", "Tarvok 2 (version " + std::to_string(tvk2::kFormatVersion) + ")");
@@ -179,10 +116,8 @@ std::string IsoDateOf(double stampDate) {
 }
 
 InspectResult Inspect(const std::string& path) {
-    std::uint64_t fileSize = 0;
-    const auto first = FirstBytes(path, tvk2::kHeaderBytes, &fileSize);
-    if (tvk2::HasMagic(first.data(), first.size())) {
-        return InspectTvk2(path, first, fileSize);
+    if (tvk2::StartsWithMagic(path)) {
+        return InspectTvk2(path);
     }
     InspectResult r;
     const ArchiveHeader read = ReadArchiveHeader(path, [](std::uint64_t) {});

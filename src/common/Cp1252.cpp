@@ -59,6 +59,8 @@ void AppendUtf8(std::string& out, char32_t cp) {
     }
 }
 
+}  // namespace
+
 // Decodes one UTF-8 sequence at text[i], advancing i; nullopt on malformed input (overlong
 // forms, surrogates and values past U+10FFFF included).
 std::optional<char32_t> NextCodePoint(std::string_view text, std::size_t& i) {
@@ -94,8 +96,6 @@ std::optional<char32_t> NextCodePoint(std::string_view text, std::size_t& i) {
     i += extra + 1;
     return cp;
 }
-
-}  // namespace
 
 std::optional<std::string> Utf8ToCp1252(std::string_view utf8) {
     std::string out;

@@ -22,6 +22,15 @@ std::optional<std::string> Utf8ToCp1252(std::string_view utf8);
 // Windows-1252 bytes to UTF-8; every byte maps.
 std::string Cp1252ToUtf8(std::string_view bytes);
 
+// Decodes the UTF-8 sequence at text[i] and moves i past it; nullopt, with i unchanged, when the
+// bytes there are not valid UTF-8 (overlong forms, surrogates and values past U+10FFFF included).
+std::optional<char32_t> NextCodePoint(std::string_view text, std::size_t& i);
+
+// Unicode's control characters (Cc): C0, DEL and C1.
+constexpr bool IsControlCharacter(char32_t cp) {
+    return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F);
+}
+
 // Number of characters of a UTF-8 text, or nullopt when it is not valid UTF-8.
 std::optional<std::size_t> Utf8Length(std::string_view utf8);
 

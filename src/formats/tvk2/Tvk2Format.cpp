@@ -19,10 +19,6 @@ namespace {
 constexpr const char* kNoMemory = "cannot be opened: not enough memory for the key derivation";
 constexpr const char* kUnsafeName = "holds an unsafe stored name";
 
-std::string Corrupt(const std::string& why) {
-    return "is a corrupt Tarvok 2 file (" + why + ")";
-}
-
 WriteOutcome Failed(int err, std::string detail = {}) {
     WriteOutcome out;
     out.sysErrno = err;
@@ -112,7 +108,7 @@ public:
         }
         const auto start = DecodeStreamStart(plain_.data(), plain_.size());
         if (!start) {
-            return Corrupt("the first chunk does not hold the name");
+            return CorruptFile("the first chunk does not hold the name");
         }
         if (!IsSafeName(start->name)) {
             return kUnsafeName;
@@ -159,14 +155,14 @@ private:
             return false;
         }
         if (static_cast<std::size_t>(got) < size) {
-            problem_ = Corrupt("it ends too early");
+            problem_ = CorruptFile("it ends too early");
             return false;
         }
         consumed_(size);
         plain_.resize(size - kTagBytes);
         const bool last = next_ + 1 == layout_.chunks;
         if (!cipher_.open(next_, last, sealed_.data(), size, plain_.data())) {
-            problem_ = Corrupt("chunk " + std::to_string(next_) + " does not open");
+            problem_ = CorruptFile("chunk " + std::to_string(next_) + " does not open");
             plain_.clear();
             return false;
         }
@@ -180,7 +176,7 @@ private:
         std::uint8_t probe = 0;
         int err = 0;
         if (ReadAt(fd_, &probe, 1, identity_.size, &err) != 0) {
-            problem_ = Corrupt("bytes follow its last chunk");
+            problem_ = CorruptFile("bytes follow its last chunk");
             return false;
         }
         return true;
@@ -206,27 +202,19 @@ OpenedPayload BrokenFile(std::string problem) {
     return out;
 }
 
-// Reads and checks the header, as far as can be done without the key; the problem, or empty.
-std::string ReadHeader(int fd, const FileIdentity& identity, HeaderBytes* bytes, Header* header) {
-    int err = 0;
-    const std::int64_t got = ReadAt(fd, bytes->data(), bytes->size(), 0, &err);
-    if (got < 0) {
-        return std::string("cannot be read: ") + std::strerror(err);
-    }
-    if (static_cast<std::size_t>(got) < kHeaderBytes) {
-        return HasMagic(bytes->data(), static_cast<std::size_t>(got))
-                   ? Corrupt("its header is incomplete")
-                   : "is not a Tarvok file";
-    }
-    if (std::string problem = DecodeHeader(*bytes, header); !problem.empty()) {
+// Reads and checks the header and the payload's layout, as far as can be done without the key;
+// the problem, or empty.
+std::string ReadHeaderAndLayout(int fd, const FileIdentity& identity, HeaderBytes* bytes,
+                                Header* header) {
+    if (std::string problem = ReadHeader(fd, bytes, header); !problem.empty()) {
         return problem;
     }
     const PayloadLayout layout = LayoutOf(identity.size, header->chunkExponent);
     if (layout.chunks == 0) {
-        return Corrupt("it holds no payload");
+        return CorruptFile("it holds no payload");
     }
     if (!layout.valid()) {
-        return Corrupt("its last chunk holds no plaintext");
+        return CorruptFile("its last chunk holds no plaintext");
     }
     return {};
 }
@@ -296,8 +284,8 @@ OpenedPayload Tvk2Format::open(const std::string& path, const ConsumedBytes& con
     const auto identity = FileIdentity::of(fd);
     HeaderBytes bytes{};
     Header header;
-    const std::string problem =
-        identity ? ReadHeader(fd, *identity, &bytes, &header) : std::string("cannot be read");
+    const std::string problem = identity ? ReadHeaderAndLayout(fd, *identity, &bytes, &header)
+                                         : std::string("cannot be read");
     if (!problem.empty()) {
         CloseFile(fd);
         return BrokenFile(problem);

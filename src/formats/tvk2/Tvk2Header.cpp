@@ -1,6 +1,9 @@
 #include "formats/tvk2/Tvk2Header.h"
 
 #include <algorithm>
+#include <cstring>
+
+#include "os/FileIo.h"
 
 namespace tarvok::tvk2 {
 
@@ -81,6 +84,36 @@ std::string DecodeHeader(const HeaderBytes& bytes, Header* header) {
     std::copy_n(bytes.begin() + kFileNonceAt, kFileNonceBytes, header->nonce.begin());
     std::copy_n(bytes.begin() + kMacAt, kMacBytes, header->mac.begin());
     return {};
+}
+
+std::string CorruptFile(const std::string& why) {
+    return "is a corrupt Tarvok 2 file (" + why + ")";
+}
+
+bool StartsWithMagic(const std::string& path) {
+    int err = 0;
+    const int fd = OpenForReading(path, &err);
+    if (fd < 0) {
+        return false;
+    }
+    std::array<std::uint8_t, kMagic.size()> first{};
+    const std::int64_t got = ReadAt(fd, first.data(), first.size(), 0, &err);
+    CloseFile(fd);
+    return got > 0 && HasMagic(first.data(), static_cast<std::size_t>(got));
+}
+
+std::string ReadHeader(int fd, HeaderBytes* bytes, Header* header) {
+    int err = 0;
+    const std::int64_t got = ReadAt(fd, bytes->data(), bytes->size(), 0, &err);
+    if (got < 0) {
+        return std::string("cannot be read: ") + std::strerror(err);
+    }
+    if (static_cast<std::size_t>(got) < kHeaderBytes) {
+        return HasMagic(bytes->data(), static_cast<std::size_t>(got))
+                   ? CorruptFile("its header is incomplete")
+                   : "is not a Tarvok file";
+    }
+    return DecodeHeader(*bytes, header);
 }
 
 }  // namespace tarvok::tvk2

@@ -7,21 +7,13 @@
 
 namespace tarvok::tvk2 {
 
-namespace {
-
-bool IsControl(char32_t c) {
-    return c < 0x20 || (c >= 0x7F && c <= 0x9F);
-}
-
-}  // namespace
-
 bool IsSafeName(std::string_view utf8) {
     if (utf8.empty() || utf8.size() > kMaxNameBytes || utf8 == "." || utf8 == "..") {
         return false;
     }
     const auto points = Utf8CodePoints(utf8);
     return points && std::none_of(points->begin(), points->end(), [](char32_t c) {
-               return c == U'/' || c == U'\\' || IsControl(c);
+               return c == U'/' || c == U'\\' || IsControlCharacter(c);
            });
 }
 
