@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "cli/Args.h"
-#include "cli/Inspect.h"
+#include "cli/ArchiveReport.h"
 #include "cli/Interrupt.h"
 #include "cli/PasswordInput.h"
 #include "cli/TerminalFrontEnd.h"
@@ -96,7 +96,7 @@ bool DestinationFolder(const std::string& given, std::string* folder) {
 }
 
 int RunInspect(const Args& args) {
-    const InspectResult r = Inspect(args.paths.front());
+    const ArchiveReport r = ReportOnArchive(args.paths.front());
     if (!r.error.empty()) {
         Error(r.error);
         return kFileFailed;

@@ -4,13 +4,14 @@
 
 namespace tarvok::cli {
 
-struct InspectResult {
+struct ArchiveReport {
     std::string report;  // the readable fields, one per line, when error is empty
     std::string error;   // one line naming the cause when the file is not a readable archive
 };
 
-// Reads the header of a ".tvk" archive; no password is needed for the fields it shows.
-InspectResult Inspect(const std::string& path);
+// What `tarvok-cli inspect` prints: the header of a ".tvk" file of either format, read without
+// a password.
+ArchiveReport ReportOnArchive(const std::string& path);
 
 // The local calendar date of a header's day count (days since 1899-12-30) as YYYY-MM-DD.
 std::string IsoDateOf(double stampDate);

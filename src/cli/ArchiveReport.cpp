@@ -1,4 +1,4 @@
-#include "cli/Inspect.h"
+#include "cli/ArchiveReport.h"
 
 #include <algorithm>
 #include <chrono>
@@ -62,8 +62,8 @@ std::string ContentSize(std::uint64_t streamBytes) {
            " bytes";
 }
 
-InspectResult InspectTvk2(const std::string& path) {
-    InspectResult r;
+ArchiveReport ReportOnTvk2File(const std::string& path) {
+    ArchiveReport r;
     int err = 0;
     const int fd = OpenForReading(path, &err);
     const auto identity = fd >= 0 ? FileIdentity::of(fd) : std::nullopt;
@@ -115,11 +115,11 @@ std::string IsoDateOf(double stampDate) {
     return buf;
 }
 
-InspectResult Inspect(const std::string& path) {
+ArchiveReport ReportOnArchive(const std::string& path) {
     if (tvk2::StartsWithMagic(path)) {
-        return InspectTvk2(path);
+        return ReportOnTvk2File(path);
     }
-    InspectResult r;
+    ArchiveReport r;
     const ArchiveHeader read = ReadArchiveHeader(path, [](std::uint64_t) {});
     if (!read.ok()) {
         r.error = path + ": " + read.problem;
