@@ -22,9 +22,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using fuzzbox::Check;
-using fuzzbox::Entries;
-
 const fs::path& Root() {
     return fuzzbox::Root("tarvok-fuzz");
 }
@@ -32,14 +29,7 @@ const fs::path& Root() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const fs::path box = Root() / "box";
-    fs::remove_all(box);
-    fs::create_directory(box);
-    const std::string archive = (box / "x.tvk").string();
-    {
-        std::ofstream out(archive, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    }
+    const std::string archive = fuzzbox::PutInBox(Root(), data, size);
 
     tarvok::test::FakeFrontEnd ui;
     tarvok::Session session(ui);
@@ -47,15 +37,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     session.keys.setPassword("secret");
     const tarvok::FileOutcome outcome = tarvok::DeCrypta(session, archive);
 
-    Check(Entries(Root()) == std::vector<std::string>{"box"}, "a file was created outside");
-    std::vector<std::string> names = Entries(box);
-    std::erase(names, std::string("x.tvk"));
-    if (outcome == tarvok::FileOutcome::Decrypted) {
-        Check(names.size() == 1 && names[0].starts_with("[Decrypted]"),
-              "decrypted, but not exactly one output");
-    } else {
-        Check(names.empty(), "an output or temporary file was left after a failure");
-    }
-    Check(fs::exists(archive), "the archive was deleted");
+    fuzzbox::CheckBoxAfter(Root(), archive, outcome == tarvok::FileOutcome::Decrypted);
     return 0;
 }

@@ -28,7 +28,6 @@ namespace fs = std::filesystem;
 namespace {
 
 using fuzzbox::Check;
-using fuzzbox::Entries;
 
 const fs::path& Root() {
     return fuzzbox::Root("tarvok-fuzz2");
@@ -121,31 +120,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::uint8_t> file(data, data + size);
     MakeCheap(&file);
 
-    const fs::path box = Root() / "box";
-    fs::remove_all(box);
-    fs::create_directory(box);
-    const std::string archive = (box / "x.tvk").string();
-    {
-        std::ofstream out(archive, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(file.data()),
-                  static_cast<std::streamsize>(file.size()));
-    }
+    const std::string archive = fuzzbox::PutInBox(Root(), file.data(), file.size());
 
     run.startFile();
     const std::size_t derivationsBefore = run.session.tvk2Keys.derivations();
     const tarvok::FileOutcome outcome = tarvok::DeCrypta(run.session, archive);
     const std::size_t derived = run.session.tvk2Keys.derivations() - derivationsBefore;
 
-    Check(Entries(Root()) == std::vector<std::string>{"box"}, "a file was created outside");
-    std::vector<std::string> names = Entries(box);
-    std::erase(names, std::string("x.tvk"));
-    if (outcome == tarvok::FileOutcome::Decrypted) {
-        Check(names.size() == 1 && names[0].starts_with("[Decrypted]"),
-              "decrypted, but not exactly one output");
-    } else {
-        Check(names.empty(), "an output or temporary file was left after a failure");
-    }
-    Check(fs::exists(archive), "the archive was deleted");
+    fuzzbox::CheckBoxAfter(Root(), archive, outcome == tarvok::FileOutcome::Decrypted);
     Check(derived <= 1, "more than one key derivation for one file");
     Check(MayDerive(file) || derived == 0, "a key was derived for a header that is refused");
     Check(!IsTvk2(file) || outcome != tarvok::FileOutcome::Decrypted || MayDerive(file),
