@@ -10,14 +10,6 @@ void WipeMemory(void* data, std::size_t n) {
     }
 }
 
-void WipeString(std::string& text) {
-    // Short strings live inside the object; growing to the capacity reaches every byte of
-    // either kind of storage without reallocating.
-    text.resize(text.capacity());
-    WipeMemory(text.data(), text.size());
-    text.clear();
-}
-
 SecretString& SecretString::operator=(const SecretString& other) {
     if (this != &other) {
         *this = other.view();
@@ -32,9 +24,7 @@ SecretString& SecretString::operator=(std::string_view text) {
 }
 
 void SecretString::clear() {
-    text_.resize(text_.capacity());
-    WipeMemory(text_.data(), text_.size());
-    text_.clear();
+    WipeString(text_);
 }
 
 }  // namespace tarvok

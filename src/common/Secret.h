@@ -15,7 +15,14 @@ namespace tarvok {
 void WipeMemory(void* data, std::size_t n);
 
 // Zeroes a string's whole storage, not only its characters, and empties it.
-void WipeString(std::string& text);
+template <class String>
+void WipeString(String& text) {
+    // Short strings live inside the object; growing to the capacity reaches every byte of
+    // either kind of storage without reallocating.
+    text.resize(text.capacity());
+    WipeMemory(text.data(), text.size());
+    text.clear();
+}
 
 // An allocator that wipes every block before releasing it.
 template <class T>
