@@ -13,6 +13,9 @@ std::optional<Command> CommandOf(const std::string& word) {
     if (word == "decrypt") {
         return Command::Decrypt;
     }
+    if (word == "upgrade") {
+        return Command::Upgrade;
+    }
     if (word == "inspect") {
         return Command::Inspect;
     }
@@ -67,7 +70,9 @@ private:
                 if (args.command == Command::None) {
                     const auto c = CommandOf(a);
                     if (!c) {
-                        return "unknown command '" + a + "' (expected encrypt, decrypt or inspect)";
+                        return "unknown command '" + a +
+                               "' (expected encrypt, decrypt, upgrade or "
+                               "inspect)";
                     }
                     args.command = *c;
                 } else {
@@ -138,7 +143,7 @@ private:
     static std::string check(const Args& args) {
         switch (args.command) {
             case Command::None:
-                return "no command given (expected encrypt, decrypt or inspect)";
+                return "no command given (expected encrypt, decrypt, upgrade or inspect)";
             case Command::Inspect: {
                 const bool runOptions = args.overwrite || args.deleteSource || args.compress ||
                                         args.formatGiven || !args.dest.empty() ||
@@ -151,6 +156,15 @@ private:
                 }
                 return {};
             }
+            case Command::Upgrade:
+                if (args.deleteSource || args.compress || args.formatGiven) {
+                    return "upgrade takes no --delete-source, --compress or --format (it "
+                           "writes Tarvok 2 and replaces each archive only once verified)";
+                }
+                if (args.paths.empty()) {
+                    return "no FILE.tvk given";
+                }
+                return {};
             case Command::Decrypt:
                 if (args.compress) {
                     return "--compress applies to encrypt only";
@@ -189,6 +203,7 @@ std::string UsageText() {
     return R"(Usage:
   tarvok-cli encrypt [options] PATH...
   tarvok-cli decrypt [options] PATH...
+  tarvok-cli upgrade [--dest DIR] [--overwrite] [password option] FILE.tvk...
   tarvok-cli inspect FILE.tvk
   tarvok-cli --help | --version
 
@@ -197,6 +212,12 @@ decrypt restores every ".tvk" PATH as "[Decrypted]" + the name it was encrypted 
 are handled in the order given. A PATH that is missing, a folder, hidden (name starting with
 "."), read-only (owner write bit clear) or a special file is refused and reported. Encrypt leaves
 PATHs ending in "tvk" alone, decrypt every other PATH; both are reported as skipped.
+
+Upgrade rewrites every 1.0 FILE.tvk as a Tarvok 2 file under the same password. Each new file
+is decrypted again and must hold exactly the old payload (and its CRC must hold) before it is
+flushed to disk and renamed over the old file (same name, folder and permission bits); with
+--dest it goes into DIR under the same name and the old file is left alone. Tarvok 2 files and
+1.0 files whose stored name Tarvok 2 cannot store are skipped and left in place.
 
 Options:
       --overwrite            replace outputs that already exist (without it they are kept

@@ -7,7 +7,7 @@
 
 namespace tarvok::cli {
 
-enum class Command { None, Encrypt, Decrypt, Inspect, Help, Version };
+enum class Command { None, Encrypt, Decrypt, Upgrade, Inspect, Help, Version };
 
 enum class PasswordSource { Terminal, Stdin, File };
 

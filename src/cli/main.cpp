@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/Args.h"
 #include "cli/ArchiveReport.h"
+#include "cli/Args.h"
 #include "cli/Interrupt.h"
 #include "cli/PasswordInput.h"
 #include "cli/TerminalFrontEnd.h"
@@ -105,8 +105,32 @@ int RunInspect(const Args& args) {
     return kSuccess;
 }
 
+// What a run does to its files, for its messages: "decrypt", or "decrypted" when done.
+std::string RunVerb(Command command, bool done = false) {
+    switch (command) {
+        case Command::Decrypt:
+            return done ? "decrypted" : "decrypt";
+        case Command::Upgrade:
+            return done ? "upgraded" : "upgrade";
+        default:
+            return done ? "encrypted" : "encrypt";
+    }
+}
+
+RunSummary RunOn(Command command, Session& session, FileList& list) {
+    switch (command) {
+        case Command::Decrypt:
+            return DeCryptRun(session, list);
+        case Command::Upgrade:
+            return UpgradeRun(session, list);
+        default:
+            return EnCryptRun(session, list);
+    }
+}
+
 int RunBatch(const Args& args) {
-    const bool decrypting = args.command == Command::Decrypt;
+    // Decryption and upgrade read archives: same files, same password rule.
+    const bool decrypting = args.command != Command::Encrypt;
     Options options;
     options.OverwriteExisting = args.overwrite;
     options.DeleteSource = args.deleteSource;
@@ -137,7 +161,7 @@ int RunBatch(const Args& args) {
         }
     }
     if (toProcess == 0) {
-        Error(std::string("nothing to ") + (decrypting ? "decrypt" : "encrypt"));
+        Error("nothing to " + RunVerb(args.command));
         return kFileFailed;
     }
 
@@ -163,14 +187,14 @@ int RunBatch(const Args& args) {
     read.password.clear();
 
     ui.attach(session);
-    const RunSummary summary = decrypting ? DeCryptRun(session, list) : EnCryptRun(session, list);
+    const RunSummary summary = RunOn(args.command, session, list);
     ui.finish();
     if (summary.fatal) {
         return kFatal;
     }
     if (summary.failed > 0 && ui.logWriteError() == 0) {
         Error(std::to_string(summary.failed) + " of " + std::to_string(toProcess) + " file" +
-              (toProcess == 1 ? "" : "s") + " not " + (decrypting ? "decrypted" : "encrypted") +
+              (toProcess == 1 ? "" : "s") + " not " + RunVerb(args.command, true) +
               (args.quiet ? " (run without --quiet to see the log)" : " (see the log above)"));
     }
     if (InterruptSignal() != 0) {
@@ -204,6 +228,7 @@ int Main(const std::vector<std::string>& argv) {
             return CheckedOutput(RunInspect(args));
         case Command::Encrypt:
         case Command::Decrypt:
+        case Command::Upgrade:
             return RunBatch(args);
         case Command::None:
             break;

@@ -20,7 +20,6 @@ namespace tarvok {
 namespace {
 
 constexpr const char* kProcedure = "DeCrypta";
-constexpr std::int32_t kWrongPasswordWaitSeconds = 8;
 
 enum class StreamOutcome { Written, Aborted, BadArchive, WriteFailed };
 
@@ -83,31 +82,6 @@ StreamOutcome StreamPayload(Session& s, PayloadReader& payload, SafeOutput& outp
     }
 }
 
-// The payload's declared size against the free space of the output's file system, before
-// anything is written: a size no disk holds is refused at once rather than when the disk is
-// full. The problem, or an empty text when the output fits or the space cannot be known.
-std::string NoRoomFor(std::uint64_t payloadBytes, const std::string& OutputPath) {
-    const auto free = FreeBytesIn(FolderOf(OutputPath));
-    if (!free || payloadBytes <= *free) {
-        return {};
-    }
-    return "needs " + std::to_string(payloadBytes) + " bytes but the destination has only " +
-           std::to_string(*free) + " free";
-}
-
-FileOutcome WrongPassword(Session& s, const std::string& NomeFile) {
-    AggiungiLog(s.ui, "Decrypting " + NomeFile);
-    s.ui.viewEvent(ViewEvent::TimerOff);
-    s.ui.viewEvent(ViewEvent::ProgressToZero);
-    WaitSeconds(s.ui, kWrongPasswordWaitSeconds);
-    AggiungiLog(s.ui, FileEntry(s.ui.now(), "Wrong Password"));
-    if (s.AbortRequested) {
-        AggiungiLog(s.ui, FileEntry(s.ui.now(), "Aborted Procedure"));
-        return FileOutcome::Aborted;
-    }
-    return FileOutcome::WrongPassword;
-}
-
 FileOutcome OutputPreserved(Session& s, const std::string& OutputPath) {
     AggiungiLog(s.ui, OutputPath + " already exists. Elaboration aborted as required");
     s.ui.viewEvent(ViewEvent::TimerOff);
@@ -145,7 +119,7 @@ FileOutcome DeCrypta(Session& s, const std::string& NomeFile) {
     }
     if (opened.verdict == OpenVerdict::WrongPassword && !opened.reader) {
         // The format learns the stored name only with the right key.
-        return WrongPassword(s, NomeFile);
+        return WrongPassword(s, "Decrypting " + NomeFile);
     }
     PayloadReader& payload = *opened.reader;
     s.ui.viewEvent(ViewEvent::TimerOn);
@@ -157,7 +131,7 @@ FileOutcome DeCrypta(Session& s, const std::string& NomeFile) {
     }
     // A wrong password writes nothing: an existing output stays as it is, even with overwrite.
     if (opened.verdict == OpenVerdict::WrongPassword) {
-        return WrongPassword(s, NomeFile);
+        return WrongPassword(s, "Decrypting " + NomeFile);
     }
     if (const std::string noRoom = NoRoomFor(payload.declaredPlainSize(), OutputPath);
         !noRoom.empty()) {

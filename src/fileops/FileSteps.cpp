@@ -5,10 +5,16 @@
 
 #include "common/LogText.h"
 #include "common/Module1.h"
+#include "common/Wait.h"
 #include "fileops/RunOutputs.h"
 #include "os/FileAttributes.h"
+#include "os/Paths.h"
 
 namespace tarvok {
+
+namespace {
+constexpr std::int32_t kWrongPasswordWaitSeconds = 8;
+}  // namespace
 
 bool OpenSource(SourceFile& source, const std::string& path, std::string* problem) {
     int err = 0;
@@ -39,6 +45,28 @@ void DeletionError(Session& session, const std::string& path) {
 
 std::string ErrnoText(int err) {
     return std::strerror(err);
+}
+
+FileOutcome WrongPassword(Session& s, const std::string& startLine) {
+    AggiungiLog(s.ui, startLine);
+    s.ui.viewEvent(ViewEvent::TimerOff);
+    s.ui.viewEvent(ViewEvent::ProgressToZero);
+    WaitSeconds(s.ui, kWrongPasswordWaitSeconds);
+    AggiungiLog(s.ui, FileEntry(s.ui.now(), "Wrong Password"));
+    if (s.AbortRequested) {
+        AggiungiLog(s.ui, FileEntry(s.ui.now(), "Aborted Procedure"));
+        return FileOutcome::Aborted;
+    }
+    return FileOutcome::WrongPassword;
+}
+
+std::string NoRoomFor(std::uint64_t outputBytes, const std::string& outputPath) {
+    const auto free = FreeBytesIn(FolderOf(outputPath));
+    if (!free || outputBytes <= *free) {
+        return {};
+    }
+    return "needs " + std::to_string(outputBytes) + " bytes but the destination has only " +
+           std::to_string(*free) + " free";
 }
 
 CommitOutcome CommitOutput(Session& s, SafeOutput& output, const char* procedure) {

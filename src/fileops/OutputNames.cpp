@@ -48,4 +48,11 @@ std::string DecryptOutputName(std::string_view archivePath, std::string_view des
                     std::string(kDecryptedPrefix) + std::string(sourceNameUtf8));
 }
 
+std::string UpgradeOutputName(std::string_view archivePath, std::string_view destinationFolder) {
+    if (destinationFolder.empty()) {
+        return std::string(archivePath);
+    }
+    return InFolder(archivePath, destinationFolder, FileNameOf(archivePath));
+}
+
 }  // namespace tarvok

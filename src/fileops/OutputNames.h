@@ -22,4 +22,7 @@ std::string EncryptOutputName(std::string_view sourcePath, std::string_view dest
 std::string DecryptOutputName(std::string_view archivePath, std::string_view destinationFolder,
                               std::string_view sourceNameUtf8);
 
+// Where an upgraded archive goes: in its own place, or under its own name in destinationFolder.
+std::string UpgradeOutputName(std::string_view archivePath, std::string_view destinationFolder);
+
 }  // namespace tarvok

@@ -65,6 +65,8 @@ public:
 enum class FileOutcome {
     Encrypted,
     Decrypted,
+    Upgraded,
+    Skipped,        // not a file this run handles (a Tarvok 2 file given to upgrade): one log line
     NameRefused,    // name too long or not storable: a message was shown, nothing touched
     OutputExists,   // an existing output was preserved
     WrongPassword,  // nothing written, the archive kept

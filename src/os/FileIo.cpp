@@ -108,12 +108,20 @@ void AdviseSequential(int fd) {
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
 }
 
-std::FILE* DuplicateAsStream(int fd, int* err) {
+int DuplicateDescriptor(int fd, int* err) {
     const int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (own < 0) {
+        *err = errno;
+    }
+    return own;
+}
+
+std::FILE* DuplicateAsStream(int fd, int* err) {
+    const int own = DuplicateDescriptor(fd, err);
     std::FILE* file = own >= 0 ? ::fdopen(own, "rb") : nullptr;
     if (file == nullptr) {
-        *err = errno;
         if (own >= 0) {
+            *err = errno;
             ::close(own);
         }
     }

@@ -35,6 +35,10 @@ bool SetModifiedTime(int fd, std::int64_t ns, int* err);
 // Tells the system the file at fd is read from start to end, so it reads further ahead.
 void AdviseSequential(int fd);
 
+// A second close-on-exec descriptor of the file open at fd (sharing its offset, so read it with
+// ReadAt); -1 with the system's error code in *err.
+int DuplicateDescriptor(int fd, int* err);
+
 // A stream that reads the file open at fd through a close-on-exec descriptor of its own (for
 // libraries that take a FILE*); nullptr with the system's error code in *err.
 std::FILE* DuplicateAsStream(int fd, int* err);

@@ -95,6 +95,15 @@ bool SafeOutput::create(const std::string& finalPath, std::uint32_t sourcePermis
     return true;
 }
 
+bool SafeOutput::createReplacement(const std::string& finalPath, std::uint32_t replacedPermissions,
+                                   int* err) {
+    if (!create(finalPath, replacedPermissions, err)) {
+        return false;
+    }
+    finalMode_ = replacedPermissions & kPermissionBits;
+    return true;
+}
+
 bool SafeOutput::create(const std::string& finalPath, int* err) {
     return create(finalPath, kCreatPermissions, err);
 }

@@ -28,6 +28,10 @@ public:
     // The committed file gets sourcePermissions limited by the umask, as cp gives a copy: an
     // output is never readable by more users than what it was made from.
     bool create(const std::string& finalPath, std::uint32_t sourcePermissions, int* err);
+    // An output that takes the place of an existing file (an archive rewritten in another
+    // format): it gets exactly that file's permission bits, whatever the umask.
+    bool createReplacement(const std::string& finalPath, std::uint32_t replacedPermissions,
+                           int* err);
     // An output made from nothing else: the mode a plain creat() would give.
     bool create(const std::string& finalPath, int* err);
     bool write(const std::uint8_t* data, std::size_t n, int* err);

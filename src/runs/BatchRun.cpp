@@ -9,6 +9,7 @@
 #include "fileops/EncryptFile.h"
 #include "fileops/FileSteps.h"
 #include "fileops/OutputNames.h"
+#include "fileops/UpgradeFile.h"
 #include "formats/tvk2/Tvk2Names.h"
 #include "os/FileAttributes.h"
 
@@ -16,12 +17,20 @@ namespace tarvok {
 
 namespace {
 
+enum class RunKind { Encrypt, Decrypt, Upgrade };
+
+// Decryption and upgrade take the encrypted files of the list, encryption the others.
+bool ReadsArchives(RunKind kind) {
+    return kind != RunKind::Encrypt;
+}
+
 // The password set-up; a password the run's rule refuses is refused before any file is touched.
 // A decryption run takes any password Tarvok 2 takes: for a 1.0 file one that the code page
 // cannot hold is then simply a wrong password.
-bool SetUpPassword(Session& s, bool decrypting) {
+bool SetUpPassword(Session& s, RunKind kind) {
     SecretString bytes;
-    const PasswordProblem problem = CheckRunPassword(s.options.Password, s.options, decrypting);
+    const PasswordProblem problem =
+        CheckRunPassword(s.options.Password, s.options, ReadsArchives(kind));
     if (problem != PasswordProblem::None) {
         s.ui.showMessage({PasswordProblemText(problem), kAppTitle, MessageIcon::Exclamation});
         return false;
@@ -32,7 +41,7 @@ bool SetUpPassword(Session& s, bool decrypting) {
         s.keys.forgetPassword();
     }
     s.tvk2Keys.setPassword(s.options.Password);
-    if (!decrypting) {
+    if (kind != RunKind::Decrypt) {
         s.tvk2Keys.startEncryptionRun();  // one fresh salt, and so one derivation, per run
     }
     return true;
@@ -115,6 +124,7 @@ void Count(FileOutcome outcome, RunSummary& summary) {
     switch (outcome) {
         case FileOutcome::Encrypted:
         case FileOutcome::Decrypted:
+        case FileOutcome::Upgraded:
             ++summary.succeeded;
             break;
         case FileOutcome::Aborted:
@@ -191,10 +201,23 @@ private:
     Session& s_;
 };
 
-RunSummary Run(Session& s, FileList& list, bool decrypting) {
+PerFile PerFileOperation(RunKind kind) {
+    switch (kind) {
+        case RunKind::Encrypt:
+            return &Crypta;
+        case RunKind::Decrypt:
+            return &DeCrypta;
+        case RunKind::Upgrade:
+            break;
+    }
+    return &UpgradeArchive;
+}
+
+RunSummary Run(Session& s, FileList& list, RunKind kind) {
+    const bool decrypting = ReadsArchives(kind);
     const PasswordForgottenAtEnd forget(s);
     RunSummary summary;
-    if (!SetUpPassword(s, decrypting)) {
+    if (!SetUpPassword(s, kind)) {
         summary.failed = 1;
         return summary;
     }
@@ -206,7 +229,7 @@ RunSummary Run(Session& s, FileList& list, bool decrypting) {
         return summary;
     }
     StartProcessing(s, decrypting);
-    ProcessItems(s, list, decrypting, decrypting ? &DeCrypta : &Crypta, summary);
+    ProcessItems(s, list, decrypting, PerFileOperation(kind), summary);
     if (!summary.fatal) {
         FinishProcessing(s);
     }
@@ -239,11 +262,15 @@ void ElabForm(Session& s, bool Abilita, bool decrypting) {
 }
 
 RunSummary EnCryptRun(Session& s, FileList& list) {
-    return Run(s, list, false);
+    return Run(s, list, RunKind::Encrypt);
 }
 
 RunSummary DeCryptRun(Session& s, FileList& list) {
-    return Run(s, list, true);
+    return Run(s, list, RunKind::Decrypt);
+}
+
+RunSummary UpgradeRun(Session& s, FileList& list) {
+    return Run(s, list, RunKind::Upgrade);
 }
 
 }  // namespace tarvok

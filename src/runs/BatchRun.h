@@ -10,8 +10,8 @@
 namespace tarvok {
 
 struct RunSummary {
-    std::size_t succeeded = 0;  // encrypted or decrypted
-    std::size_t failed = 0;     // refused, preserved, bad, wrong password, dropped, aborted
+    std::size_t succeeded = 0;  // encrypted, decrypted or upgraded
+    std::size_t failed = 0;  // refused, preserved, bad, wrong password, skipped, dropped, aborted
     bool aborted = false;
     bool fatal = false;  // FatalError was shown: the front end must end the program now
 };
@@ -28,6 +28,10 @@ RunSummary EnCryptRun(Session& session, FileList& list);
 
 // The DeCrypt run: the same skeleton over the ".tvk" items with DeCrypta.
 RunSummary DeCryptRun(Session& session, FileList& list);
+
+// The upgrade run: the same skeleton over the ".tvk" items with UpgradeArchive, which rewrites
+// each 1.0 archive as a Tarvok 2 file under the same password (one key derivation per run).
+RunSummary UpgradeRun(Session& session, FileList& list);
 
 // The password rule of a run: Windows-1252 for writing 1.0 files, any script (6 to 255
 // characters of UTF-8) for writing Tarvok 2 and for every decryption.

@@ -281,6 +281,10 @@ OpenedPayload Tvk2Format::open(const std::string& path, const ConsumedBytes& con
     if (fd < 0) {
         return BrokenFile(std::string("cannot be read: ") + std::strerror(err));
     }
+    return openDescriptor(fd, consumed);
+}
+
+OpenedPayload Tvk2Format::openDescriptor(int fd, const ConsumedBytes& consumed) {
     const auto identity = FileIdentity::of(fd);
     HeaderBytes bytes{};
     Header header;

@@ -1,0 +1,249 @@
+#include "fileops/UpgradeFile.h"
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "common/ContentDigest.h"
+#include "common/LogText.h"
+#include "common/Module1.h"
+#include "common/Secret.h"
+#include "fileops/ArchivePlaintext.h"
+#include "fileops/FileSteps.h"
+#include "fileops/OutputNames.h"
+#include "fileops/RunOutputs.h"
+#include "formats/tvk1/Tvk1Format.h"
+#include "formats/tvk2/Tvk2Format.h"
+#include "formats/tvk2/Tvk2Header.h"
+#include "formats/tvk2/Tvk2Names.h"
+#include "os/FileAttributes.h"
+#include "os/FileIo.h"
+#include "os/SafeOutput.h"
+
+namespace tarvok {
+
+namespace {
+
+constexpr const char* kProcedure = "UpgradeArchive";
+constexpr const char* kAlreadyTvk2 = "is already a Tarvok 2 file and has been skipped";
+constexpr const char* kNameNotStorable =
+    "holds a name that Tarvok 2 cannot store and has been left in place";
+constexpr const char* kChangedMeanwhile =
+    "changed while it was being upgraded and has been left in place";
+
+// What the new file must hold: the old one's plaintext under the old one's name and time.
+struct Expected {
+    ContentDigestValue digest{};
+    std::string name;
+    std::int64_t modifiedNs = 0;
+};
+
+enum class ReadBack { Same, Differs, Aborted };
+
+// Decrypts the new file again, through a descriptor of the one it was written with (it has no
+// name of its own yet), and compares what it holds with what was put in.
+ReadBack ReadBackMatches(Session& s, const SafeOutput& output, const Expected& expected,
+                         std::string* problem) {
+    int err = 0;
+    const int fd = DuplicateDescriptor(output.descriptor(), &err);
+    if (fd < 0) {
+        *problem = "cannot read the new file back: " + ErrnoText(err);
+        return ReadBack::Differs;
+    }
+    Tvk2Format format(s.tvk2Keys, s.tvk2Written);
+    const OpenedPayload opened = format.openDescriptor(fd, [](std::uint64_t) {});
+    if (opened.verdict != OpenVerdict::Ready) {
+        *problem =
+            "cannot read the new file back: " +
+            (opened.problem.empty() ? std::string("its key does not open it") : opened.problem);
+        return ReadBack::Differs;
+    }
+    PayloadReader& reader = *opened.reader;
+    ContentDigest digest;
+    std::vector<std::uint8_t, WipingAllocator<std::uint8_t>> buf(std::size_t{1}
+                                                                 << s.tvk2Written.chunkExponent);
+    for (;;) {
+        const std::int64_t n = reader.read(buf.data(), buf.size());
+        if (n < 0) {
+            *problem = "cannot read the new file back: it " + reader.problem();
+            return ReadBack::Differs;
+        }
+        if (n == 0) {
+            break;
+        }
+        digest.add(buf.data(), static_cast<std::size_t>(n));
+        s.ui.pumpEvents();
+        if (s.AbortRequested) {
+            return ReadBack::Aborted;
+        }
+    }
+    const bool same = digest.finish() == expected.digest &&
+                      reader.storedNameUtf8() == expected.name &&
+                      reader.storedModifiedNs() == expected.modifiedNs;
+    if (!same) {
+        *problem = "was not upgraded: the new file does not hold the same content";
+        return ReadBack::Differs;
+    }
+    return ReadBack::Same;
+}
+
+FileOutcome Aborted(Session& s) {
+    AggiungiLog(s.ui, FileEntry(s.ui.now(), "Aborted Procedure"));
+    return FileOutcome::Aborted;
+}
+
+FileOutcome Preserved(Session& s, const std::string& OutputPath) {
+    AggiungiLog(s.ui, OutputPath + " already exists and has been preserved");
+    return FileOutcome::OutputExists;
+}
+
+// An output in the destination folder that is already there: kept without overwrite, and kept
+// always when it is the archive itself or an output of this run. Returns nullopt to go on.
+std::optional<FileOutcome> SettleExistingOutput(Session& s, const std::string& NomeFile,
+                                                const std::string& OutputPath) {
+    if (!NameTaken(OutputPath)) {
+        return std::nullopt;
+    }
+    if (!s.options.OverwriteExisting || SameFileOnDisk(NomeFile, OutputPath) ||
+        WrittenEarlierInRun(s, OutputPath)) {
+        return Preserved(s, OutputPath);
+    }
+    return std::nullopt;
+}
+
+bool CreateOutput(Session& s, SafeOutput& output, const std::string& OutputPath, bool inPlace,
+                  std::uint32_t permissions) {
+    int err = 0;
+    const bool created = inPlace ? output.createReplacement(OutputPath, permissions, &err)
+                                 : output.create(OutputPath, permissions, &err);
+    if (!created) {
+        TrappedError(s, ErrnoText(err) + " (" + OutputPath + ")", kProcedure);
+    }
+    return created;
+}
+
+// Writes the new file from the old one's plaintext; nullopt when it was written whole, with
+// expected->digest set.
+std::optional<FileOutcome> WriteNewFile(Session& s, PayloadReader& payload, SafeOutput& output,
+                                        const std::string& NomeFile, Expected* expected) {
+    Tvk2Format format(s.tvk2Keys, s.tvk2Written);
+    ArchivePlaintext plain(s, payload);
+    const WriteOutcome written = format.write(output.descriptor(), expected->name, plain);
+    if (plain.aborted() || (written.status == WriteStatus::Written && s.AbortRequested)) {
+        return Aborted(s);
+    }
+    if (!plain.readProblem().empty()) {
+        LogBadInput(s, NomeFile, plain.readProblem());
+        return FileOutcome::BadInput;
+    }
+    if (written.status != WriteStatus::Written) {
+        const std::string why =
+            written.sysErrno != 0 ? ErrnoText(written.sysErrno) : written.detail;
+        TrappedError(s, why + " (" + output.finalPath() + ")", kProcedure);
+        return FileOutcome::Fatal;
+    }
+    expected->digest = plain.digest();
+    return std::nullopt;
+}
+
+// Puts the verified file in place, on disk before it replaces anything.
+std::optional<FileOutcome> Commit(Session& s, SafeOutput& output, bool inPlace) {
+    const auto replace =
+        inPlace || s.options.OverwriteExisting ? SafeOutput::Replace::Yes : SafeOutput::Replace::No;
+    int err = 0;
+    switch (output.commit(replace, SafeOutput::Durable::Yes, &err)) {
+        case SafeOutput::CommitResult::Done:
+            RememberOutput(s, output.finalPath());
+            return std::nullopt;
+        case SafeOutput::CommitResult::Exists:
+            return Preserved(s, output.finalPath());
+        case SafeOutput::CommitResult::Failed:
+            break;
+    }
+    TrappedError(s, ErrnoText(err) + " (" + output.finalPath() + ")", kProcedure);
+    return FileOutcome::Fatal;
+}
+
+FileOutcome Upgrade(Session& s, const std::string& NomeFile, PayloadReader& payload,
+                    const std::string& OutputPath) {
+    const bool inPlace = OutputPath == NomeFile;
+    SafeOutput output;
+    if (!CreateOutput(s, output, OutputPath, inPlace, payload.identity().permissions())) {
+        return FileOutcome::Fatal;
+    }
+    s.ui.viewEvent(ViewEvent::TimerOn);
+    AggiungiLog(s.ui, "Upgrading " + NomeFile);
+    Expected expected;
+    expected.name = payload.storedNameUtf8();
+    expected.modifiedNs = payload.identity().modifiedNs;
+    auto ended = WriteNewFile(s, payload, output, NomeFile, &expected);
+    std::string problem;
+    if (!ended) {
+        switch (ReadBackMatches(s, output, expected, &problem)) {
+            case ReadBack::Same:
+                break;
+            case ReadBack::Aborted:
+                ended = Aborted(s);
+                break;
+            case ReadBack::Differs:
+                LogBadInput(s, NomeFile, problem);
+                ended = FileOutcome::BadInput;
+                break;
+        }
+    }
+    // Replaced or rewritten since it was read: what is there now is not what was upgraded.
+    if (!ended && inPlace && !StillTheFileRead(NomeFile, payload.identity())) {
+        LogBadInput(s, NomeFile, kChangedMeanwhile);
+        ended = FileOutcome::BadInput;
+    }
+    if (!ended) {
+        ended = Commit(s, output, inPlace);
+    }
+    s.ui.viewEvent(ViewEvent::TimerOff);
+    s.ui.viewEvent(ViewEvent::ProgressToZero);
+    if (ended) {
+        return *ended;
+    }
+    AggiungiLog(s.ui, FileEntry(s.ui.now(), NomeFile + " Upgraded in " + OutputPath));
+    return FileOutcome::Upgraded;
+}
+
+}  // namespace
+
+FileOutcome UpgradeArchive(Session& s, const std::string& NomeFile) {
+    s.ui.viewEvent(ViewEvent::TimerOff);
+    if (tvk2::StartsWithMagic(NomeFile)) {
+        LogBadInput(s, NomeFile, kAlreadyTvk2);
+        return FileOutcome::Skipped;
+    }
+    InputInHand input(s.counters);
+    Tvk1Format old(s.keys, zip::Method::Store, s.ui.now());
+    OpenedPayload opened = old.open(NomeFile, [&input](std::uint64_t n) { input.advance(n); });
+    if (opened.verdict == OpenVerdict::Broken) {
+        LogBadInput(s, NomeFile, opened.problem);
+        return FileOutcome::BadInput;
+    }
+    PayloadReader& payload = *opened.reader;
+    if (!tvk2::IsSafeName(payload.storedNameUtf8())) {
+        LogBadInput(s, NomeFile, kNameNotStorable);
+        return FileOutcome::Skipped;
+    }
+    const std::string OutputPath = UpgradeOutputName(NomeFile, s.options.DestinationFolder);
+    if (OutputPath != NomeFile) {
+        if (auto settled = SettleExistingOutput(s, NomeFile, OutputPath)) {
+            return *settled;
+        }
+    }
+    if (opened.verdict == OpenVerdict::WrongPassword) {
+        return WrongPassword(s, "Upgrading " + NomeFile);
+    }
+    // The new file is about as large as the plaintext; in place the old one stays until the end.
+    if (const std::string noRoom = NoRoomFor(payload.declaredPlainSize(), OutputPath);
+        !noRoom.empty()) {
+        LogBadInput(s, NomeFile, noRoom);
+        return FileOutcome::BadInput;
+    }
+    return Upgrade(s, NomeFile, payload, OutputPath);
+}
+
+}  // namespace tarvok
