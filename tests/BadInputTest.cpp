@@ -19,31 +19,17 @@ using test::PatternBytes;
 
 class BadInput : public test::SessionTest {
 protected:
-    // An archive holding `entry` under `name`, written with the adapter.
+    // An archive holding `entry` under `name`.
     std::string Archive(const std::string& file, const std::vector<std::uint8_t>& entry,
                         std::string_view name = zip::kEntryName) {
         const std::string path = dir.file(file);
-        std::size_t at = 0;
-        const auto r = zip::WriteSingleEntryArchive(
-            path, name, entry.size(), zip::Method::Store, [&](std::uint8_t* buf, std::size_t cap) {
-                const std::size_t n = std::min(cap, entry.size() - at);
-                if (n > 0) {  // an empty vector's data() may be null
-                    std::memcpy(buf, entry.data() + at, n);
-                }
-                at += n;
-                return static_cast<std::int64_t>(n);
-            });
-        EXPECT_TRUE(r.ok) << r.error;
+        test::WriteStoredArchive(path, entry, name);
         return path;
     }
 
     // A well-formed entry for the session's password with the given stored name.
     std::vector<std::uint8_t> Entry(const std::string& storedName, std::size_t payload = 100) {
-        auto bytes = EncodeHeader(MakeHeader(session.keys, storedName, ui.now()));
-        auto data = PatternBytes(payload);
-        KeyStream(session.keys).encipher(data.data(), data.size());
-        bytes.insert(bytes.end(), data.begin(), data.end());
-        return bytes;
+        return test::Tvk1Entry(session.keys, storedName, PatternBytes(payload), ui.now());
     }
 
     // Decrypts and expects a bad-input line ending in `problem` and nothing written. A fault

@@ -20,6 +20,7 @@
 namespace tarvok {
 namespace {
 
+using test::OutcomeName;
 using test::PatternBytes;
 using test::ReadBytes;
 
@@ -187,19 +188,6 @@ std::vector<Vector> LoadVectors() {
             {line.substr(0, a), line.substr(a + 1, b - a - 1), line.substr(b + 1), comment});
     }
     return out;
-}
-
-const char* OutcomeName(FileOutcome o) {
-    switch (o) {
-        case FileOutcome::Decrypted:
-            return "Decrypted";
-        case FileOutcome::WrongPassword:
-            return "WrongPassword";
-        case FileOutcome::BadInput:
-            return "BadInput";
-        default:
-            return "other";
-    }
 }
 
 class Tvk2Vectors : public test::SessionTest, public ::testing::WithParamInterface<Vector> {

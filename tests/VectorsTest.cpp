@@ -21,6 +21,8 @@
 namespace tarvok {
 namespace {
 
+using test::OutcomeName;
+
 const std::string kVectors = std::string(TARVOK_TEST_DATA) + "/vectors";
 
 struct Vector {
@@ -59,28 +61,6 @@ std::vector<Vector> LoadVectors(bool disabledOnes) {
         comment.clear();
     }
     return out;
-}
-
-std::string OutcomeName(FileOutcome o) {
-    switch (o) {
-        case FileOutcome::Encrypted:
-            return "Encrypted";
-        case FileOutcome::Decrypted:
-            return "Decrypted";
-        case FileOutcome::NameRefused:
-            return "NameRefused";
-        case FileOutcome::OutputExists:
-            return "OutputExists";
-        case FileOutcome::WrongPassword:
-            return "WrongPassword";
-        case FileOutcome::Aborted:
-            return "Aborted";
-        case FileOutcome::BadInput:
-            return "BadInput";
-        case FileOutcome::Fatal:
-            return "Fatal";
-    }
-    return "?";
 }
 
 long PeakRssKiB() {

@@ -286,6 +286,28 @@ TEST_F(CliTest, FormatTwoRoundTripsBesideOneZeroAndInspectShowsItsHeader) {
                                                 "[Decrypted]strong.bin"}));
 }
 
+// The whole path a user takes: a 1.0 archive upgraded in place, then decrypted; a second
+// upgrade of the same file skips it.
+TEST_F(CliTest, UpgradeRewritesAOneZeroArchiveThatThenDecryptsToTheSameBytes) {
+    WriteBytes(At("a.bin"), PatternBytes(300000, 3));
+    ASSERT_EQ(Encrypt({"--delete-source", "a.bin"}).status, 0);
+
+    CliResult r = Cli({"upgrade", "--password-stdin", "a.tvk"}, std::string(kPassword) + "\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(Contains(r.out, "Upgrading a.tvk\n")) << r.out;
+    EXPECT_TRUE(Contains(r.out, ": a.tvk Upgraded in a.tvk\n")) << r.out;
+    EXPECT_TRUE(Contains(Cli({"inspect", "a.tvk"}).out, "Tarvok 2"));
+
+    r = Cli({"upgrade", "--password-stdin", "a.tvk"}, std::string(kPassword) + "\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(Contains(r.out, "a.tvk is already a Tarvok 2 file and has been skipped")) << r.out;
+    EXPECT_TRUE(Contains(r.err, "1 of 1 file not upgraded")) << r.err;
+
+    ASSERT_EQ(Decrypt({"a.tvk"}).status, 0);
+    EXPECT_EQ(ReadBytes(At("[Decrypted]a.bin")), PatternBytes(300000, 3));
+    EXPECT_EQ(Entries(), (std::set<std::string>{"a.tvk", "[Decrypted]a.bin"}));
+}
+
 TEST_F(CliTest, WrongPasswordLeavesTheArchiveAndWritesNothing) {
     WriteText(At("a.txt"), "content");
     ASSERT_EQ(Encrypt({"--delete-source", "a.txt"}).status, 0);
@@ -373,6 +395,11 @@ TEST_F(CliTest, UsageErrorsExitTwoBeforeAnyFileIsTouched) {
          {"decrypt", "--format", "2", "--password-stdin", "a.tvk"},
          pw,
          "--format applies to encrypt only"},
+        {"delete source on upgrade",
+         {"upgrade", "--delete-source", "--password-stdin", "a.tvk"},
+         pw,
+         "upgrade takes no --delete-source"},
+        {"upgrade without file", {"upgrade", "--password-stdin"}, pw, "no FILE.tvk given"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -3,6 +3,12 @@
 #include <cstring>
 #include <functional>
 
+#include <algorithm>
+
+#include <gtest/gtest.h>
+
+#include "formats/tvk1/FileHeader.h"
+#include "formats/tvk1/KeyStream.h"
 #include "os/SafeOutput.h"
 
 namespace tarvok::zip {
@@ -47,3 +53,31 @@ WriteResult WriteArchive(const std::string& path, std::string_view entryName,
 }
 
 }  // namespace tarvok::zip
+
+namespace tarvok::test {
+
+void WriteStoredArchive(const std::string& path, const std::vector<std::uint8_t>& entry,
+                        std::string_view name) {
+    std::size_t at = 0;
+    const auto r = zip::WriteSingleEntryArchive(
+        path, name, entry.size(), zip::Method::Store, [&](std::uint8_t* buf, std::size_t cap) {
+            const std::size_t n = std::min(cap, entry.size() - at);
+            if (n > 0) {  // an empty vector's data() may be null
+                std::memcpy(buf, entry.data() + at, n);
+            }
+            at += n;
+            return static_cast<std::int64_t>(n);
+        });
+    EXPECT_TRUE(r.ok) << r.error;
+}
+
+std::vector<std::uint8_t> Tvk1Entry(const KeyMaterial& keys, const std::string& storedName,
+                                    std::vector<std::uint8_t> payload,
+                                    WallClock::time_point stamp) {
+    auto bytes = EncodeHeader(MakeHeader(keys, storedName, stamp));
+    KeyStream(keys).encipher(payload.data(), payload.size());
+    bytes.insert(bytes.end(), payload.begin(), payload.end());
+    return bytes;
+}
+
+}  // namespace tarvok::test

@@ -5,6 +5,32 @@
 
 namespace tarvok::test {
 
+const char* OutcomeName(FileOutcome outcome) {
+    switch (outcome) {
+        case FileOutcome::Encrypted:
+            return "Encrypted";
+        case FileOutcome::Decrypted:
+            return "Decrypted";
+        case FileOutcome::Upgraded:
+            return "Upgraded";
+        case FileOutcome::Skipped:
+            return "Skipped";
+        case FileOutcome::NameRefused:
+            return "NameRefused";
+        case FileOutcome::OutputExists:
+            return "OutputExists";
+        case FileOutcome::WrongPassword:
+            return "WrongPassword";
+        case FileOutcome::Aborted:
+            return "Aborted";
+        case FileOutcome::BadInput:
+            return "BadInput";
+        case FileOutcome::Fatal:
+            return "Fatal";
+    }
+    return "?";
+}
+
 void SessionTest::UsePassword(const std::string& password) {
     session.options.Password = password;
     SecretString bytes;

@@ -11,6 +11,9 @@
 
 namespace tarvok::test {
 
+// The outcome's name as the vectors' EXPECTED files write it.
+const char* OutcomeName(FileOutcome outcome);
+
 // A session on a fake front end over a fresh folder, with the password set up.
 class SessionTest : public ::testing::Test {
 protected:

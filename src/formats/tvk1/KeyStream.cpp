@@ -1,6 +1,7 @@
 #include "formats/tvk1/KeyStream.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <numeric>
 
 namespace tarvok {
@@ -17,6 +18,11 @@ KeyStream::KeyStream(const KeyMaterial& keys)
 
 template <bool KAdd>
 void KeyStream::apply(std::uint8_t* data, std::size_t n) {
+    // Without a password there is no key to add: a caller bug, never bad input. Going on would
+    // spin forever on the empty key.
+    if (period_ == 0 && n > 0) {
+        std::abort();
+    }
     position_ += n;
     while (n > 0) {
         const std::size_t run = std::min(n, period_ - offset_);
