@@ -6,6 +6,7 @@
 #include "fileops/EncryptFile.h"
 #include "formats/tvk1/FileHeader.h"
 #include "formats/tvk1/KeyStream.h"
+#include "os/FileAttributes.h"
 #include "support/SessionFixture.h"
 #include "zip/ZipArchive.h"
 
@@ -107,9 +108,8 @@ TEST_F(PerFile, AbortDuringThePayloadLeavesNoOutputAndKeepsTheSource) {
     };
     ASSERT_EQ(Crypta(session, src), FileOutcome::Aborted);
     EXPECT_EQ(LogWithoutTimes(),
-              (std::vector<std::string>{"Encrypting " + src,
-                                        "T: " + src + " Encrypted in " + dir.file("big.tvk"),
-                                        "Aborted Procedure"}));
+              (std::vector<std::string>{"Encrypting " + src, "Aborted Procedure"}))
+        << "an aborted file is not logged as encrypted into an archive that does not exist";
     ExpectOnlyEntries({"big.bin"});
     EXPECT_EQ(ReadBytes(src), data);
 
@@ -123,8 +123,8 @@ TEST_F(PerFile, AbortDuringThePayloadLeavesNoOutputAndKeepsTheSource) {
     const std::string out = dir.file("[Decrypted]big.bin");
     EXPECT_EQ(LogWithoutTimes(),
               (std::vector<std::string>{"Decrypting " + dir.file("kept.tvk"),
-                                        "T: " + dir.file("kept.tvk") + " Decrypted in " + out,
                                         "T: Aborted Procedure"}));
+    EXPECT_FALSE(NameTaken(out));
     ExpectOnlyEntries({"kept.tvk"});
 }
 
@@ -153,7 +153,8 @@ TEST_F(PerFile, NamesThatCannotBeStoredAreRefusedWithAMessage) {
         ui.messages.clear();
         EXPECT_EQ(Crypta(session, src), FileOutcome::NameRefused) << c.name;
         ASSERT_EQ(ui.messages.size(), 1u);
-        EXPECT_EQ(ui.messages[0].text, c.message);
+        // The text as it stands, then the file, so that one of many files can be found.
+        EXPECT_EQ(ui.messages[0].text, c.message + "\n" + src);
         EXPECT_EQ(ui.messages[0].icon, MessageIcon::Information);
     }
     EXPECT_TRUE(ui.log.empty());

@@ -174,11 +174,12 @@ FileOutcome DeCrypta(Session& s, const std::string& NomeFile) {
                 return FileOutcome::Fatal;
         }
     }
-    AggiungiLog(s.ui, FileEntry(s.ui.now(), NomeFile + " Decrypted in " + OutputPath));
+    // An aborted file has no output: it is not logged as decrypted into one.
     if (aborted) {
         AggiungiLog(s.ui, FileEntry(s.ui.now(), "Aborted Procedure"));
         return FileOutcome::Aborted;
     }
+    AggiungiLog(s.ui, FileEntry(s.ui.now(), NomeFile + " Decrypted in " + OutputPath));
     if (s.options.DeleteSource) {
         // Replaced or rewritten since it was opened: what is there now was not decrypted.
         if (!StillTheFileRead(NomeFile, payload.identity())) {

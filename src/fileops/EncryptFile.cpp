@@ -28,7 +28,8 @@ bool RefuseName(Session& s, const FileFormat& format, const std::string& NomeFil
                              "your file"
                            : "File name contains characters that cannot be stored. Please, rename "
                              "your file";
-    s.ui.showMessage({text, kAppTitle, MessageIcon::Information});
+    // The path on a line of its own: among fifty files, the one to rename.
+    s.ui.showMessage({std::string(text) + "\n" + NomeFile, kAppTitle, MessageIcon::Information});
     return true;
 }
 
@@ -133,11 +134,12 @@ FileOutcome Crypta(Session& s, const std::string& NomeFile) {
         }
     }
     s.ui.viewEvent(ViewEvent::TimerOn);
-    AggiungiLog(s.ui, FileEntry(s.ui.now(), NomeFile + " Encrypted in " + OutputPath));
+    // An aborted file has no archive: it is not logged as encrypted into one.
     if (aborted) {
         AggiungiLog(s.ui, "Aborted Procedure");
         return FileOutcome::Aborted;
     }
+    AggiungiLog(s.ui, FileEntry(s.ui.now(), NomeFile + " Encrypted in " + OutputPath));
     // The archive is good, but the source it was asked to remove is not the file it read.
     return deletion == SourceDeletion::Kept ? FileOutcome::BadInput : FileOutcome::Encrypted;
 }
