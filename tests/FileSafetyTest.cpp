@@ -8,8 +8,9 @@
 #include <cstdio>
 #include <ctime>
 
-#include "fileops/EncryptFile.h"
 #include "fileops/DecryptFile.h"
+#include "fileops/EncryptFile.h"
+#include "fileops/GroupCommit.h"
 #include "support/SessionFixture.h"
 
 namespace tarvok {
@@ -145,8 +146,9 @@ TEST_F(FileSafety, AnArchiveRewrittenInPlaceWhileDecryptedIsNotDeleted) {
             }
         };
         ui.log.clear();
-        EXPECT_EQ(DeCrypta(session, archive), FileOutcome::BadInput);
+        EXPECT_EQ(DeCrypta(session, archive), FileOutcome::Decrypted);
         ui.onPump = nullptr;
+        EXPECT_EQ(FlushGroup(session).kept, 1u);
         EXPECT_TRUE(done);
         EXPECT_EQ(
             LogWithoutTimes().back(),

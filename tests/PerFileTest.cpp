@@ -4,6 +4,7 @@
 
 #include "fileops/DecryptFile.h"
 #include "fileops/EncryptFile.h"
+#include "fileops/GroupCommit.h"
 #include "formats/tvk1/FileHeader.h"
 #include "formats/tvk1/KeyStream.h"
 #include "os/FileAttributes.h"
@@ -91,9 +92,13 @@ TEST_F(PerFile, DeleteSourceRemovesItOnlyAfterSuccess) {
     session.options.DeleteSource = true;
     const std::string src = MakeFile("doc.txt", PatternBytes(5000));
     ASSERT_EQ(Crypta(session, src), FileOutcome::Encrypted);
-    EXPECT_EQ(LogWithoutTimes()[1], src + " deleted as required");
+    // The source waits for its group's flush, then goes.
+    ExpectOnlyEntries({"doc.txt", "doc.tvk"});
+    EXPECT_EQ(FlushGroup(session).kept, 0u);
+    EXPECT_EQ(LogWithoutTimes().back(), src + " deleted as required");
     ExpectOnlyEntries({"doc.tvk"});
     ASSERT_EQ(DeCrypta(session, dir.file("doc.tvk")), FileOutcome::Decrypted);
+    EXPECT_EQ(FlushGroup(session).kept, 0u);
     ExpectOnlyEntries({"[Decrypted]doc.txt"});
     EXPECT_EQ(ReadBytes(dir.file("[Decrypted]doc.txt")), PatternBytes(5000));
 }
@@ -116,14 +121,14 @@ TEST_F(PerFile, AbortDuringThePayloadLeavesNoOutputAndKeepsTheSource) {
     session.AbortRequested = false;
     ui.onPump = nullptr;
     ASSERT_EQ(Crypta(session, src), FileOutcome::Encrypted);
+    FlushGroup(session);
     ASSERT_EQ(::rename(dir.file("big.tvk").c_str(), dir.file("kept.tvk").c_str()), 0);
     ui.log.clear();
     ui.onPump = [&](int) { session.AbortRequested = true; };
     ASSERT_EQ(DeCrypta(session, dir.file("kept.tvk")), FileOutcome::Aborted);
     const std::string out = dir.file("[Decrypted]big.bin");
-    EXPECT_EQ(LogWithoutTimes(),
-              (std::vector<std::string>{"Decrypting " + dir.file("kept.tvk"),
-                                        "T: Aborted Procedure"}));
+    EXPECT_EQ(LogWithoutTimes(), (std::vector<std::string>{"Decrypting " + dir.file("kept.tvk"),
+                                                           "T: Aborted Procedure"}));
     EXPECT_FALSE(NameTaken(out));
     ExpectOnlyEntries({"kept.tvk"});
 }

@@ -8,6 +8,7 @@
 #include "common/Module1.h"
 #include "fileops/FileSteps.h"
 #include "fileops/FormatOfFile.h"
+#include "fileops/GroupCommit.h"
 #include "fileops/OutputNames.h"
 #include "fileops/RunOutputs.h"
 #include "os/FileAttributes.h"
@@ -181,15 +182,8 @@ FileOutcome DeCrypta(Session& s, const std::string& NomeFile) {
     }
     AggiungiLog(s.ui, FileEntry(s.ui.now(), NomeFile + " Decrypted in " + OutputPath));
     if (s.options.DeleteSource) {
-        // Replaced or rewritten since it was opened: what is there now was not decrypted.
-        if (!StillTheFileRead(NomeFile, payload.identity())) {
-            LogBadInput(s, NomeFile,
-                        "changed while it was being decrypted and has not been deleted");
-            return FileOutcome::BadInput;
-        } else if (DeleteChecked(s.ui, NomeFile) != DeleteResult::Deleted) {
-            DeletionError(s, NomeFile);
-            return FileOutcome::Fatal;
-        }
+        DeleteSourceLater(s, NomeFile, payload.identity(), OutputPath,
+                          "changed while it was being decrypted and has not been deleted", false);
     }
     return FileOutcome::Decrypted;
 }

@@ -6,6 +6,7 @@
 #include "common/Module1.h"
 #include "fileops/FileSteps.h"
 #include "fileops/FormatOfFile.h"
+#include "fileops/GroupCommit.h"
 #include "fileops/OutputNames.h"
 #include "fileops/PlainSourceFile.h"
 #include "fileops/RunOutputs.h"
@@ -54,23 +55,6 @@ WriteResult WriteEncrypted(Session& s, FileFormat& format, const std::string& st
     return s.AbortRequested ? WriteResult::Aborted : WriteResult::Written;
 }
 
-enum class SourceDeletion { Deleted, Kept, Fatal };
-
-// Deletes the source once its archive is safely on disk.
-SourceDeletion DeleteSourceFile(Session& s, const SourceFile& source, const std::string& path) {
-    if (!StillTheFileRead(path, source.identity())) {
-        // Replaced or changed since it was read: the archive does not hold what is there now.
-        LogBadInput(s, path, "changed while it was being encrypted and has not been deleted");
-        return SourceDeletion::Kept;
-    }
-    if (DeleteChecked(s.ui, path) != DeleteResult::Deleted) {
-        DeletionError(s, path);
-        return SourceDeletion::Fatal;
-    }
-    AggiungiLog(s.ui, path + " deleted as required");
-    return SourceDeletion::Deleted;
-}
-
 }  // namespace
 
 FileOutcome Crypta(Session& s, const std::string& NomeFile) {
@@ -115,7 +99,6 @@ FileOutcome Crypta(Session& s, const std::string& NomeFile) {
     }
 
     const bool aborted = written == WriteResult::Aborted;
-    SourceDeletion deletion = SourceDeletion::Deleted;
     if (!aborted) {
         switch (CommitOutput(s, output, kProcedure)) {
             case CommitOutcome::Done:
@@ -127,10 +110,9 @@ FileOutcome Crypta(Session& s, const std::string& NomeFile) {
                 return FileOutcome::Fatal;
         }
         if (s.options.DeleteSource) {
-            deletion = DeleteSourceFile(s, source, NomeFile);
-            if (deletion == SourceDeletion::Fatal) {
-                return FileOutcome::Fatal;
-            }
+            DeleteSourceLater(s, NomeFile, source.identity(), OutputPath,
+                              "changed while it was being encrypted and has not been deleted",
+                              true);
         }
     }
     s.ui.viewEvent(ViewEvent::TimerOn);
@@ -140,8 +122,7 @@ FileOutcome Crypta(Session& s, const std::string& NomeFile) {
         return FileOutcome::Aborted;
     }
     AggiungiLog(s.ui, FileEntry(s.ui.now(), NomeFile + " Encrypted in " + OutputPath));
-    // The archive is good, but the source it was asked to remove is not the file it read.
-    return deletion == SourceDeletion::Kept ? FileOutcome::BadInput : FileOutcome::Encrypted;
+    return FileOutcome::Encrypted;
 }
 
 }  // namespace tarvok

@@ -72,10 +72,10 @@ std::string NoRoomFor(std::uint64_t outputBytes, const std::string& outputPath) 
 CommitOutcome CommitOutput(Session& s, SafeOutput& output, const char* procedure) {
     const auto replace =
         s.options.OverwriteExisting ? SafeOutput::Replace::Yes : SafeOutput::Replace::No;
-    const auto durable =
-        s.options.DeleteSource ? SafeOutput::Durable::Yes : SafeOutput::Durable::No;
+    // Not flushed here even when the source is to go: its group is flushed as one before any
+    // of the group's sources is deleted.
     int err = 0;
-    switch (output.commit(replace, durable, &err)) {
+    switch (output.commit(replace, SafeOutput::Durable::No, &err)) {
         case SafeOutput::CommitResult::Done:
             RememberOutput(s, output.finalPath());
             return CommitOutcome::Done;

@@ -53,7 +53,7 @@ std::string NoRoomFor(std::uint64_t outputBytes, const std::string& outputPath);
 
 enum class CommitOutcome { Done, Exists, Fatal };
 // Renames a complete output into place with the run's options: replacing an existing output
-// only with overwrite, flushed to disk first when the source is to be deleted. A failure is
+// only with overwrite. A failure is
 // reported through FatalError; a committed output is remembered as written by this run.
 CommitOutcome CommitOutput(Session& session, SafeOutput& output, const char* procedure);
 

@@ -8,6 +8,7 @@
 
 #include "common/FrontEnd.h"
 #include "common/Secret.h"
+#include "fileops/SourceDeletions.h"
 #include "formats/tvk1/KeyMaterial.h"
 #include "formats/tvk2/Tvk2Keys.h"
 #include "zip/ZipArchive.h"
@@ -55,6 +56,9 @@ public:
     RunCounters counters;
     // Set by the abort button and the close box; cleared on entering and leaving processing.
     std::atomic<bool> AbortRequested{false};
+
+    // Sources of committed outputs that wait for their group's flush before they are deleted.
+    SourceDeletions deletions;
 
     // Device and inode of every output written by the current run, so that no run replaces an
     // output it wrote itself when two items lead to the same output.

@@ -32,6 +32,11 @@ bool WriteAllAt(int fd, const std::uint8_t* data, std::size_t n, std::uint64_t o
 // before); errno in *err on failure.
 bool SetModifiedTime(int fd, std::int64_t ns, int* err);
 
+// Flushes everything written to the file system that holds folder ("" for the current one) to
+// disk, files and folders alike, with one call: 0, or the system's error code. Write-back errors
+// of any file written there since the last flush are reported (Linux 5.8 and later).
+int FlushFileSystemOf(const std::string& folder);
+
 // Tells the system the file at fd is read from start to end, so it reads further ahead.
 void AdviseSequential(int fd);
 

@@ -8,6 +8,7 @@
 #include "fileops/DecryptFile.h"
 #include "fileops/EncryptFile.h"
 #include "fileops/FileSteps.h"
+#include "fileops/GroupCommit.h"
 #include "fileops/OutputNames.h"
 #include "fileops/UpgradeFile.h"
 #include "formats/tvk2/Tvk2Names.h"
@@ -54,6 +55,7 @@ void ResetCounters(Session& s) {
     s.counters.inputPosition = 0;
     s.counters.inputOpen = false;
     s.writtenThisRun.clear();
+    s.deletions.take();
 }
 
 // A listed file that is gone or is no regular file any more: one line, and it leaves the list.
@@ -140,6 +142,13 @@ void Count(FileOutcome outcome, RunSummary& summary) {
     }
 }
 
+// Sources kept at a group's flush: their files, counted as done, did not end as asked.
+void Count(const GroupFlush& flush, RunSummary& summary) {
+    summary.succeeded -= std::min(summary.succeeded, flush.kept);
+    summary.failed += flush.kept;
+    summary.fatal = summary.fatal || flush.fatal;
+}
+
 using PerFile = FileOutcome (*)(Session&, const std::string&);
 
 // The processing loop: every item of the run's kind, in list order, leaves the list once handled,
@@ -162,6 +171,9 @@ void ProcessItems(Session& s, FileList& list, bool decrypting, PerFile perFile,
         s.ui.itemStarted(index++, count, path);
         s.counters.inputPosition = 0;
         Count(perFile(s, path), summary);
+        if (!summary.fatal) {
+            Count(FlushGroupIfDue(s), summary);
+        }
         if (summary.fatal) {
             return;
         }
@@ -230,6 +242,11 @@ RunSummary Run(Session& s, FileList& list, RunKind kind) {
     }
     StartProcessing(s, decrypting);
     ProcessItems(s, list, decrypting, PerFileOperation(kind), summary);
+    if (!summary.fatal) {
+        // The last group, however the run ended: an abort keeps only the sources of files
+        // whose outputs were never committed.
+        Count(FlushGroup(s), summary);
+    }
     if (!summary.fatal) {
         FinishProcessing(s);
     }

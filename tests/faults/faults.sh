@@ -117,7 +117,15 @@ strace_fault() { # inject-expression cause
 
 case "$CASE" in
 fsync_eio)
-    strace_fault "fsync,fdatasync:error=EIO" "Input/output error"
+    # The one flush of the group fails: no source goes, each says so, and each output stays
+    # complete beside it.
+    need_strace
+    make_file "plain.bin" 3000
+    cli strace -f -o /dev/null -e "inject=syncfs,fsync,fdatasync:error=EIO" "$CLI" encrypt --delete-source --password-file "$PW" "$D/plain.bin"
+    expect_failure "plain.bin" "has not been deleted: its output could not be flushed to disk (Input/output error)"
+    expect_intact plain.bin
+    decrypts_to "$D/plain.tvk" plain.bin || fail "plain.tvk does not hold plain.bin"
+    expect_no_leftovers "$D"
     ;;
 rename_exdev)
     strace_fault "rename,renameat,renameat2:error=EXDEV" "Invalid cross-device link"

@@ -1,0 +1,51 @@
+#pragma once
+
+// "Delete source" in groups. A source may go only once its output is on disk; flushing every
+// output on its own costs a disk flush per file, which dominates a run over many small files.
+// So committed outputs are only renamed into place, their sources wait here, and one flush per
+// file system makes a whole group durable before any of its sources is deleted.
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "os/FileIdentity.h"
+#include "os/LocalTime.h"
+
+namespace tarvok {
+
+// A group is flushed once it holds this many sources, this many of their bytes, or its first
+// source has waited this long, whichever comes first, and at the end of every run.
+inline constexpr std::size_t kGroupFiles = 256;
+inline constexpr std::uint64_t kGroupBytes = std::uint64_t{1} << 30;
+inline constexpr std::chrono::seconds kGroupAge{2};
+
+// A source whose output has been renamed into place but not yet flushed.
+struct PendingDeletion {
+    std::string source;
+    FileIdentity sourceRead;  // the source as it was read: anything else there now is kept
+    std::string output;
+    FileIdentity outputWritten;  // the output as committed: if it has gone, the source stays
+    // The words after the source's path when it changed since it was read.
+    std::string changedProblem;
+    bool logDeleted = false;  // "... deleted as required" once it is gone
+};
+
+class SourceDeletions {
+public:
+    void add(PendingDeletion pending, WallClock::time_point now);
+    bool due(WallClock::time_point now) const;
+    bool empty() const { return pending_.empty(); }
+    // The group, emptied here.
+    std::vector<PendingDeletion> take();
+
+private:
+    std::vector<PendingDeletion> pending_;
+    std::uint64_t bytes_ = 0;
+    std::optional<WallClock::time_point> firstAdded_;
+};
+
+}  // namespace tarvok
