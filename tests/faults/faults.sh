@@ -257,15 +257,16 @@ stop_at_every_step() { # signal reset check syscalls args...
 }
 
 # The files of a run over several sources: a.bin (many chunks in either format), b.bin (empty)
-# and c.bin (40 KiB), with their archives in the case's format; all in $REF.
+# and c.bin (40 KiB), with their archives in the given format (the case's by default); all in
+# $REF.
 RUN_NAMES="a b c"
-make_run_files() {
+make_run_files() { # [format]
     make_file a.bin 2500
     make_file b.bin 0
     make_file c.bin 40
     local n
     for n in $RUN_NAMES; do
-        seal "$FORMAT" "$n.bin"
+        seal "${1:-$FORMAT}" "$n.bin"
     done
 }
 
