@@ -179,13 +179,13 @@ trace_run() { # args...
 }
 
 # The points of the traced run to stop at, "syscall k" a line: every call of each syscall
-# when there are few, else about 12 spread over the run and its end.
+# when there are few, else about $SPREAD (12 unless set) spread over the run and its end.
 step_points() { # syscalls...
-    local sc calls step k
+    local sc calls step k spread=${SPREAD:-12}
     for sc in "$@"; do
         calls=$(grep -cE "^[0-9]+ +$sc\(" "$W/trace")
         [ "$calls" -gt 0 ] || continue
-        step=$((calls > 12 ? calls / 12 : 1))
+        step=$((calls > spread ? calls / spread : 1))
         for k in $(seq 1 "$step" "$calls") "$calls"; do echo "$sc $k"; done
     done
 }
@@ -517,6 +517,8 @@ interrupt)
     }
     kept_encrypting() { without_leftovers encrypted_or_kept "$1"; }
     kept_decrypting() { without_leftovers decrypted_or_kept "$1"; }
+    # The three signals share one handler: fewer writes each than kill9 stops at.
+    SPREAD=6
     for signal in INT TERM HUP; do
         RUNS=0 STOPS=0 DERIVATION_STOPS=0
         stop_at_every_step "$signal" sources_in_place kept_encrypting write \
@@ -524,7 +526,7 @@ interrupt)
         stop_at_every_step "$signal" archives_in_place kept_decrypting write \
             decrypt --delete-source --password-file "$PW" $(run_files tvk)
         echo "interrupt: SIG$signal: $RUNS runs, $STOPS stopped ($DERIVATION_STOPS in a key derivation)"
-        [ "$STOPS" -gt 10 ] || fail "only $STOPS runs were stopped by SIG$signal"
+        [ "$STOPS" -gt 5 ] || fail "only $STOPS runs were stopped by SIG$signal"
         [ "$FORMAT" = 1 ] || [ "$DERIVATION_STOPS" -ge 8 ] ||
             fail "only $DERIVATION_STOPS runs were stopped by SIG$signal in a key derivation, wanted 8"
     done
