@@ -3,7 +3,8 @@
 # Each case provokes one machine fault or hostile input and checks what must hold every time:
 # a non-zero exit, a message naming the file and the cause, no partial output, no temporary
 # file, and every source intact unless its output is complete and correct. A case whose tool
-# (unshare, mount, strace, python3) is missing exits 77, which ctest reports as skipped.
+# (unshare, mount, strace, setarch, python3) is missing exits 77, which ctest reports as
+# skipped.
 # CASE.tvk2 runs the same case on Tarvok 2: files are encrypted with --format 2 and the
 # archives to decrypt are Tarvok 2 files; otherwise the 1.0 format is used.
 set -u
