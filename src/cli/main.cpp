@@ -141,6 +141,11 @@ int RunBatch(const Args& args) {
 
     TerminalFrontEnd ui(args.quiet, IsTerminal(kStandardError));
     Session session(ui);
+#ifdef TARVOK_TEST_KDF_COST
+    // Only the fault tests' copy of this program is built so: they run it hundreds of times. The
+    // least cost a reader accepts, and the smallest chunks, so that small files span chunks.
+    session.tvk2Written = {{tvk2::kMinIterations, tvk2::kMinMemoryKiB}, tvk2::kMinChunkExponent};
+#endif
     InstallInterruptHandlers(&session.AbortRequested);
 
     bool notAll = false;

@@ -1,19 +1,26 @@
 #!/usr/bin/env bash
-# Fault injection against the real tarvok-cli: faults.sh CLI CASE
+# Fault injection against the real tarvok-cli: faults.sh CLI CASE[.tvk2]
 # Each case provokes one machine fault or hostile input and checks what must hold every time:
 # a non-zero exit, a message naming the file and the cause, no partial output, no temporary
 # file, and every source intact unless its output is complete and correct. A case whose tool
-# (unshare, mount, strace, python3) is missing exits 77, which ctest reports as skipped.
+# (unshare, mount, strace, setarch, python3) is missing exits 77, which ctest reports as
+# skipped.
+# CASE.tvk2 runs the same case on Tarvok 2: files are encrypted with --format 2 and the
+# archives to decrypt are Tarvok 2 files; otherwise the 1.0 format is used.
 set -u
 # LeakSanitizer cannot run under ptrace; the other tests look for leaks.
 export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
 CLI=$(realpath "$1")
 CASE=$2
+FORMAT=1
+[ "${CASE%.tvk2}" = "$CASE" ] || FORMAT=2
 FAILS=0
 W=$(mktemp -d /tmp/tarvok-faults.XXXXXX)
 trap 'chattr -R -i "$W" 2>/dev/null; rm -rf "$W"' EXIT
 PW=$W/password
 echo secret >"$PW"
+WRONG_PW=$W/wrong-password
+echo secrets >"$WRONG_PW"
 D=$W/work      # where the files under test live
 REF=$W/ref     # pristine copies to compare against
 mkdir -p "$D" "$REF"
@@ -40,11 +47,42 @@ make_file() { # name size-in-KiB
     cp "$D/$1" "$REF/$1"
 }
 
-make_archive() { # name size-in-KiB: leaves name.tvk in $D and the plain copy in $REF
+# The arguments that start an encryption in the case's format.
+ENCRYPT=(encrypt --format "$FORMAT")
+
+# Whether a file is an archive of the given format, by its first bytes.
+is_format() { # file format
+    local magic
+    magic=$(head -c 8 "$1" | od -An -tx1 | tr -d ' \n')
+    case "$2" in
+    1) [ "${magic:0:8}" = 504b0304 ] ;;
+    2) [ "$magic" = 8954564b0d0a1a0a ] ;;
+    *) return 1 ;;
+    esac
+}
+
+# Encrypts $D/name.bin in the given format into $D/name.tvk and copies it to $REF.
+seal() { # format name.bin
+    local archive=$D/${2%.*}.tvk
+    "$CLI" encrypt -q --format "$1" --password-file "$PW" "$D/$2" >/dev/null 2>&1 &&
+        is_format "$archive" "$1" || fail "cannot prepare $2 in format $1"
+    cp "$archive" "$REF/"
+}
+
+# A new file's archive: leaves name.tvk in $D and the plain copy in $REF, in format 1 or 2
+# (make_archive: in the case's format).
+make_archive1() { # name.bin size-in-KiB
     make_file "$1" "$2"
-    "$CLI" encrypt -q --password-file "$PW" "$D/$1" >/dev/null 2>&1 || fail "cannot prepare $1"
+    seal 1 "$1"
     rm -f "$D/$1"
-    cp "$D/${1%????}.tvk" "$REF/${1%????}.tvk"
+}
+make_archive2() { # name.bin size-in-KiB
+    make_file "$1" "$2"
+    seal 2 "$1"
+    rm -f "$D/$1"
+}
+make_archive() { # name.bin size-in-KiB
+    "make_archive$FORMAT" "$@"
 }
 
 expect_failure() { # file-name cause
@@ -97,12 +135,211 @@ need_namespace() {
         skip "cannot mount in a private mount namespace (needs root and unshare -m)"
 }
 
+# Runs a command with a 1 MiB tmpfs on $W/dest that lives only in a private mount namespace,
+# so the outcome is recorded from inside it: RC, $W/out, $W/err, and in $W/listing what the
+# tmpfs holds afterwards.
+on_small_disk() { # command...
+    mkdir -p "$W/dest"
+    rm -f "$W/rc"
+    unshare -m bash -c '
+        mount -t tmpfs -o size=1m tmpfs "$1" || exit
+        timeout 120 "${@:3}" >"$2/out" 2>"$2/err"
+        echo $? >"$2/rc"
+        ls -A "$1" >"$2/listing"' _ "$W/dest" "$W" "$@"
+    [ -f "$W/rc" ] || skip "cannot mount a tmpfs"
+    RC=$(cat "$W/rc")
+}
+
+expect_nothing_on_disk() { # source cause: after on_small_disk
+    expect_failure "$1" "$2"
+    [ ! -s "$W/listing" ] || fail "the full disk holds [$(cat "$W/listing")] after $1"
+    expect_intact "$1"
+}
+
+# --- Runs stopped at every step (kill9, interrupt). A stopped run starts from files put in
+# place by a reset function and is judged by a check function given the point it stopped at.
+
+# The syscalls a run is stopped at: those that write, flush, rename, delete or open.
+STEP_CALLS="write fsync rename renameat2 unlink unlinkat openat close ftruncate"
+
+# strace stops a run at the k-th call of a syscall, so the runs that count calls must make
+# the same calls each time. With address space layout randomisation the sanitizers' own
+# mappings vary (now and then one mmap more), which moves a key derivation's mmap; these runs
+# are made without it.
+SAME_LAYOUT=(setarch -R)
+
+need_same_layout() {
+    "${SAME_LAYOUT[@]}" true 2>/dev/null || skip "setarch cannot turn address randomisation off"
+}
+
+# Runs tarvok-cli once under strace; $W/trace records the calls a run can be stopped at.
+trace_run() { # args...
+    "${SAME_LAYOUT[@]}" strace -f -o "$W/trace" \
+        -e trace=write,fsync,fdatasync,rename,renameat,renameat2,unlink,unlinkat,openat,close,ftruncate,mmap,munmap \
+        "$CLI" "$@" >/dev/null 2>&1
+}
+
+# The points of the traced run to stop at, "syscall k" a line: every call of each syscall
+# when there are few, else about $SPREAD (12 unless set) spread over the run and its end.
+step_points() { # syscalls...
+    local sc calls step k spread=${SPREAD:-12}
+    for sc in "$@"; do
+        calls=$(grep -cE "^[0-9]+ +$sc\(" "$W/trace")
+        [ "$calls" -gt 0 ] || continue
+        step=$((calls > spread ? calls / spread : 1))
+        for k in $(seq 1 "$step" "$calls") "$calls"; do echo "$sc $k"; done
+    done
+}
+
+# The start and the end of each Tarvok 2 key derivation in the traced run: the mmap of its
+# memory (libsodium asks for it populated; nothing else in the run does) and the munmap that
+# frees it. strace counts calls per thread, and derivations run on the main one.
+derivation_points() {
+    awk -v main="$(head -n 1 "$W/trace" | cut -d' ' -f1)" '
+        $1 != main { next }
+        $2 ~ /^mmap\(/ { ++mmaps; if (/MAP_POPULATE/) { print "mmap " mmaps; memory[$NF] = 1 } }
+        $2 ~ /^munmap\(/ { ++munmaps; split($2, f, /[(,]/); if (f[2] in memory) print "munmap " munmaps }
+    ' "$W/trace"
+}
+
+# Whether the run traced in $W/stopped got the signal at a key derivation's mmap or munmap:
+# the last of them before the signal's delivery (or the kill) is the derivation's.
+stopped_in_derivation() { # signal
+    awk -v signal="SIG$1" '
+        / mmap\(.*MAP_POPULATE.*= 0x/ { memory[$NF] = 1 }
+        / (mmap|munmap)\(/ { last = $0 }
+        index($0, "--- " signal " ") || index($0, "killed by " signal) {
+            split(last, f, /[(,]/)
+            found = last ~ /MAP_POPULATE/ || (last ~ / munmap\(/ && (f[2] in memory))
+            exit
+        }
+        END { exit !found }' "$W/stopped"
+}
+
+# Stops tarvok-cli ARGS with the signal at every point of a run without faults: step_points
+# of the syscalls, and derivation_points. Before each run reset puts the files in place; after
+# it check judges them. A run the signal reached must end with status 128 + its number.
+# Sets RUNS, STOPS (runs the signal reached) and DERIVATION_STOPS.
+stop_at_every_step() { # signal reset check syscalls args...
+    local signal=$1 reset=$2 check=$3 calls=$4 point sc k status traced
+    local wanted=$((128 + $(kill -l "$signal")))
+    shift 4
+    "$reset"
+    trace_run "$@" || fail "the run without faults failed: $*"
+    "$check" "$1 without a stop"
+    local -a points
+    mapfile -t points < <(step_points $calls; derivation_points)
+    RUNS=${RUNS:-0} STOPS=${STOPS:-0} DERIVATION_STOPS=${DERIVATION_STOPS:-0}
+    for point in "${points[@]}"; do
+        read -r sc k <<<"$point"
+        # Where the stop landed is looked up only for a derivation's calls.
+        traced=$sc
+        case "$sc" in mmap | munmap) traced=mmap,munmap ;; esac
+        "$reset"
+        timeout 120 "${SAME_LAYOUT[@]}" strace -f -o "$W/stopped" -e trace="$traced" \
+            -e "inject=$sc:signal=$signal:when=$k" \
+            "$CLI" "$@" >"$W/out" 2>"$W/err"
+        status=$?
+        RUNS=$((RUNS + 1))
+        if [ "$status" = "$wanted" ]; then
+            STOPS=$((STOPS + 1))
+        elif [ "$status" != 0 ]; then
+            fail "$1 stopped by SIG$signal at $sc #$k: exit status $status, wanted $wanted"
+        fi
+        if [ "$sc" = mmap ] || [ "$sc" = munmap ]; then
+            if [ "$status" = "$wanted" ] && stopped_in_derivation "$signal"; then
+                DERIVATION_STOPS=$((DERIVATION_STOPS + 1))
+            else
+                fail "$1 stopped by SIG$signal at $sc #$k: not in a key derivation"
+            fi
+        fi
+        "$check" "$1 stopped by SIG$signal at $sc #$k"
+    done
+}
+
+# The files of a run over several sources: a.bin (many chunks in either format), b.bin (empty)
+# and c.bin (40 KiB), with their archives in the given format (the case's by default); all in
+# $REF.
+RUN_NAMES="a b c"
+make_run_files() { # [format]
+    make_file a.bin 2500
+    make_file b.bin 0
+    make_file c.bin 40
+    local n
+    for n in $RUN_NAMES; do
+        seal "${1:-$FORMAT}" "$n.bin"
+    done
+}
+
+run_files() { # extension: the run's files in $D
+    local n
+    for n in $RUN_NAMES; do echo "$D/$n.$1"; done
+}
+
+sources_in_place() {
+    rm -rf "$D"; mkdir -p "$D"
+    local n
+    for n in $RUN_NAMES; do cp "$REF/$n.bin" "$D/"; done
+}
+
+archives_in_place() {
+    rm -rf "$D"; mkdir -p "$D"
+    local n
+    for n in $RUN_NAMES; do cp "$REF/$n.tvk" "$D/"; done
+}
+
+# After an encryption run: each source intact, or its archive complete and correct in the
+# case's format; nothing else but temporaries.
+encrypted_or_kept() { # point
+    local n kept
+    for n in $RUN_NAMES; do
+        kept=0
+        if [ -e "$D/$n.bin" ]; then
+            cmp -s "$D/$n.bin" "$REF/$n.bin" || fail "$1: $n.bin damaged"
+            kept=1
+        fi
+        if [ -e "$D/$n.tvk" ]; then
+            is_format "$D/$n.tvk" "$FORMAT" && decrypts_to "$D/$n.tvk" "$n.bin" ||
+                fail "$1: $n.tvk incomplete or wrong"
+            kept=1
+        fi
+        [ "$kept" = 1 ] || fail "$1: $n lost"
+    done
+    only_run_files "$1" '[abc]\.(bin|tvk)'
+}
+
+# After a decryption run: each archive intact, or its output complete and correct; nothing
+# else but temporaries.
+decrypted_or_kept() { # point
+    local n kept
+    for n in $RUN_NAMES; do
+        kept=0
+        if [ -e "$D/$n.tvk" ]; then
+            cmp -s "$D/$n.tvk" "$REF/$n.tvk" || fail "$1: $n.tvk damaged"
+            kept=1
+        fi
+        if [ -e "$D/[Decrypted]$n.bin" ]; then
+            cmp -s "$D/[Decrypted]$n.bin" "$REF/$n.bin" ||
+                fail "$1: [Decrypted]$n.bin incomplete or wrong"
+            kept=1
+        fi
+        [ "$kept" = 1 ] || fail "$1: $n lost"
+    done
+    only_run_files "$1" '(\[Decrypted\][abc]\.bin|[abc]\.tvk)'
+}
+
+only_run_files() { # point pattern
+    local other
+    other=$(ls -A "$D" | grep -vE "^$2\$|^\.tarvok-")
+    [ -z "$other" ] || fail "$1: unexpected entries $other"
+}
+
 # The same fault once while encrypting and once while decrypting, with --delete-source, so a
 # source deleted too early would show.
 strace_fault() { # inject-expression cause
     need_strace
     make_file "plain.bin" 3000
-    cli strace -f -o /dev/null -e "inject=$1" "$CLI" encrypt --delete-source --password-file "$PW" "$D/plain.bin"
+    cli strace -f -o /dev/null -e "inject=$1" "$CLI" "${ENCRYPT[@]}" --delete-source --password-file "$PW" "$D/plain.bin"
     expect_failure "plain.bin" "$2"
     expect_intact plain.bin
     expect_only "$D" plain.bin
@@ -115,7 +352,11 @@ strace_fault() { # inject-expression cause
     expect_only "$D" sealed.tvk
 }
 
-case "$CASE" in
+# How long each read of a source is held where a case needs time to act mid-file: the 1.0
+# format reads 1 MiB at a time, Tarvok 2 (from the fault tests' tarvok-cli) a 64 KiB chunk.
+READ_DELAY_US=$([ "$FORMAT" = 1 ] && echo 400000 || echo 25000)
+
+case "${CASE%.tvk2}" in
 fsync_eio)
     # The one flush of the group fails: no source goes, each says so, and each output stays
     # complete beside it.
@@ -135,28 +376,24 @@ rename_eacces)
     ;;
 
 disk_full)
+    # Encrypting fills the disk while writing. Decrypting knows the output's size up front and
+    # refuses it before writing; when the free space cannot be known (statfs fails) it fills
+    # the disk while writing, on the write-behind thread for the larger file.
     need_namespace
-    make_file "big.bin" 4000
-    make_archive "sealed.bin" 4000
-    mkdir -p "$W/dest"
-    # The tmpfs lives only in the namespace: the outcome is recorded from inside it.
-    # Decrypting knows the output's size up front and refuses it before writing.
-    for job in "encrypt big.bin No space left on device" \
-        "decrypt sealed.tvk needs 4096000 bytes but the destination has only"; do
-        set -- $job
-        cause="${*:3}"
-        unshare -m bash -c '
-            mount -t tmpfs -o size=1m tmpfs "$1" || exit 99
-            timeout 120 "$2" "$3" --delete-source --password-file "$4" --dest "$1" "$5" >"$6/out" 2>"$6/err"
-            echo $? >"$6/rc"
-            ls -A "$1" >"$6/listing"' _ "$W/dest" "$CLI" "$1" "$PW" "$D/$2" "$W"
-        RC=$(cat "$W/rc")
-        [ "$RC" != 99 ] || skip "cannot mount a tmpfs"
-        expect_failure "$2" "$cause"
-        [ ! -s "$W/listing" ] || fail "the full disk holds [$(cat "$W/listing")] after $1"
-        expect_intact "$2"
+    need_strace
+    make_file big.bin 4000
+    make_archive sealed.bin 4000
+    make_archive large.bin 5000
+    on_small_disk "$CLI" "${ENCRYPT[@]}" --delete-source --password-file "$PW" --dest "$W/dest" "$D/big.bin"
+    expect_nothing_on_disk big.bin "No space left on device"
+    on_small_disk "$CLI" decrypt --delete-source --password-file "$PW" --dest "$W/dest" "$D/sealed.tvk"
+    expect_nothing_on_disk sealed.tvk "needs 4096000 bytes but the destination has only"
+    for name in sealed large; do
+        on_small_disk strace -f -o /dev/null -e inject=statfs,fstatfs:error=EIO \
+            "$CLI" decrypt --delete-source --password-file "$PW" --dest "$W/dest" "$D/$name.tvk"
+        expect_nothing_on_disk $name.tvk "No space left on device"
     done
-    expect_only "$D" big.bin sealed.tvk
+    expect_only "$D" big.bin sealed.tvk large.tvk
     ;;
 
 readonly_output)
@@ -164,16 +401,16 @@ readonly_output)
     make_file "plain.bin" 100
     make_archive "sealed.bin" 100
     mkdir -p "$W/dest"
-    for job in "encrypt plain.bin" "decrypt sealed.tvk"; do
+    for job in "plain.bin ${ENCRYPT[*]}" "sealed.tvk decrypt"; do
         set -- $job
         unshare -m bash -c '
             mount --bind "$1" "$1" && mount -o remount,bind,ro "$1" || exit 99
-            timeout 120 "$2" "$3" --delete-source --password-file "$4" --dest "$1" "$5" >"$6/out" 2>"$6/err"
-            echo $? >"$6/rc"' _ "$W/dest" "$CLI" "$1" "$PW" "$D/$2" "$W"
+            timeout 120 "$2" "${@:6}" --delete-source --password-file "$3" --dest "$1" "$4" >"$5/out" 2>"$5/err"
+            echo $? >"$5/rc"' _ "$W/dest" "$CLI" "$PW" "$D/$1" "$W" "${@:2}"
         RC=$(cat "$W/rc")
         [ "$RC" != 99 ] || skip "cannot make a read-only bind mount"
-        expect_failure "$2" "Read-only file system"
-        expect_intact "$2"
+        expect_failure "$1" "Read-only file system"
+        expect_intact "$1"
     done
     expect_only "$W/dest"
     expect_only "$D" plain.bin sealed.tvk
@@ -183,24 +420,28 @@ unreadable_source)
     need_strace
     make_file "plain.bin" 3000
     for fault in "read,pread64,readv,preadv:error=EIO" "openat:error=EACCES"; do
-        cli strace -f -o /dev/null -P "$D/plain.bin" -e "inject=$fault" "$CLI" encrypt --delete-source --password-file "$PW" "$D/plain.bin"
+        cli strace -f -o /dev/null -P "$D/plain.bin" -e "inject=$fault" "$CLI" "${ENCRYPT[@]}" --delete-source --password-file "$PW" "$D/plain.bin"
         expect_failure "plain.bin" "cannot be read"
         expect_intact plain.bin
         expect_only "$D" plain.bin
     done
+    # The archive fails from its k-th read on: the format test, the header, the first chunk
+    # (which holds the name), a later one.
     make_archive "sealed.bin" 3000
-    cli strace -f -o /dev/null -P "$D/sealed.tvk" -e "inject=read,pread64,readv,preadv:error=EIO" "$CLI" decrypt --delete-source --password-file "$PW" "$D/sealed.tvk"
-    expect_failure "sealed.tvk" "Input/output error"
-    expect_intact sealed.tvk
-    expect_only "$D" plain.bin sealed.tvk
+    for k in 1 2 3 4; do
+        cli strace -f -o /dev/null -P "$D/sealed.tvk" -e "inject=read,pread64,readv,preadv:error=EIO:when=$k+" "$CLI" decrypt --delete-source --password-file "$PW" "$D/sealed.tvk"
+        expect_failure "sealed.tvk" "Input/output error"
+        expect_intact sealed.tvk
+        expect_only "$D" plain.bin sealed.tvk
+    done
     ;;
 
 source_changes)
     # Each read of the source is slowed so that another process acts in the middle of the run.
     need_strace
     slow_encrypt() { # name action
-        strace -f -o /dev/null -P "$D/$1" -e inject=read:delay_enter=400000 \
-            "$CLI" encrypt --delete-source --password-file "$PW" "$D/$1" >"$W/out" 2>"$W/err" &
+        strace -f -o /dev/null -P "$D/$1" -e inject=read:delay_enter=$READ_DELAY_US \
+            "$CLI" "${ENCRYPT[@]}" --delete-source --password-file "$PW" "$D/$1" >"$W/out" 2>"$W/err" &
         local pid=$!
         sleep 1
         eval "$2"
@@ -238,8 +479,8 @@ source_replaced_status)
     # exit status must say so, as it does for every other failure.
     need_strace
     make_file "relinked.bin" 3000
-    strace -f -o /dev/null -P "$D/relinked.bin" -e inject=read:delay_enter=400000 \
-        "$CLI" encrypt --delete-source --password-file "$PW" "$D/relinked.bin" >"$W/out" 2>"$W/err" &
+    strace -f -o /dev/null -P "$D/relinked.bin" -e inject=read:delay_enter=$READ_DELAY_US \
+        "$CLI" "${ENCRYPT[@]}" --delete-source --password-file "$PW" "$D/relinked.bin" >"$W/out" 2>"$W/err" &
     sleep 0.5
     mv "$D/relinked.bin" "$W/moved.bin"
     cp "$W/moved.bin" "$D/relinked.bin"
@@ -252,77 +493,92 @@ source_replaced_status)
 
 kill9)
     # Kills the run at the k-th call of each syscall that writes, flushes, renames, deletes or
-    # opens, for many k, while encrypting and while decrypting with --delete-source. After
-    # every kill each file must be there as its intact source or as a complete, correct output.
-    # (A kill leaves its hidden .tarvok-* temporary file: nothing can remove it then.)
+    # opens, for many k, and at the start and the end of each key derivation, while encrypting
+    # and while decrypting with --delete-source. After every kill each file must be there as
+    # its intact source or as a complete, correct output. (A kill leaves its hidden .tarvok-*
+    # temporary file: nothing can remove it then.)
     need_strace
-    names="a b c"
-    make_file a.bin 2500; make_file b.bin 0; make_file c.bin 40
-    for n in $names; do
-        "$CLI" encrypt -q --password-file "$PW" "$D/$n.bin" >/dev/null 2>&1 || fail "cannot prepare $n"
-        mv "$D/$n.tvk" "$REF/$n.tvk"
-    done
-    kills=0; runs=0
-    reset() { # direction
-        rm -rf "$D"; mkdir -p "$D"
-        for n in $names; do
-            if [ "$1" = encrypt ]; then cp "$REF/$n.bin" "$D/"; else cp "$REF/$n.tvk" "$D/"; fi
-        done
-    }
-    targets() { # direction
-        for n in $names; do
-            if [ "$1" = encrypt ]; then echo "$D/$n.bin"; else echo "$D/$n.tvk"; fi
-        done
-    }
-    survived() { # direction point
-        local n kept
-        for n in $names; do
-            kept=0
-            if [ -e "$D/$n.bin" ]; then
-                cmp -s "$D/$n.bin" "$REF/$n.bin" || fail "$2: $n.bin damaged"; kept=1
-            fi
-            if [ -e "$D/$n.tvk" ]; then
-                if [ "$1" = decrypt ]; then
-                    cmp -s "$D/$n.tvk" "$REF/$n.tvk" || fail "$2: $n.tvk damaged"
-                else
-                    decrypts_to "$D/$n.tvk" "$n.bin" || fail "$2: $n.tvk incomplete or wrong"
-                fi
-                kept=1
-            fi
-            if [ -e "$D/[Decrypted]$n.bin" ]; then
-                cmp -s "$D/[Decrypted]$n.bin" "$REF/$n.bin" || fail "$2: [Decrypted]$n.bin incomplete or wrong"
-                kept=1
-            fi
-            [ "$kept" = 1 ] || fail "$2: $n lost"
-        done
-        local other
-        other=$(ls -A "$D" | grep -vE '^(\[Decrypted\])?[abc]\.(bin|tvk)$|^\.tarvok-')
-        [ -z "$other" ] || fail "$2: unexpected entries $other"
-    }
-    for dir in encrypt decrypt; do
-        reset "$dir"
-        strace -f -o "$W/trace" -e trace=write,fsync,fdatasync,rename,renameat,renameat2,unlink,unlinkat,openat,close,ftruncate \
-            "$CLI" "$dir" --delete-source --password-file "$PW" $(targets "$dir") >/dev/null 2>&1 ||
-            fail "the $dir run without faults failed"
-        survived "$dir" "$dir without a kill"
-        for sc in write fsync rename renameat2 unlink unlinkat openat close ftruncate; do
-            calls=$(grep -cE "^[0-9]+ +$sc\(" "$W/trace")
-            [ "$calls" -gt 0 ] || continue
-            # Every call when there are few, else about 12 spread over the run and its end.
-            step=$(( calls > 12 ? calls / 12 : 1 ))
-            for k in $(seq 1 "$step" "$calls") "$calls"; do
-                reset "$dir"
-                (timeout 120 strace -f -o /dev/null -e "inject=$sc:signal=KILL:when=$k" \
-                    "$CLI" "$dir" --delete-source --password-file "$PW" $(targets "$dir")) >/dev/null 2>&1
-                [ $? -eq 137 ] && kills=$((kills + 1))
-                runs=$((runs + 1))
-                survived "$dir" "$dir killed at $sc #$k"
-            done
-        done
-    done
-    echo "kill9: $runs runs, $kills killed by SIGKILL, nothing lost: $([ "$FAILS" = 0 ] && echo yes || echo NO)"
-    [ "$kills" -gt 10 ] || fail "only $kills runs were killed: the injection did not reach the run"
+    need_same_layout
+    make_run_files
+    stop_at_every_step KILL sources_in_place encrypted_or_kept "$STEP_CALLS" \
+        "${ENCRYPT[@]}" --delete-source --password-file "$PW" $(run_files bin)
+    stop_at_every_step KILL archives_in_place decrypted_or_kept "$STEP_CALLS" \
+        decrypt --delete-source --password-file "$PW" $(run_files tvk)
+    echo "kill9: $RUNS runs, $STOPS killed by SIGKILL ($DERIVATION_STOPS in a key derivation)," \
+        "nothing lost: $([ "$FAILS" = 0 ] && echo yes || echo NO)"
+    [ "$STOPS" -gt 10 ] || fail "only $STOPS runs were killed: the injection did not reach the run"
+    [ "$FORMAT" = 1 ] || [ "$DERIVATION_STOPS" -ge 8 ] ||
+        fail "only $DERIVATION_STOPS runs were killed in a key derivation, wanted 8"
     rm -rf "$D"; mkdir -p "$D"
+    ;;
+
+interrupt)
+    # SIGINT, SIGTERM or SIGHUP at writes spread over the run (log lines and outputs) and at
+    # the start and the end of each key derivation, while encrypting and while decrypting with
+    # --delete-source: status 128 + the signal's number, no temporary file or partial output
+    # left, and the file in hand kept.
+    need_strace
+    need_same_layout
+    make_run_files
+    without_leftovers() { # check point
+        "$1" "$2"
+        expect_no_leftovers "$D"
+    }
+    kept_encrypting() { without_leftovers encrypted_or_kept "$1"; }
+    kept_decrypting() { without_leftovers decrypted_or_kept "$1"; }
+    # The three signals share one handler: fewer writes each than kill9 stops at.
+    SPREAD=6
+    for signal in INT TERM HUP; do
+        RUNS=0 STOPS=0 DERIVATION_STOPS=0
+        stop_at_every_step "$signal" sources_in_place kept_encrypting write \
+            "${ENCRYPT[@]}" --delete-source --password-file "$PW" $(run_files bin)
+        stop_at_every_step "$signal" archives_in_place kept_decrypting write \
+            decrypt --delete-source --password-file "$PW" $(run_files tvk)
+        echo "interrupt: SIG$signal: $RUNS runs, $STOPS stopped ($DERIVATION_STOPS in a key derivation)"
+        [ "$STOPS" -gt 5 ] || fail "only $STOPS runs were stopped by SIG$signal"
+        [ "$FORMAT" = 1 ] || [ "$DERIVATION_STOPS" -ge 8 ] ||
+            fail "only $DERIVATION_STOPS runs were stopped by SIG$signal in a key derivation, wanted 8"
+    done
+    rm -rf "$D"; mkdir -p "$D"
+    ;;
+
+kdf_memory)
+    # The system refuses the Tarvok 2 key derivation its memory: the file fails with a message
+    # that says so, its source stays (even with --delete-source) and nothing is written. The
+    # derivation's mmap is found in a run without faults with the same arguments.
+    need_strace
+    need_same_layout
+    make_file plain.bin 300
+    make_archive sealed.bin 300
+    mkdir -p "$W/dest"
+    for job in "plain.bin ${ENCRYPT[*]}" "sealed.tvk decrypt"; do
+        set -- $job
+        trace_run "${@:2}" --delete-source --password-file "$PW" --dest "$W/dest" "$D/$1" ||
+            fail "the run without faults failed: $job"
+        rm -f "$W/dest"/*
+        cp "$REF/$1" "$D/"
+        read -r _ k < <(derivation_points)
+        [ -n "$k" ] || { fail "no key derivation in the run: $job"; continue; }
+        cli "${SAME_LAYOUT[@]}" strace -f -o /dev/null -e "inject=mmap:error=ENOMEM:when=$k" \
+            "$CLI" "${@:2}" --delete-source --password-file "$PW" --dest "$W/dest" "$D/$1"
+        expect_failure "$1" "not enough memory for the key derivation"
+        expect_intact "$1"
+    done
+    expect_only "$W/dest"
+    expect_only "$D" plain.bin sealed.tvk
+    ;;
+
+wrong_password)
+    # A wrong password writes nothing: an existing output stays as it is even with --overwrite,
+    # and the archive stays with --delete-source.
+    make_archive sealed.bin 300
+    echo "an earlier output" >"$D/[Decrypted]sealed.bin"
+    cp "$D/[Decrypted]sealed.bin" "$REF/"
+    cli "$CLI" decrypt --overwrite --delete-source --password-file "$WRONG_PW" "$D/sealed.tvk"
+    expect_failure sealed.tvk "Wrong Password"
+    expect_intact sealed.tvk
+    expect_intact "[Decrypted]sealed.bin"
+    expect_only "$D" sealed.tvk "[Decrypted]sealed.bin"
     ;;
 
 special_files)
@@ -330,7 +586,7 @@ special_files)
     mkdir "$D/folder"
     ln -s "$D/folder" "$D/folder-link.bin"
     ln -s "$D/folder" "$D/folder-link.tvk"
-    cli "$CLI" encrypt --delete-source --password-file "$PW" "$D/pipe.bin" /dev/zero "$D/folder-link.bin"
+    cli "$CLI" "${ENCRYPT[@]}" --delete-source --password-file "$PW" "$D/pipe.bin" /dev/zero "$D/folder-link.bin"
     expect_failure "pipe.bin" "not a regular file"
     expect_failure "/dev/zero" "not a regular file"
     expect_failure "folder-link.bin" "a folder"
@@ -349,15 +605,16 @@ hangup)
     command -v python3 >/dev/null || skip "python3 is not installed"
     truncate -s 300M "$D/big.bin"
     cp --sparse=always "$D/big.bin" "$REF/big.bin"
-    RC=$(python3 - "$CLI" "$D" "$PW" big.bin 2>"$W/err" <<'PY'
+    RC=$(python3 - "$CLI" "$D" "$PW" big.bin "$FORMAT" 2>"$W/err" <<'PY'
 import glob, os, subprocess, sys, time
-cli, folder, password, name = sys.argv[1:5]
+cli, folder, password, name, file_format = sys.argv[1:6]
 master, terminal = os.openpty()
 def own_terminal():
     os.setsid()
     import fcntl, termios
     fcntl.ioctl(0, termios.TIOCSCTTY, 0)
-run = subprocess.Popen([cli, "encrypt", "--delete-source", "--password-file", password, name],
+run = subprocess.Popen([cli, "encrypt", "--format", file_format, "--delete-source",
+                        "--password-file", password, name],
                        cwd=folder, stdin=terminal, stdout=terminal, stderr=terminal,
                        preexec_fn=own_terminal)
 os.close(terminal)
