@@ -160,7 +160,7 @@ expect_nothing_on_disk() { # source cause: after on_small_disk
 # place by a reset function and is judged by a check function given the point it stopped at.
 
 # The syscalls a run is stopped at: those that write, flush, rename, delete or open.
-STEP_CALLS="write fsync rename renameat2 unlink unlinkat openat close ftruncate"
+STEP_CALLS="write fsync syncfs rename renameat2 unlink unlinkat openat close ftruncate"
 
 # strace stops a run at the k-th call of a syscall, so the runs that count calls must make
 # the same calls each time. With address space layout randomisation the sanitizers' own
@@ -362,7 +362,7 @@ fsync_eio)
     # complete beside it.
     need_strace
     make_file "plain.bin" 3000
-    cli strace -f -o /dev/null -e "inject=syncfs,fsync,fdatasync:error=EIO" "$CLI" encrypt --delete-source --password-file "$PW" "$D/plain.bin"
+    cli strace -f -o /dev/null -e "inject=syncfs,fsync,fdatasync:error=EIO" "$CLI" "${ENCRYPT[@]}" --delete-source --password-file "$PW" "$D/plain.bin"
     expect_failure "plain.bin" "has not been deleted: its output could not be flushed to disk (Input/output error)"
     expect_intact plain.bin
     decrypts_to "$D/plain.tvk" plain.bin || fail "plain.tvk does not hold plain.bin"
@@ -492,9 +492,10 @@ source_replaced_status)
     ;;
 
 kill9)
-    # Kills the run at the k-th call of each syscall that writes, flushes, renames, deletes or
-    # opens, for many k, and at the start and the end of each key derivation, while encrypting
-    # and while decrypting with --delete-source. After every kill each file must be there as
+    # Kills the run at the k-th call of each syscall that writes, flushes (the group flush
+    # included, so also between the flush and the deletions), renames, deletes or opens, for
+    # many k, and at the start and the end of each key derivation, while encrypting and while
+    # decrypting with --delete-source. After every kill each file must be there as
     # its intact source or as a complete, correct output. (A kill leaves its hidden .tarvok-*
     # temporary file: nothing can remove it then.)
     need_strace
