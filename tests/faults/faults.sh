@@ -282,6 +282,17 @@ sources_in_place() {
     for n in $RUN_NAMES; do cp "$REF/$n.bin" "$D/"; done
 }
 
+# After an upgrade run: each archive the 1.0 file it was, or a complete Tarvok 2 file of the
+# same content; never neither.
+upgraded_or_kept() { # point
+    local n
+    for n in $RUN_NAMES; do
+        cmp -s "$D/$n.tvk" "$REF/$n.tvk" && continue
+        is_format "$D/$n.tvk" 2 && decrypts_to "$D/$n.tvk" "$n.bin" ||
+            fail "$1: $n.tvk is neither its 1.0 archive nor its upgrade"
+    done
+}
+
 archives_in_place() {
     rm -rf "$D"; mkdir -p "$D"
     local n
@@ -567,6 +578,48 @@ kdf_memory)
     done
     expect_only "$W/dest"
     expect_only "$D" plain.bin sealed.tvk
+    ;;
+
+upgrade_kill9)
+    # Kills an upgrade at every step, the key derivation's start and end included.
+    need_strace
+    need_same_layout
+    make_run_files 1
+    stop_at_every_step KILL archives_in_place upgraded_or_kept "$STEP_CALLS" \
+        upgrade --password-file "$PW" $(run_files tvk)
+    echo "upgrade_kill9: $RUNS runs, $STOPS killed ($DERIVATION_STOPS in a key derivation)"
+    [ "$STOPS" -gt 10 ] || fail "only $STOPS runs were killed: the injection did not reach the run"
+    [ "$DERIVATION_STOPS" -ge 2 ] || fail "only $DERIVATION_STOPS runs were killed in a key derivation"
+    rm -rf "$D"; mkdir -p "$D"
+    ;;
+
+upgrade_disk_full)
+    # Into a destination that cannot hold the new file: refused up front, or, when the free
+    # space cannot be known, the disk fills while writing. The 1.0 file stays either way.
+    need_namespace
+    need_strace
+    make_archive1 big.bin 4000
+    on_small_disk "$CLI" upgrade --password-file "$PW" --dest "$W/dest" "$D/big.tvk"
+    expect_nothing_on_disk big.tvk "needs 4096000 bytes but the destination has only"
+    on_small_disk strace -f -o /dev/null -e inject=statfs,fstatfs:error=EIO \
+        "$CLI" upgrade --password-file "$PW" --dest "$W/dest" "$D/big.tvk"
+    expect_nothing_on_disk big.tvk "No space left on device"
+    expect_only "$D" big.tvk
+    ;;
+
+upgrade_wrong_password)
+    # A wrong password writes nothing, in place or over an existing file with --overwrite.
+    make_archive1 sealed.bin 300
+    mkdir -p "$W/dest"
+    echo "an earlier file" >"$W/dest/sealed.tvk"
+    cli "$CLI" upgrade --password-file "$WRONG_PW" "$D/sealed.tvk"
+    expect_failure sealed.tvk "Wrong Password"
+    cli "$CLI" upgrade --overwrite --dest "$W/dest" --password-file "$WRONG_PW" "$D/sealed.tvk"
+    expect_failure sealed.tvk "Wrong Password"
+    expect_intact sealed.tvk
+    [ "$(cat "$W/dest/sealed.tvk")" = "an earlier file" ] || fail "the existing file was touched"
+    expect_only "$D" sealed.tvk
+    expect_only "$W/dest" sealed.tvk
     ;;
 
 wrong_password)
