@@ -59,8 +59,8 @@ void SaveWithMenu(Form1& form, QMenu& menu, const QString& folder, const QString
     shot.save(QDir(folder).filePath(name));
 }
 
-// After the EnCrypt run: its first two archives and a plain file join the list, the archives
-// are selected, and they are upgraded to Tarvok 2 through the context menu.
+// After the EnCrypt run: the archives of the first two files join the list, each followed by
+// its plain source; the archives are selected and upgraded to Tarvok 2 through the context menu.
 void UpgradeThroughTheMenu(Form1& form, const QString& folder, const QStringList& files) {
     FileListView& view = *form.frmElab()->lstVwFile();
     for (const QString& path : files.mid(0, 2)) {
@@ -69,6 +69,7 @@ void UpgradeThroughTheMenu(Form1& form, const QString& folder, const QStringList
         view.topLevelItem(view.topLevelItemCount() - 1)->setSelected(true);
         AggiungiLstVw(form.files(), source);
     }
+    view.scrollToTop();
     QMenu& menu = *view.pop();
     menu.popup(view.viewport()->mapToGlobal(view.viewport()->rect().center()));
     SaveWithMenu(form, menu, folder, QStringLiteral("7-upgrade-menu.png"));
