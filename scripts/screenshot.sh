@@ -2,7 +2,9 @@
 # Runs the screenshot tool (tools/screenshot-tour) under a virtual X server: the real window with
 # a few files in its list runs one EnCrypt, and pictures go into screenshots/: the normal layout,
 # the password dialog, processing mode, the window after the run, each view mode of the explorer
-# list and the about box. The window grabs itself, so no window manager is needed.
+# list and the about box; then two of the new archives are upgraded to Tarvok 2 through the file
+# list's context menu (the menu, the upgrade's dialog, the window afterwards). The window grabs
+# itself, so no window manager is needed.
 #   scripts/screenshot.sh [build folder]   (default: build)
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -248,10 +248,49 @@ private slots:
             frameShown = Child<QWidget>(dialog, "FrameFormat")->isVisible();
             FrmPWD::answer(QStringLiteral("secret1"), true)(dialog);
         });
-        QVERIFY(FrmPWD::ask(nullptr, options, true));
+        QVERIFY(FrmPWD::ask(nullptr, options, RunKind::Decrypt));
         QVERIFY(!frameShown);
         QVERIFY(options.format == ArchiveFormat::Tvk1);  // untouched: files tell their own format
         QCOMPARE(UserSettings().value(QStringLiteral("encrypt/format")).toInt(), 2);
+    }
+
+    // An upgrade asks the password once (in any script: it writes Tarvok 2), offers the folder
+    // and overwrite options, says what will happen, and leaves deletion and format alone.
+    void upgradeOffersFolderAndOverwriteOnly() {
+        Options options;
+        options.DeleteSource = true;
+        QString title;
+        QString note;
+        bool deleteShown = true;
+        bool formatShown = true;
+        bool folderShown = false;
+        bool overwriteShown = false;
+        FrmPWD::setNextScript([&](FrmPWD& dialog) {
+            title = dialog.windowTitle();
+            note = Child<QLabel>(dialog, "lblUpgradeNote")->text();
+            deleteShown = Child<QWidget>(dialog, "chkDelFile")->isVisible();
+            formatShown = Child<QWidget>(dialog, "FrameFormat")->isVisible();
+            folderShown = Child<QWidget>(dialog, "Frame1")->isVisible();
+            overwriteShown = Child<QWidget>(dialog, "Frame2")->isVisible();
+            Child<QRadioButton>(dialog, "optOver")->click();
+            Child<QCheckBox>(dialog, "chkDelFile")->setChecked(false);
+            FrmPWD::answer(kCyrillicPassword, true)(dialog);
+        });
+        QVERIFY(FrmPWD::ask(nullptr, options, RunKind::Upgrade));
+        QVERIFY(MessageBox::takeShown().empty());
+        QCOMPARE(title, QStringLiteral("Upgrade to Tarvok 2"));
+        QVERIFY2(note.contains(QStringLiteral("read back and checked")), qPrintable(note));
+        QVERIFY(!deleteShown);
+        QVERIFY(!formatShown);
+        QVERIFY(folderShown);
+        QVERIFY(overwriteShown);
+        QCOMPARE(QString::fromUtf8(options.Password.data(),
+                                   static_cast<qsizetype>(options.Password.size())),
+                 kCyrillicPassword);
+        QVERIFY(options.OverwriteExisting);
+        QVERIFY(options.DeleteSource);  // the next EnCrypt or DeCrypt still finds its choice
+        QVERIFY(options.format == ArchiveFormat::Tvk1);
+        QVERIFY(!UserSettings().contains(QStringLiteral("encrypt/format")));
     }
 
     // The 1.0 code page binds only passwords that will write 1.0 files.
@@ -274,7 +313,8 @@ private slots:
             }
             FrmPWD::answer(kCyrillicPassword, true)(dialog);
         });
-        QCOMPARE(FrmPWD::ask(nullptr, options, decrypting), accepted);
+        QCOMPARE(FrmPWD::ask(nullptr, options, decrypting ? RunKind::Decrypt : RunKind::Encrypt),
+                 accepted);
         const std::vector<Message> shown = MessageBox::takeShown();
         if (accepted) {
             QCOMPARE(QString::fromUtf8(options.Password.data(),

@@ -146,9 +146,12 @@ private slots:
         // A right press opens the menu even with nothing selected; Delete then removes nothing.
         QTest::mousePress(view.viewport(), Qt::RightButton, {}, QPoint(5, 200));
         QVERIFY(view.pop()->isVisible());
-        QCOMPARE(view.pop()->actions().size(), 2);
+        QCOMPARE(view.pop()->actions().size(), 4);
         QCOMPARE(view.pop()->actions().at(0)->text(), QStringLiteral("Delete"));
         QCOMPARE(view.pop()->actions().at(1)->text(), QStringLiteral("Clear"));
+        QVERIFY(view.pop()->actions().at(2)->isSeparator());
+        QCOMPARE(view.pop()->actions().at(3)->text(), QStringLiteral("Upgrade to Tarvok 2..."));
+        QVERIFY(!view.pop()->actions().at(3)->isEnabled());
         view.pop()->actions().at(0)->trigger();
         view.pop()->hide();
         QCOMPARE(Items(list), all);
@@ -171,6 +174,67 @@ private slots:
         popClear->trigger();
         QCOMPARE(list.count(), std::size_t{0});
         QCOMPARE(view.topLevelItemCount(), 0);
+    }
+
+    // The upgrade entry takes the selected encrypted files, each once, and only while the list
+    // can be used (a run disables it).
+    void upgradeEntryFollowsSelectionAndRuns() {
+        Files files;
+        FileList list;
+        FileListView view(list);
+        QStringList all;
+        for (const char* name : {"a.txt", "b.tvk", "c.tvk", "b.tvk"}) {
+            const QString path = QDir(files.dir()).filePath(QLatin1String(name));
+            if (!QFile::exists(path)) {
+                files.write(QLatin1String(name), 1);
+            }
+            all << path;
+            AggiungiLstVw(list, Files::native(path));
+        }
+        QAction* popUpgrade = view.popUpgrade();
+        QCOMPARE(popUpgrade->objectName(), QStringLiteral("popUpgrade"));
+        QVERIFY(!popUpgrade->isEnabled());
+        view.topLevelItem(0)->setSelected(true);
+        QVERIFY(!popUpgrade->isEnabled());
+        QVERIFY(view.selectedArchives().empty());
+
+        view.topLevelItem(1)->setSelected(true);
+        view.topLevelItem(3)->setSelected(true);
+        QVERIFY(popUpgrade->isEnabled());
+        QCOMPARE(view.selectedArchives(), std::vector<std::string>{Files::native(all[1])});
+        view.selectAll();
+        QCOMPARE(view.selectedArchives(),
+                 std::vector<std::string>({Files::native(all[1]), Files::native(all[2])}));
+
+        view.setEnabled(false);
+        QVERIFY(!popUpgrade->isEnabled());
+        view.setEnabled(true);
+        QVERIFY(popUpgrade->isEnabled());
+        view.clearSelection();
+        QVERIFY(!popUpgrade->isEnabled());
+    }
+
+    // After an upgrade the run's items show their files as they are now; one that is gone
+    // leaves the list, items the run did not take stay as they were.
+    void followDiskRefreshesAndDropsOnlyTheRunsItems() {
+        Files files;
+        FileList list;
+        FileListView view(list);
+        const QString rewritten = files.write(QStringLiteral("a.tvk"), 1);
+        const QString vanished = files.write(QStringLiteral("b.tvk"), 1);
+        const QString other = files.write(QStringLiteral("c.txt"), 1);
+        for (const QString& path : {rewritten, vanished, other, rewritten}) {
+            AggiungiLstVw(list, Files::native(path));
+        }
+        files.write(QStringLiteral("a.tvk"), 5000);
+        QVERIFY(QFile::remove(vanished));
+        QVERIFY(QFile::remove(other));
+        view.followDisk({Files::native(rewritten), Files::native(vanished)});
+        QCOMPARE(Items(list), QStringList({rewritten, other, rewritten}));
+        QCOMPARE(Paths(view), Items(list));
+        QCOMPARE(view.topLevelItem(0)->text(2), QStringLiteral("4"));
+        QCOMPARE(view.topLevelItem(2)->text(2), QStringLiteral("4"));
+        QCOMPARE(view.topLevelItem(0)->data(0, Qt::UserRole).toString(), QStringLiteral("Lock"));
     }
 
     // The runs remove items by position; the view follows and keeps the others' selection.

@@ -1,10 +1,12 @@
 // Whole runs through the window's buttons, on the real core.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProgressBar>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTest>
 
 #include "GuiFixture.h"
@@ -46,6 +48,41 @@ void ExpectLog(const QStringList& log, const QStringList& patterns) {
                      .hasMatch(),
                  qPrintable(log[i] + QStringLiteral("  !~  ") + patterns[i]));
     }
+}
+
+const QByteArray kTvk2Magic = QByteArray::fromHex("8954564B");
+
+// Encrypts the files in the 1.0 format through the EnCrypt button; the archives lie next to
+// them, and the list is empty again.
+void MakeTvk1Archives(Form1& form, const QStringList& plain) {
+    for (const QString& path : plain) {
+        AggiungiLstVw(form.files(), Files::native(path));
+    }
+    FrmPWD::setNextScript(FrmPWD::answer(QStringLiteral("secret1"), true));
+    form.frmElab()->cmdCrypt()->click();
+    form.frmElab()->lstLog()->clearLog();
+}
+
+QString Archive(const Files& files, const QString& stem) {
+    return QDir(files.dir()).filePath(stem + QStringLiteral(".tvk"));
+}
+
+// Selects the list's items of these paths, and only those.
+void Select(Form1& form, const QStringList& paths) {
+    FileListView& view = *form.frmElab()->lstVwFile();
+    for (int i = 0; i < view.topLevelItemCount(); ++i) {
+        const QString path =
+            QFile::decodeName(form.files().text(static_cast<std::size_t>(i)).c_str());
+        view.topLevelItem(i)->setSelected(paths.contains(path));
+    }
+}
+
+QStringList Items(const FileList& list) {
+    QStringList paths;
+    for (const std::string& item : list.items()) {
+        paths << QFile::decodeName(item.c_str());
+    }
+    return paths;
 }
 
 // What the window looked like at one moment of a run.
@@ -231,6 +268,145 @@ private slots:
         QVERIFY(log.last().endsWith(QStringLiteral(" - Ready.")));
         const QStringList left = QDir(files.dir()).entryList(QDir::Files | QDir::Hidden);
         QCOMPARE(left, QStringList({QStringLiteral("alpha.txt"), QStringLiteral("beta.txt")}));
+        QVERIFY(!form.session().AbortRequested);
+        QCOMPARE(form.isVisible(), !byClosing);
+    }
+
+    // Upgrading through the list's context menu: only the selected archives, in place, under
+    // the password typed once; every item stays in the list and shows its file as it is now.
+    void upgradeSelectedArchivesInPlace() {
+        Files files;
+        // 2900 bytes make a 1.0 archive of just over 3 KiB and a Tarvok 2 file of just under, so
+        // the size column shows whether the row followed the file.
+        const QString alpha = files.write(QStringLiteral("alpha.txt"), 2900);
+        const QString beta = files.write(QStringLiteral("beta.bin"), 70000);
+        const QString gone = files.write(QStringLiteral("gone.txt"), 10);
+        const QString delta = files.write(QStringLiteral("delta.txt"), 10);
+        const QByteArray alphaBytes = Files::read(alpha);
+        Form1 form;
+        QVERIFY(form.startUp(""));
+        form.show();
+        form.session().tvk2Written = tvk2::WriteParameters{{1, tvk2::kMinMemoryKiB}, 16};
+        MakeTvk1Archives(form, {alpha, beta, gone, delta});
+        const QString alphaTvk = Archive(files, QStringLiteral("alpha"));
+        const QString betaTvk = Archive(files, QStringLiteral("beta"));
+        const QString goneTvk = Archive(files, QStringLiteral("gone"));
+        const QString deltaTvk = Archive(files, QStringLiteral("delta"));
+        const QByteArray deltaBefore = Files::read(deltaTvk);
+        const QByteArray plainBefore = Files::read(beta);
+        for (const QString& path : {alphaTvk, beta, betaTvk, deltaTvk, goneTvk}) {
+            AggiungiLstVw(form.files(), Files::native(path));
+        }
+        FileListView& view = *form.frmElab()->lstVwFile();
+        const QString alphaKbyteBefore = view.topLevelItem(0)->text(2);
+        QAction* popUpgrade = view.popUpgrade();
+
+        Select(form, {beta});
+        QVERIFY(!popUpgrade->isEnabled());
+        Select(form, {alphaTvk, beta, betaTvk, goneTvk});
+        QVERIFY(popUpgrade->isEnabled());
+
+        bool enabledDuring = true;
+        connect(form.frmElab()->lstLog()->model(), &QAbstractItemModel::rowsInserted, &form, [&] {
+            if (Log(form).last().startsWith(QStringLiteral("Upgrading"))) {
+                enabledDuring = enabledDuring && popUpgrade->isEnabled();
+            }
+        });
+        bool deleteOffered = true;
+        FrmPWD::setNextScript([&](FrmPWD& dialog) {
+            deleteOffered = dialog.findChild<QWidget*>(QStringLiteral("chkDelFile"))->isVisible();
+            // Gone before the run starts: it leaves the list with a line, as in the other runs.
+            QVERIFY(QFile::remove(goneTvk));
+            FrmPWD::answer(QStringLiteral("secret1"), true)(dialog);
+        });
+        QSignalSpy finished(&form, &Form1::runFinished);
+        popUpgrade->trigger();
+
+        QCOMPARE(finished.count(), 1);
+        QVERIFY(!deleteOffered);
+        QVERIFY(!enabledDuring);
+        QVERIFY(MessageBox::takeShown().empty());
+        ExpectLog(Log(form),
+                  {goneTvk + QStringLiteral(" no longer exists and has been removed from the list"),
+                   QStringLiteral("Time: %1 - Start Processing..."),
+                   QStringLiteral("Upgrading ") + alphaTvk,
+                   QStringLiteral("%1: ") + alphaTvk + QStringLiteral(" Upgraded in ") + alphaTvk,
+                   QStringLiteral("Upgrading ") + betaTvk,
+                   QStringLiteral("%1: ") + betaTvk + QStringLiteral(" Upgraded in ") + betaTvk,
+                   QStringLiteral("Time: %1 - Ready.")});
+        QCOMPARE(Files::read(alphaTvk).left(4), kTvk2Magic);
+        QCOMPARE(Files::read(betaTvk).left(4), kTvk2Magic);
+        QCOMPARE(Files::read(deltaTvk), deltaBefore);  // not selected
+        QCOMPARE(Files::read(beta), plainBefore);
+        QCOMPARE(Items(form.files()), QStringList({alphaTvk, beta, betaTvk, deltaTvk}));
+        const QString alphaKbyte = QString::number(QFileInfo(alphaTvk).size() / 1024);
+        QVERIFY(alphaKbyte != alphaKbyteBefore);
+        QCOMPARE(view.topLevelItem(0)->text(2), alphaKbyte);
+        QVERIFY(popUpgrade->isEnabled());
+        QCOMPARE(form.frmExp()->height(), form.layoutValues().ExplorerHeight);
+        QVERIFY(!form.session().AbortRequested);
+        QVERIFY(form.session().options.Password.empty());
+
+        // The new archive opens on its own under the same password.
+        QVERIFY(QFile::remove(alpha));
+        FrmPWD::setNextScript(FrmPWD::answer(QStringLiteral("secret1"), true));
+        form.frmElab()->cmdDeCry()->click();
+        QCOMPARE(Files::read(QDir(files.dir()).filePath(QStringLiteral("[Decrypted]alpha.txt"))),
+                 alphaBytes);
+    }
+
+    // Stopped while the first archive is in hand, by the stop button or the close box: every
+    // archive stays as it was, no temporary is left, and the items stay in the list.
+    void abortLeavesEveryArchive_data() {
+        QTest::addColumn<bool>("byClosing");
+        QTest::newRow("stop button") << false;
+        QTest::newRow("closing the window") << true;
+    }
+    void abortLeavesEveryArchive() {
+        QFETCH(bool, byClosing);
+        Files files;
+        const QString alpha = files.write(QStringLiteral("alpha.txt"), 300000);
+        const QString beta = files.write(QStringLiteral("beta.txt"), 1000);
+        Form1 form;
+        QVERIFY(form.startUp(""));
+        form.show();
+        form.session().tvk2Written = tvk2::WriteParameters{{1, tvk2::kMinMemoryKiB}, 16};
+        MakeTvk1Archives(form, {alpha, beta});
+        const QStringList archives = {Archive(files, QStringLiteral("alpha")),
+                                      Archive(files, QStringLiteral("beta"))};
+        const QByteArray alphaBefore = Files::read(archives[0]);
+        const QByteArray betaBefore = Files::read(archives[1]);
+        for (const QString& path : archives) {
+            AggiungiLstVw(form.files(), Files::native(path));
+        }
+        const QStringList onDisk = QDir(files.dir()).entryList(QDir::Files | QDir::Hidden);
+        Select(form, archives);
+        bool pressed = false;
+        connect(form.frmElab()->lstLog()->model(), &QAbstractItemModel::rowsInserted, &form, [&] {
+            if (pressed || !Log(form).last().startsWith(QStringLiteral("Upgrading"))) {
+                return;
+            }
+            pressed = true;
+            if (byClosing) {
+                form.close();
+            } else {
+                form.frmElab()->band()->cmdStop()->click();
+            }
+        });
+        FrmPWD::setNextScript(FrmPWD::answer(QStringLiteral("secret1"), true));
+        form.frmElab()->lstVwFile()->popUpgrade()->trigger();
+
+        QVERIFY(pressed);
+        ExpectLog(
+            Log(form),
+            {QStringLiteral("Time: %1 - Start Processing..."),
+             QStringLiteral("Upgrading ") + archives[0], QStringLiteral("%1: Aborted Procedure"),
+             QStringLiteral("Upgrading ") + archives[1], QStringLiteral("%1: Aborted Procedure"),
+             QStringLiteral("Time: %1 - Ready.")});
+        QCOMPARE(Files::read(archives[0]), alphaBefore);
+        QCOMPARE(Files::read(archives[1]), betaBefore);
+        QCOMPARE(QDir(files.dir()).entryList(QDir::Files | QDir::Hidden), onDisk);
+        QCOMPARE(Items(form.files()), archives);
         QVERIFY(!form.session().AbortRequested);
         QCOMPARE(form.isVisible(), !byClosing);
     }

@@ -6,6 +6,8 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
@@ -13,9 +15,11 @@
 
 #include "dialogs/AboutBox.h"
 #include "dialogs/PasswordDialog.h"
+#include "fileops/OutputNames.h"
 #include "mainwindow/ExplorerFrame.h"
 #include "mainwindow/ExplorerList.h"
 #include "mainwindow/ExplorerToolBar.h"
+#include "mainwindow/FileListView.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/ProcessingFrame.h"
 #include "widgets/HoverButton.h"
@@ -44,6 +48,40 @@ void SaveExplorerAndAbout(Form1& form, const QString& folder) {
     form.frmExp()->toolExp()->button(6)->trigger();
 }
 
+// The window with the file list's context menu open over it. A menu is a window of its own, so
+// the two grabs are put together.
+void SaveWithMenu(Form1& form, QMenu& menu, const QString& folder, const QString& name) {
+    QCoreApplication::processEvents();
+    QPixmap shot = form.grab();
+    QPainter painter(&shot);
+    painter.drawPixmap(form.mapFromGlobal(menu.pos()), menu.grab());
+    painter.end();
+    shot.save(QDir(folder).filePath(name));
+}
+
+// After the EnCrypt run: the archives of the first two files join the list, each followed by
+// its plain source; the archives are selected and upgraded to Tarvok 2 through the context menu.
+void UpgradeThroughTheMenu(Form1& form, const QString& folder, const QStringList& files) {
+    FileListView& view = *form.frmElab()->lstVwFile();
+    for (const QString& path : files.mid(0, 2)) {
+        const std::string source = QFile::encodeName(path).toStdString();
+        AggiungiLstVw(form.files(), EncryptOutputName(source, ""));
+        view.topLevelItem(view.topLevelItemCount() - 1)->setSelected(true);
+        AggiungiLstVw(form.files(), source);
+    }
+    view.scrollToTop();
+    QMenu& menu = *view.pop();
+    menu.popup(view.viewport()->mapToGlobal(view.viewport()->rect().center()));
+    SaveWithMenu(form, menu, folder, QStringLiteral("7-upgrade-menu.png"));
+    menu.hide();
+    FrmPWD::setNextScript([folder](FrmPWD& dialog) {
+        dialog.findChild<QLineEdit*>(QStringLiteral("txtPwd"))->setText(QStringLiteral("secret1"));
+        Save(dialog, folder, QStringLiteral("8-upgrade-password.png"));
+        dialog.findChild<QPushButton*>(QStringLiteral("OKButton"))->click();
+    });
+    view.popUpgrade()->trigger();
+}
+
 }  // namespace
 
 void StartScreenshotTour(Form1& form, const QString& folder, const QStringList& files) {
@@ -66,8 +104,16 @@ void StartScreenshotTour(Form1& form, const QString& folder, const QStringList& 
         hold.exec();
         Save(form, folder, QStringLiteral("3-processing.png"));
     });
-    QObject::connect(&form, &Form1::runFinished, &form, [&form, folder] {
-        Save(form, folder, QStringLiteral("4-after-run.png"));
+    auto runsFinished = std::make_shared<int>(0);
+    QObject::connect(&form, &Form1::runFinished, &form, [&form, folder, files, runsFinished] {
+        if (++*runsFinished == 1) {
+            Save(form, folder, QStringLiteral("4-after-run.png"));
+            // Out of the finished run's call before the next one starts.
+            QTimer::singleShot(
+                0, &form, [&form, folder, files] { UpgradeThroughTheMenu(form, folder, files); });
+            return;
+        }
+        Save(form, folder, QStringLiteral("9-after-upgrade.png"));
         QTimer::singleShot(200, qApp, &QCoreApplication::quit);
     });
 

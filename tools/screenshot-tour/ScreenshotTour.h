@@ -10,7 +10,9 @@ class Form1;
 // Drives the real window through one EnCrypt run and saves pictures of it into a folder: the
 // normal layout, the password dialog, processing mode and the window after the run, and before
 // the run each view mode of the explorer list and the about box. The files join the list first.
-// The application ends afterwards.
+// Then the archives of the first two files are upgraded to Tarvok 2 through the file list's
+// context menu: the menu, the upgrade's dialog and the window afterwards. The application ends
+// afterwards.
 void StartScreenshotTour(Form1& form, const QString& folder, const QStringList& files);
 
 }  // namespace tarvok::gui

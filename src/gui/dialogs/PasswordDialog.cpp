@@ -52,13 +52,14 @@ void RememberFormat(ArchiveFormat format) {
 
 }  // namespace
 
-FrmPWD::FrmPWD(Options& options, bool decrypting, QWidget* parent)
+FrmPWD::FrmPWD(Options& options, RunKind kind, QWidget* parent)
     : QDialog(parent,
               Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       options_(options),
-      decrypting_(decrypting) {
+      kind_(kind) {
     setObjectName(QStringLiteral("frmPWD"));
-    setWindowTitle(QStringLiteral("Password"));
+    setWindowTitle(kind_ == RunKind::Upgrade ? QStringLiteral("Upgrade to Tarvok 2")
+                                             : QStringLiteral("Password"));
     setModal(true);
 
     auto* lblCap =
@@ -112,6 +113,9 @@ FrmPWD::FrmPWD(Options& options, bool decrypting, QWidget* parent)
 
     auto* page = new QWidget;
     auto* pageLayout = new QVBoxLayout(page);
+    if (kind_ == RunKind::Upgrade) {
+        pageLayout->addWidget(makeUpgradeNote());
+    }
     pageLayout->addWidget(lblCap);
     pageLayout->addWidget(txtPwd_);
     pageLayout->addWidget(chk_);
@@ -153,9 +157,11 @@ FrmPWD::FrmPWD(Options& options, bool decrypting, QWidget* parent)
     options_.DestinationFolder.clear();
     (options_.OverwriteExisting ? optOver_ : optNoOver_)->setChecked(true);
     chkDelFile_->setChecked(options_.DeleteSource);
-    // Decrypting reads the format from each file's first bytes.
-    frameFormat->setVisible(!decrypting_);
-    if (!decrypting_) {
+    // An upgrade keeps the archive until its successor is checked, and deletes nothing.
+    chkDelFile_->setVisible(kind_ != RunKind::Upgrade);
+    // Decrypting and upgrading read the format from each file's first bytes.
+    frameFormat->setVisible(!readsArchives());
+    if (!readsArchives()) {
         const bool strong = RememberedFormat() == ArchiveFormat::Tvk2;
         (strong ? optStrong_ : optCompatible_)->setChecked(true);
     }
@@ -181,6 +187,16 @@ QGroupBox* FrmPWD::makeFormatFrame() {
     return frame;
 }
 
+QLabel* FrmPWD::makeUpgradeNote() {
+    auto* note = Named(new QLabel(QStringLiteral(
+                           "Each 1.0 archive is rewritten as Tarvok 2 under the same password. "
+                           "It is replaced only after the new file has been read back and "
+                           "checked; with a different folder it stays as it is.")),
+                       "lblUpgradeNote");
+    note->setWordWrap(true);
+    return note;
+}
+
 void FrmPWD::pressOk() {
     QByteArray utf8 = txtPwd_->text().toUtf8();
     const SecretString typed(
@@ -190,7 +206,7 @@ void FrmPWD::pressOk() {
         optStrong_->isChecked() ? ArchiveFormat::Tvk2 : ArchiveFormat::Tvk1;
     Options asChosen;  // the rule depends on the format chosen here, not on the last run's
     asChosen.format = format;
-    const PasswordProblem problem = CheckRunPassword(typed, asChosen, decrypting_);
+    const PasswordProblem problem = CheckRunPassword(typed, asChosen, readsArchives());
     if (problem != PasswordProblem::None) {
         Message message;
         message.text = PasswordProblemText(problem);
@@ -200,8 +216,10 @@ void FrmPWD::pressOk() {
     }
     options_.Password = typed;
     options_.OverwriteExisting = optOver_->isChecked();
-    options_.DeleteSource = chkDelFile_->isChecked();
-    if (!decrypting_) {
+    if (kind_ != RunKind::Upgrade) {
+        options_.DeleteSource = chkDelFile_->isChecked();
+    }
+    if (!readsArchives()) {
         options_.format = format;
         RememberFormat(format);
     }
@@ -216,8 +234,8 @@ void FrmPWD::reject() {
     QDialog::reject();
 }
 
-bool FrmPWD::ask(QWidget* parent, Options& options, bool decrypting) {
-    FrmPWD dialog(options, decrypting, parent);
+bool FrmPWD::ask(QWidget* parent, Options& options, RunKind kind) {
+    FrmPWD dialog(options, kind, parent);
     if (PlayNextScript(queuedScripts, dialog)) {
         if (!dialog.decided_) {
             dialog.reject();

@@ -7,6 +7,7 @@
 
 class QCheckBox;
 class QGroupBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -14,18 +15,22 @@ class QToolButton;
 
 namespace tarvok::gui {
 
+// The run a password is asked for; each shows only the options that apply to it.
+enum class RunKind { Encrypt, Decrypt, Upgrade };
+
 // The password and options dialog. It writes its answers straight into the run's options:
-// Password (empty after Cancel or a close by the title bar), OverwriteExisting, DeleteSource,
-// DestinationFolder through the folder chooser, and, when encrypting, the format (the last one
-// confirmed is kept in the user's settings for the next start).
+// Password (empty after Cancel or a close by the title bar), OverwriteExisting, DeleteSource
+// (not for an upgrade, which deletes nothing), DestinationFolder through the folder chooser, and,
+// when encrypting, the format (the last one confirmed is kept in the user's settings for the
+// next start).
 class FrmPWD : public QDialog {
     Q_OBJECT
 public:
     using Script = std::function<void(FrmPWD&)>;
 
-    // Shows the dialog modally. True when a password was confirmed. A decryption run offers no
-    // format choice and takes any password that the run's rule accepts.
-    static bool ask(QWidget* parent, Options& options, bool decrypting = false);
+    // Shows the dialog modally. True when a password was confirmed. Decryption and upgrade runs
+    // offer no format choice and take any password that the run's rule accepts.
+    static bool ask(QWidget* parent, Options& options, RunKind kind = RunKind::Encrypt);
 
     // Test hooks: the next Ask() shows the dialog without waiting and hands it to the script,
     // which plays the user; a dialog the script leaves open is cancelled.
@@ -33,16 +38,18 @@ public:
     // A script that types the text and presses OK (ok true) or Cancel.
     static Script answer(const QString& text, bool ok);
 
-    explicit FrmPWD(Options& options, bool decrypting = false, QWidget* parent = nullptr);
+    explicit FrmPWD(Options& options, RunKind kind = RunKind::Encrypt, QWidget* parent = nullptr);
 
     void reject() override;
 
 private:
     QGroupBox* makeFormatFrame();
+    QLabel* makeUpgradeNote();
+    bool readsArchives() const { return kind_ != RunKind::Encrypt; }
     void pressOk();
 
     Options& options_;
-    bool decrypting_;
+    RunKind kind_;
     QLineEdit* txtPwd_;
     QCheckBox* chk_;
     QRadioButton* optOver_;

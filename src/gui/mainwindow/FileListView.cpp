@@ -9,6 +9,7 @@
 #include <QUrl>
 
 #include "os/FileAttributes.h"
+#include "runs/BatchRun.h"
 #include "widgets/Images.h"
 #include "widgets/Twips.h"
 
@@ -26,6 +27,24 @@ bool CarriesLocalFiles(const QMimeData* data) {
         }
     }
     return false;
+}
+
+// Where a row keeps its path as the file system spells it: the row stays readable on its own
+// while the list and the view briefly disagree during a removal.
+constexpr int kPathColumn = 1;
+constexpr int kPathRole = Qt::UserRole;
+
+// Fills a row of the view from the file at `path` as it is on disk now.
+void ShowFile(QTreeWidgetItem& item, const std::string& path) {
+    const FileListRow row = RowOf(path, ReadAttributes(path).size);
+    const QString icon = row.encrypted ? QStringLiteral("Lock") : QStringLiteral("Doc");
+    item.setText(0, QFile::decodeName(QByteArray::fromStdString(row.path)));
+    item.setText(1, QFile::decodeName(QByteArray::fromStdString(row.fileName)));
+    item.setText(2, QString::fromStdString(row.kbyte));
+    item.setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
+    item.setIcon(0, ImageIcon(icon));
+    item.setData(0, Qt::UserRole, icon);
+    item.setData(kPathColumn, kPathRole, QByteArray::fromStdString(path));
 }
 
 }  // namespace
@@ -54,6 +73,11 @@ FileListView::FileListView(FileList& list, QWidget* parent) : QTreeWidget(parent
     popDel->setObjectName(QStringLiteral("popDel"));
     QAction* popClear = pop_->addAction(QStringLiteral("Clear"), this, &FileListView::clearAll);
     popClear->setObjectName(QStringLiteral("popClear"));
+    pop_->addSeparator();
+    popUpgrade_ = pop_->addAction(QStringLiteral("Upgrade to Tarvok 2..."));
+    popUpgrade_->setObjectName(QStringLiteral("popUpgrade"));
+    updateUpgradeEntry();
+    connect(this, &QTreeWidget::itemSelectionChanged, this, &FileListView::updateUpgradeEntry);
 
     for (std::size_t i = 0; i < list_.count(); ++i) {
         itemAdded(i);
@@ -66,15 +90,8 @@ FileListView::~FileListView() {
 }
 
 void FileListView::itemAdded(std::size_t index) {
-    const std::string& path = list_.text(index);
-    const FileListRow row = RowOf(path, ReadAttributes(path).size);
     auto* item = new QTreeWidgetItem;
-    item->setText(0, QFile::decodeName(QByteArray::fromStdString(row.path)));
-    item->setText(1, QFile::decodeName(QByteArray::fromStdString(row.fileName)));
-    item->setText(2, QString::fromStdString(row.kbyte));
-    item->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
-    item->setIcon(0, ImageIcon(row.encrypted ? QStringLiteral("Lock") : QStringLiteral("Doc")));
-    item->setData(0, Qt::UserRole, row.encrypted ? QStringLiteral("Lock") : QStringLiteral("Doc"));
+    ShowFile(*item, list_.text(index));
     insertTopLevelItem(static_cast<int>(index), item);
     scrollToItem(item);
 }
@@ -95,6 +112,47 @@ void FileListView::deleteSelected() {
 
 void FileListView::clearAll() {
     list_.clear();
+}
+
+std::vector<std::string> FileListView::selectedArchives() const {
+    std::vector<std::string> archives;
+    std::set<std::string> seen;
+    for (int i = 0; i < topLevelItemCount(); ++i) {
+        const QTreeWidgetItem& item = *topLevelItem(i);
+        const std::string path = item.data(kPathColumn, kPathRole).toByteArray().toStdString();
+        if (item.isSelected() && TakenByRun(path, true) && seen.insert(path).second) {
+            archives.push_back(path);
+        }
+    }
+    return archives;
+}
+
+void FileListView::followDisk(const std::set<std::string>& paths) {
+    std::vector<std::size_t> gone;
+    for (int i = 0; i < topLevelItemCount(); ++i) {
+        const std::string& path = list_.text(static_cast<std::size_t>(i));
+        if (paths.count(path) == 0) {
+            continue;
+        }
+        const FileAttributes attributes = ReadAttributes(path);
+        if (attributes.exists && attributes.regular) {
+            ShowFile(*topLevelItem(i), path);
+        } else {
+            gone.push_back(static_cast<std::size_t>(i));
+        }
+    }
+    list_.removeSelected(std::move(gone));
+}
+
+void FileListView::updateUpgradeEntry() {
+    popUpgrade_->setEnabled(isEnabled() && !selectedArchives().empty());
+}
+
+void FileListView::changeEvent(QEvent* event) {
+    QTreeWidget::changeEvent(event);
+    if (event->type() == QEvent::EnabledChange) {
+        updateUpgradeEntry();
+    }
 }
 
 void FileListView::mousePressEvent(QMouseEvent* event) {

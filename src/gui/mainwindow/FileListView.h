@@ -1,9 +1,13 @@
 #pragma once
 
 #include <QTreeWidget>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "runs/FileList.h"
 
+class QAction;
 class QMenu;
 
 namespace tarvok::gui {
@@ -24,17 +28,31 @@ public:
     // popClear and the toolbar's Clear.
     void clearAll();
 
+    // The paths of the selected encrypted files, each once, in list order: what popUpgrade
+    // hands to the upgrade run.
+    std::vector<std::string> selectedArchives() const;
+    // After a run that leaves its items in the list: each of these paths shows its file as it is
+    // on disk now, and leaves the list when that is no regular file any more.
+    void followDisk(const std::set<std::string>& paths);
+
     QMenu* pop() const { return pop_; }
+    // "Upgrade to Tarvok 2...": enabled while the list is (no run under way) and an encrypted
+    // file is selected. The window runs it.
+    QAction* popUpgrade() const { return popUpgrade_; }
 
 protected:
+    void changeEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
 private:
+    void updateUpgradeEntry();
+
     FileList& list_;
     QMenu* pop_;
+    QAction* popUpgrade_;
 };
 
 }  // namespace tarvok::gui

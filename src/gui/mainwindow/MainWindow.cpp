@@ -52,8 +52,12 @@ Form1::Form1(QWidget* parent) : QWidget(parent) {
     timer1_->setObjectName(QStringLiteral("Timer1"));
     timer1_->setInterval(750);
 
-    connect(frmElab_->cmdCrypt(), &QPushButton::clicked, this, [this] { runBatch(false); });
-    connect(frmElab_->cmdDeCry(), &QPushButton::clicked, this, [this] { runBatch(true); });
+    connect(frmElab_->cmdCrypt(), &QPushButton::clicked, this,
+            [this] { runBatch(RunKind::Encrypt); });
+    connect(frmElab_->cmdDeCry(), &QPushButton::clicked, this,
+            [this] { runBatch(RunKind::Decrypt); });
+    connect(frmElab_->lstVwFile()->popUpgrade(), &QAction::triggered, this,
+            &Form1::upgradeSelected);
     connect(band().cmdStop(), &QPushButton::clicked, this,
             [this] { session_.AbortRequested = true; });
     connect(timer1_, &QTimer::timeout, this, &Form1::timer1Tick);
@@ -146,35 +150,62 @@ void Form1::expListItemClick() {
     }
 }
 
-void Form1::runBatch(bool decrypting) {
-    if (running_) {
+void Form1::runBatch(RunKind kind) {
+    driveRun(kind, [this, kind] {
+        return kind == RunKind::Decrypt ? DeCryptRun(session_, files_)
+                                        : EnCryptRun(session_, files_);
+    });
+}
+
+void Form1::upgradeSelected() {
+    const std::vector<std::string> archives = frmElab_->lstVwFile()->selectedArchives();
+    if (archives.empty()) {
         return;
     }
-    if (!FrmPWD::ask(this, session_.options, decrypting)) {
+    // The run empties the list it is given; the window's list keeps its items.
+    FileList chosen;
+    for (const std::string& path : archives) {
+        chosen.add(path);
+    }
+    driveRun(RunKind::Upgrade, [this, &chosen, &archives] {
+        const RunSummary summary = UpgradeRun(session_, chosen);
+        frmElab_->lstVwFile()->followDisk({archives.begin(), archives.end()});
+        return summary;
+    });
+}
+
+void Form1::driveRun(RunKind kind, const std::function<RunSummary()>& run) {
+    if (running_ || !FrmPWD::ask(this, session_.options, kind)) {
         return;
     }
     running_ = true;
     RunSummary summary;
     try {
-        summary = decrypting ? DeCryptRun(session_, files_) : EnCryptRun(session_, files_);
+        summary = run();
     } catch (const std::exception& error) {
-        FatalError(*this, std::string("Errore: ") + error.what() + " in procedura " +
-                              (decrypting ? "cmdDeCry_Click" : "cmdCrypt_Click"));
+        const char* procedure = kind == RunKind::Encrypt   ? "cmdCrypt_Click"
+                                : kind == RunKind::Decrypt ? "cmdDeCry_Click"
+                                                           : "popUpgrade_Click";
+        FatalError(*this, std::string("Errore: ") + error.what() + " in procedura " + procedure);
         summary.fatal = true;
     }
     running_ = false;
     if (summary.fatal) {
-        // The report has been dismissed; the program ends here, leaving its files as they are.
-        timer1_->stop();
-        if (fatal_) {
-            fatal_();
-        } else {
-            hide();
-            QCoreApplication::exit(1);
-        }
+        endAfterFatalError();
         return;
     }
     emit runFinished();
+}
+
+void Form1::endAfterFatalError() {
+    // The report has been dismissed; the program ends here, leaving its files as they are.
+    timer1_->stop();
+    if (fatal_) {
+        fatal_();
+    } else {
+        hide();
+        QCoreApplication::exit(1);
+    }
 }
 
 void Form1::appendLog(const std::string& entry) {

@@ -5,9 +5,11 @@
 #include <functional>
 #include <string>
 
-#include "runs/FileList.h"
-#include "fileops/Session.h"
 #include "common/FrontEnd.h"
+#include "dialogs/PasswordDialog.h"
+#include "fileops/Session.h"
+#include "runs/BatchRun.h"
+#include "runs/FileList.h"
 
 class QTimer;
 
@@ -69,7 +71,14 @@ private:
     // The toolbar's buttons by index, and a click in the explorer list.
     void toolExpButtonClick(int index);
     void expListItemClick();
-    void runBatch(bool decrypting);
+    // EnCrypt and DeCrypt: the whole list.
+    void runBatch(RunKind kind);
+    // popUpgrade: the selected archives only; they stay in the list.
+    void upgradeSelected();
+    // What every run shares: the password dialog, then the run (which puts the window into
+    // processing mode and back), one at a time; a fatal error ends the program.
+    void driveRun(RunKind kind, const std::function<RunSummary()>& run);
+    void endAfterFatalError();
     // The window's half of the core's ElabForm: the layout and enabled states of processing
     // mode, and back.
     void enterProcessing(bool decrypting);
