@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "fileops/DecryptFile.h"
+#include "formats/tvk2/Tvk2Format.h"
 #include "formats/tvk2/Tvk2Header.h"
 #include "os/FileIdentity.h"
 #include "runs/BatchRun.h"
@@ -156,6 +157,49 @@ TEST_F(Tvk2, WrongPasswordWritesNothingAndKeepsAnExistingOutput) {
     EXPECT_EQ(DeCrypta(session, dir.file("a.tvk")), FileOutcome::WrongPassword);
     EXPECT_EQ(ReadBytes(existing), PatternBytes(3, 9));
     ExpectOnlyEntries({"a.doc", "a.tvk", "[Decrypted]a.doc"});
+}
+
+// A chunk is handed out only once it has opened, whatever the caller's buffer: smaller than a
+// chunk (through the reader's own buffer) or large enough for a whole one (opened straight into
+// it, where a chunk that fails leaves none of its deciphered bytes).
+TEST(Tvk2Reader, ChunksComeWholeOrInPiecesAndOneThatFailsLeavesNothingInTheBuffer) {
+    tvk2::KeyCache keys;
+    keys.setPassword("vector password");
+    Tvk2Format format(keys, kTestParameters);
+    const auto open = [&](const std::string& vector) {
+        OpenedPayload opened = format.open(kVectors + "/" + vector, [](std::uint64_t) {});
+        EXPECT_EQ(opened.verdict, OpenVerdict::Ready);
+        return std::move(opened.reader);
+    };
+    const auto plain = ReadBytes(kVectors + "/good-three-chunks.tvk.plain");
+    for (const std::size_t cap : {std::size_t{1}, std::size_t{1000}, kChunk, 3 * kChunk}) {
+        SCOPED_TRACE(cap);
+        const auto reader = open("good-three-chunks.tvk");
+        ASSERT_TRUE(reader);
+        std::vector<std::uint8_t> got;
+        std::vector<std::uint8_t> buf(cap);
+        std::int64_t n = 0;
+        while ((n = reader->read(buf.data(), cap)) > 0) {
+            got.insert(got.end(), buf.begin(), buf.begin() + n);
+        }
+        EXPECT_EQ(n, 0);
+        EXPECT_EQ(got, plain);
+    }
+
+    // Chunk 1 has a flipped ciphertext bit: what it deciphers to is not left in the buffer.
+    const auto reader = open("flip-ciphertext.tvk");
+    ASSERT_TRUE(reader);
+    std::vector<std::uint8_t> buf(kChunk);
+    const std::int64_t first = reader->read(buf.data(), kChunk);
+    ASSERT_GT(first, 0);
+    EXPECT_EQ(reader->read(buf.data(), kChunk), -1);
+    EXPECT_EQ(reader->problem(), "is a corrupt Tarvok 2 file (chunk 1 does not open)");
+    const auto chunk1 = plain.begin() + first;
+    std::size_t same = 0;
+    for (std::size_t i = 0; i < kChunk; ++i) {
+        same += buf[i] == chunk1[static_cast<std::ptrdiff_t>(i)] ? 1 : 0;
+    }
+    EXPECT_LT(same, kChunk / 16) << "bytes of the failed chunk left in the caller's buffer";
 }
 
 // The vectors, each with the outcome EXPECTED gives it, one log line on failure, and nothing

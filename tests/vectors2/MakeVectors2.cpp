@@ -86,7 +86,7 @@ void Reseal(KeyCache& keys, Bytes& file, std::size_t index, std::size_t sealedBy
     ChunkCipher sealer(fk.payload, ChunkCipher::Direction::Seal);
     std::uint8_t* at = file.data() + kHeaderBytes + index * kSealed;
     Bytes plain(sealedBytes - kTagBytes);
-    if (!opener.open(index, wasLast, at, sealedBytes, plain.data()) ||
+    if (!opener.open(index, wasLast, at, plain.size(), at + plain.size(), plain.data()) ||
         !sealer.seal(index, last, plain.data(), plain.size(), at)) {
         std::cerr << "cannot reseal\n";
         std::exit(1);
