@@ -5,7 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstring>
 
 #include <fstream>
 #include <string>
@@ -17,6 +22,7 @@
 #include "os/FileIdentity.h"
 #include "runs/BatchRun.h"
 #include "support/SessionFixture.h"
+#include "zip/WriteBehind.h"
 
 namespace tarvok {
 namespace {
@@ -54,10 +60,15 @@ void SetModified(const std::string& path, std::int64_t ns) {
 
 TEST_F(Tvk2, RoundTripsEverySizeAroundTheChunksWithOneDerivationPerRun) {
     // Stream = 2 + name (8 bytes, as "f0ab.bin") + 8 + bytes: sizes that end the stream with a
-    // chunk, one byte past it, and inside one.
+    // chunk, one byte past it, and inside one; and one whose chunks are written on a second thread.
     constexpr std::size_t kStart = 2 + 8 + 8;
-    const std::vector<std::size_t> sizes = {
-        0, 1, kChunk - kStart, kChunk - kStart + 1, 3 * kChunk - kStart, 3 * kChunk + 7};
+    const std::vector<std::size_t> sizes = {0,
+                                            1,
+                                            kChunk - kStart,
+                                            kChunk - kStart + 1,
+                                            3 * kChunk - kStart,
+                                            3 * kChunk + 7,
+                                            zip::kWriteBehindFrom + 7};
     std::vector<std::string> names;
     for (std::size_t i = 0; i < sizes.size(); ++i) {
         const std::string name = "f" + std::to_string(i) + "ab.bin";
@@ -79,6 +90,37 @@ TEST_F(Tvk2, RoundTripsEverySizeAroundTheChunksWithOneDerivationPerRun) {
         const std::string out = dir.file("[Decrypted]" + names[i]);
         EXPECT_EQ(ReadBytes(out), PatternBytes(sizes[i], static_cast<int>(i))) << names[i];
         EXPECT_EQ(FileIdentity::of(out)->modifiedNs, 1234567890123456789 + static_cast<int>(i));
+    }
+}
+
+// A stream of several MiB is written on a second thread while the next chunks are sealed: a
+// write refused there (by the file size limit, as by a full disk) fails the file with the
+// system's reason and leaves nothing, whether a queued chunk or the last one is refused.
+TEST_F(Tvk2, AWriteRefusedBehindTheSealingFailsTheFileAndLeavesNothing) {
+    const auto bytes = PatternBytes(zip::kWriteBehindFrom + 5 * kChunk);
+    const std::string source = MakeFile("big.bin", bytes);
+    for (const rlim_t limit : {rlim_t{2} << 20, static_cast<rlim_t>(bytes.size())}) {
+        SCOPED_TRACE(limit);
+        list.clear();
+        list.add(source);
+        ui.log.clear();
+        ui.messages.clear();
+        rlimit old{};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = old;
+        limited.rlim_cur = std::min(limit, old.rlim_max);
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+        const RunSummary r = EnCrypt();
+        ::setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, oldHandler);
+
+        EXPECT_EQ(r.succeeded, 0u);
+        ASSERT_EQ(ui.messages.size(), 1u) << ::testing::PrintToString(LogWithoutTimes());
+        EXPECT_NE(ui.messages[0].text.find(std::strerror(EFBIG)), std::string::npos)
+            << ui.messages[0].text;
+        ExpectOnlyEntries({"big.bin"});
+        EXPECT_EQ(ReadBytes(source), bytes);
     }
 }
 

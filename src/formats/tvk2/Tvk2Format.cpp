@@ -10,6 +10,7 @@
 #include "formats/tvk2/PlainStream.h"
 #include "formats/tvk2/Tvk2Names.h"
 #include "os/FileIo.h"
+#include "zip/WriteBehind.h"
 
 namespace tarvok {
 
@@ -35,19 +36,30 @@ WriteOutcome WithStatus(WriteStatus status) {
 
 // Seals the plaintext stream chunk by chunk into fd. A chunk is sealed only when it is full or
 // the stream is known to end with it, so the last one carries the mark. Each chunk is sealed in
-// place, in the one buffer the source fills, and written from there.
+// place, in the buffer the source filled, and written from there: on a second thread for a
+// large stream, so that writing into the page cache overlaps reading and sealing the next one.
 class ChunkWriter {
 public:
     ChunkWriter(int fd, const Key& payloadKey, std::size_t chunkBytes, std::uint64_t streamBytes)
         : fd_(fd),
           cipher_(payloadKey, ChunkCipher::Direction::Seal),
           chunkBytes_(chunkBytes),
-          left_(streamBytes),
-          chunk_(static_cast<std::size_t>(std::min<std::uint64_t>(chunkBytes, streamBytes)) +
-                 kTagBytes) {}
+          left_(streamBytes) {
+        const std::size_t bufferBytes =
+            static_cast<std::size_t>(std::min<std::uint64_t>(chunkBytes, streamBytes)) + kTagBytes;
+        if (zip::WorthWritingBehind(streamBytes)) {
+            behind_.emplace([fd](const std::uint8_t* data, std::size_t n,
+                                 int* err) { return WriteAll(fd, data, n, err); },
+                            zip::kWriteBehindBuffers, bufferBytes);
+            chunk_ = behind_->acquire();
+        } else {
+            own_.resize(bufferBytes);
+            chunk_ = own_.data();
+        }
+    }
 
     // Room left in the chunk being filled.
-    std::uint8_t* space() { return chunk_.data() + filled_; }
+    std::uint8_t* space() { return chunk_ + filled_; }
     std::size_t room() const {
         return static_cast<std::size_t>(
             std::min<std::uint64_t>(chunkBytes_ - filled_, left_ - filled_));
@@ -60,28 +72,42 @@ public:
         filled_ += n;
         return filled_ < chunkBytes_ || lastChunkFull() || flush(false, err);
     }
+    // Seals the last chunk and returns once everything is written.
     bool finish(int* err) { return flush(true, err); }
 
 private:
     bool flush(bool last, int* err) {
-        if (!cipher_.seal(index_, last, chunk_.data(), filled_, chunk_.data())) {
+        if (!cipher_.seal(index_, last, chunk_, filled_, chunk_)) {
             *err = 0;
             return false;
         }
-        if (!WriteAll(fd_, chunk_.data(), filled_ + kTagBytes, err)) {
-            return false;
-        }
+        const std::size_t sealed = filled_ + kTagBytes;
         ++index_;
         left_ -= filled_;
         filled_ = 0;
+        if (!behind_) {
+            return WriteAll(fd_, chunk_, sealed, err);
+        }
+        behind_->submit(chunk_, sealed);
+        if (last) {
+            chunk_ = nullptr;
+            return behind_->finish(err);
+        }
+        chunk_ = behind_->acquire();
+        if (chunk_ == nullptr) {
+            behind_->finish(err);  // a write failed: this tells why
+            return false;
+        }
         return true;
     }
 
     int fd_;
     ChunkCipher cipher_;
     std::size_t chunkBytes_;
-    std::uint64_t left_;               // of the stream, from the chunk being filled on
-    std::vector<std::uint8_t> chunk_;  // a chunk's plaintext, then its ciphertext and tag
+    std::uint64_t left_;  // of the stream, from the chunk being filled on
+    std::optional<zip::WriteBehind> behind_;
+    std::vector<std::uint8_t> own_;  // the one buffer of a stream written in this thread
+    std::uint8_t* chunk_ = nullptr;  // a chunk's plaintext, then its ciphertext and tag
     std::size_t filled_ = 0;
     std::uint64_t index_ = 0;
 };
