@@ -8,14 +8,20 @@
 # command REPS times, alternating (each round runs every command once), and reports medians:
 # wall time, MB/s of the plaintext, the ratio to cp of the same bytes, CPU time and peak RSS.
 # Inputs are read once before timing, so the page cache is warm; outputs are removed between
-# runs, outside the timing. Ends with a peak-memory check of tarvok-cli on a 5 GiB sparse file
-# and, when the Qt build is there, the window benchmark.
+# runs, outside the timing. Then Tarvok 2 (--format 2) beside its peers: 1 GiB of random bytes
+# and a one-byte file (whose time is the key derivation's) encrypted and decrypted REPS_GIB
+# times (3 by default), each decrypt reading what the encrypt before it wrote, so that at most
+# 3 GiB are on disk at once. Ends with a peak-memory check of tarvok-cli in both formats on a
+# 5 GiB sparse file (10 GiB on disk for a moment: the archive and its output), hostile Tarvok 2
+# headers (the largest accepted key derivation, timed once, and refused ones) and, when the Qt
+# build is there, the window benchmark.
 # The whole script is one block, read before it runs, so editing the file meanwhile is safe.
 {
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
 REPS=${REPS:-5}
+REPS_GIB=${REPS_GIB:-3}
 W=${BENCH_DIR:-${TMPDIR:-/tmp}/tarvok-bench}
 OUT_MD=$ROOT/bench/RESULTS.md
 MiB=$((1 << 20))
@@ -58,6 +64,10 @@ PW=tarvok-bench-password
 printf '%s\n' "$PW" >pw
 age-keygen -o age.key 2>/dev/null
 AGE_RCPT=$(age-keygen -y age.key)
+# age takes a passphrase only from a terminal: script(1) lends it one and types the passphrase
+# (twice, for the confirmation when encrypting).
+printf '#!/bin/sh\nprintf "%%s\\n%%s\\n" %s %s | script -qefc "age $*" /dev/null\n' "$PW" "$PW" >age-pass
+chmod +x age-pass
 
 echo "bench: making the data in $W"
 head -c $((256 * MiB)) /dev/urandom >data/random.bin
@@ -67,6 +77,7 @@ perl -e 'srand(7); my @w = map { join "", map { chr(97 + int(rand(26))) } 1 .. 2
     $o .= ucfirst(join(" ", map { $w[int(rand(rand(@w)))] } 1 .. 4 + int(rand(12)))) . ".\n" }
   print substr($o, 0, 4 << 20) x 64' >data/text.txt
 for i in $(seq -w 1 1000); do head -c 4096 /dev/urandom >data/small/f$i.bin; done
+head -c 1 /dev/urandom >data/one.bin
 cat data/random.bin data/text.txt data/small/* >/dev/null
 
 RAW=$W/raw.txt
@@ -79,19 +90,22 @@ clean_out() {
 }
 
 # timed NAME CMD...: one whole process, wall from the shell's clock, CPU and RSS from GNU time.
+# The command must exit with WANT_STATUS (0 unless set); its standard output is kept in cmd.out.
 timed() {
   local name=$1
   shift
   clean_out
-  local t0=$EPOCHREALTIME
-  if ! /usr/bin/time -o "$W"/time.out -f "%U %S %M" "$@" </dev/null >/dev/null 2>"$W"/err.out; then
-    echo "bench: $name failed:" >&2
+  local t0=$EPOCHREALTIME rc=0
+  /usr/bin/time -o "$W"/time.out -f "%U %S %M" "$@" </dev/null >"$W"/cmd.out 2>"$W"/err.out || rc=$?
+  if [ "$rc" -ne "${WANT_STATUS:-0}" ]; then
+    echo "bench: $name exited with $rc:" >&2
     cat "$W"/err.out >&2
     exit 1
   fi
   local t1=$EPOCHREALTIME
   local u s m
-  read -r u s m <"$W"/time.out
+  # GNU time puts a line about a non-zero exit status before its own.
+  read -r u s m < <(tail -n 1 "$W"/time.out)
   printf '%s\t%s\t%s\t%s\t%s\n' "$name" "$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.4f", b - a }')" \
     "$u" "$s" "$m" >>"$RAW"
 }
@@ -129,9 +143,13 @@ folder_ops() {
   cat <<EOF
 cp -r|cp -r data/small out/small
 enc tarvok|$TVK encrypt -q --password-file pw --dest out $(echo data/small/*)
+enc tarvok 2|$TVK encrypt -q --format 2 --password-file pw --dest out $(echo data/small/*)
+enc tarvok 2, 1 byte|$TVK encrypt -q --format 2 --password-file pw --dest out data/one.bin
 enc 7z zip aes256 -mx=0|$SEVEN a -tzip -mem=AES256 -mx=0 -p$PW -bso0 -bsp0 out/x.zip data/small
 enc zip -e -0|zip -q -r -0 -P $PW out/x.zip data/small
 dec tarvok|$TVK decrypt -q --password-file pw --dest out $(echo in/small/*.tvk)
+dec tarvok 2|$TVK decrypt -q --password-file pw --dest out $(echo in/small2/*.tvk)
+dec tarvok 2, 1 byte|$TVK decrypt -q --password-file pw --dest out in/one.tvk
 dec 7z zip aes256 -mx=0|$SEVEN x -p$PW -bso0 -bsp0 -y -oout in/small.7z0.zip
 dec zip -e -0|unzip -q -P $PW -d out in/small.zip0.zip
 EOF
@@ -140,7 +158,7 @@ EOF
 DATASETS=("random data/random.bin" "text data/text.txt")
 
 echo "bench: preparing the inputs of the decrypting commands"
-mkdir -p in/c in/small
+mkdir -p in/c in/small in/small2
 for ds in "${DATASETS[@]}"; do
   read -r d f <<<"$ds"
   $TVK encrypt -q --password-file pw --dest in "$f"
@@ -160,6 +178,8 @@ for ds in "${DATASETS[@]}"; do
   done
 done
 $TVK encrypt -q --password-file pw --dest in/small data/small/*
+$TVK encrypt -q --format 2 --password-file pw --dest in/small2 data/small/*
+$TVK encrypt -q --format 2 --password-file pw --dest in data/one.bin
 $SEVEN a -tzip -mem=AES256 -mx=0 -p$PW -bso0 -bsp0 in/small.7z0.zip data/small
 zip -q -r -0 -P $PW in/small.zip0.zip data/small
 
@@ -179,6 +199,47 @@ for rep in $(seq 1 "$REPS"); do
     timed "folder|$name" $cmd
   done < <(folder_ops)
 done
+
+# ---- Tarvok 2 beside its peers: 1 GiB, and one byte for what each key derivation costs ----
+echo "bench: 1 GiB of random bytes, Tarvok 2 and its peers"
+rm -rf in mid # the inputs of the rounds above are no longer needed
+mkdir -p mid
+head -c $((1024 * MiB)) /dev/urandom >data/gib.bin
+cat data/gib.bin >/dev/null
+
+# name|encrypt $f into mid/|decrypt it from mid/ into out/
+pair_ops() {
+  local f=$1 n
+  n=$(basename "$f" .bin)
+  cat <<EOF
+tarvok 2|$TVK encrypt -q --format 2 --password-file pw --dest mid $f|$TVK decrypt -q --password-file pw --dest out mid/$n.tvk
+age -p|./age-pass -p -o mid/x.age $f|./age-pass -d -o out/x mid/x.age
+gpg --symmetric|${GPG[*]} --symmetric --cipher-algo AES256 --compress-algo none -o mid/x.gpg $f|${GPG[*]} -d -o out/x mid/x.gpg
+7z aes256 -mx=0|$SEVEN a -t7z -mx=0 -p$PW -bso0 -bsp0 mid/x.7z $f|$SEVEN x -p$PW -bso0 -bsp0 -y -oout mid/x.7z
+openssl aes-256-ctr|openssl enc -aes-256-ctr -pbkdf2 -pass file:pw -in $f -out mid/x.ossl|openssl enc -d -aes-256-ctr -pbkdf2 -pass file:pw -in mid/x.ossl -out out/x
+EOF
+}
+
+for rep in $(seq 1 "$REPS_GIB"); do
+  echo "bench: 1 GiB round $rep of $REPS_GIB"
+  for ds in "gib data/gib.bin" "byte data/one.bin"; do
+    read -r d f <<<"$ds"
+    timed "$d|cp" cp "$f" out/copy
+    while IFS='|' read -r name enc dec; do
+      # shellcheck disable=SC2086  # the command lines are split on purpose
+      timed "$d|enc $name" $enc
+      # shellcheck disable=SC2086
+      timed "$d|dec $name" $dec
+      # The first round checks that every tool gives the bytes back.
+      if [ "$rep" = 1 ] && ! cmp -s "$(find out -type f | head -1)" "$f"; then
+        echo "bench: $name did not round-trip $f" >&2
+        exit 1
+      fi
+      rm -rf mid && mkdir mid
+    done < <(pair_ops "$f")
+  done
+done
+rm -f data/gib.bin
 LOAD_AFTER=$(cut -d' ' -f1-3 /proc/loadavg)
 ELAPSED=$(($(date +%s) - START))
 
@@ -191,13 +252,48 @@ if [ "${BENCH_WINDOW:-1}" = 1 ] && [ -x "$GUI_BENCH" ]; then
 fi
 # ---- peak memory on 5 GiB ----
 echo "bench: 5 GiB sparse file"
-rm -rf in/big && mkdir -p in/big
 truncate -s 5G data/big.img
-timed "big|enc tarvok" "$TVK" encrypt -q --password-file pw --dest in/big data/big.img
+for format in 1 2; do
+  name="tarvok"
+  [ $format = 1 ] || name="tarvok 2"
+  rm -rf in/big && mkdir -p in/big
+  timed "big|enc $name" "$TVK" encrypt -q --format $format --password-file pw --dest in/big data/big.img
+  timed "big|dec $name" "$TVK" decrypt -q --password-file pw --dest out in/big/big.tvk
+  rm -rf in/big out
+  mkdir -p out
+done
 rm -f data/big.img
-timed "big|dec tarvok" "$TVK" decrypt -q --password-file pw --dest out in/big/big.tvk
-rm -rf in/big out
-mkdir -p out
+
+# ---- hostile Tarvok 2 headers ----
+echo "bench: hostile Tarvok 2 headers"
+rm -rf hostile && mkdir hostile
+"$TVK" encrypt -q --format 2 --password-file pw --dest hostile data/one.bin
+# A u32 as the printf escapes of its four bytes, little-endian.
+le32() { printf '\\%03o\\%03o\\%03o\\%03o' $(($1 & 255)) $(($1 >> 8 & 255)) $(($1 >> 16 & 255)) $(($1 >> 24 & 255)); }
+# with_cost NAME T M: the one-byte file with a header that asks for t iterations and m KiB.
+with_cost() {
+  cp hostile/one.tvk "hostile/$1.tvk"
+  # shellcheck disable=SC2059  # the escapes are the format
+  printf "$(le32 "$2")$(le32 "$3")" | dd of="hostile/$1.tvk" bs=1 seek=12 conv=notrunc status=none
+}
+with_cost largest-t1 1 2097152
+with_cost largest 16 2097152
+with_cost memory-over 1 2097153
+with_cost iterations-over 17 262144
+# The header's MAC no longer matches: after the derivation the file reads as a wrong password
+# (exit status 1, and the 8-second wait, which the CPU time leaves out).
+hostile_runs=("largest-t1|accepted maximum memory, t = 1")
+[ "${BENCH_HOSTILE_FULL:-1}" = 1 ] && hostile_runs+=("largest|accepted maximum, t = 16, m = 2097152 KiB")
+for run in "${hostile_runs[@]}"; do
+  WANT_STATUS=1 timed "hostile|${run#*|}" "$TVK" decrypt --password-file pw --dest out "hostile/${run%%|*}.tvk"
+  grep -q "Wrong Password" "$W"/cmd.out || { echo "bench: ${run%%|*}: no wrong password" >&2; exit 1; }
+done
+for f in memory-over iterations-over; do
+  WANT_STATUS=1 timed "hostile|refused: $f" "$TVK" decrypt --password-file pw --dest out "hostile/$f.tvk"
+  grep -q "has key derivation parameters out of range" "$W"/cmd.out ||
+    { echo "bench: $f was not refused" >&2; exit 1; }
+done
+rm -rf hostile
 
 GNUPGHOME=$W/gnupg gpgconf --kill gpg-agent 2>/dev/null || true
 
@@ -205,7 +301,7 @@ GNUPGHOME=$W/gnupg gpgconf --kill gpg-agent 2>/dev/null || true
 MED=$W/medians.txt
 # Per command: median wall, median CPU (user + system), highest peak RSS in KiB.
 awk -F'\t' '
-  { w[$1] = w[$1] " " $2; c[$1] = c[$1] " " ($3 + $4); if ($5 > m[$1]) m[$1] = $5; order[$1] = order[$1] ? order[$1] : ++n; key[n] = $1 }
+  { w[$1] = w[$1] " " $2; c[$1] = c[$1] " " ($3 + $4); if ($5 > m[$1]) m[$1] = $5; if (!($1 in order)) { order[$1] = ++n; key[n] = $1 } }
   function median(list,   a, k, i, j, t) {
     k = split(list, a, " ")
     for (i = 2; i <= k; i++) { t = a[i]; for (j = i - 1; j >= 1 && a[j] > t; j--) a[j + 1] = a[j]; a[j + 1] = t }
@@ -217,6 +313,7 @@ awk -F'\t' '
 get() { awk -F'\t' -v k="$1" -v f="$2" '$1 == k { print $f }' "$MED"; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 le() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a <= b) }'; }
+secs() { awk -v a="$1" 'BEGIN { printf "%.3f", a }'; }
 
 table() {
   local d=$1 bytes=$2 ref=$3
@@ -266,6 +363,75 @@ done
 small_peak=$(for k in "random|enc tarvok" "random|dec tarvok"; do get "$k" 4; done | sort -n | tail -1)
 big_peak=$(for k in "big|enc tarvok" "big|dec tarvok"; do get "$k" 4; done | sort -n | tail -1)
 targets+=("| peak memory ≤ 32 MiB, the same for 256 MiB and 5 GiB | 256 MiB: $((small_peak / 1024)) MiB, 5 GiB: $((big_peak / 1024)) MiB (highest of all tarvok runs: $((peak / 1024)) MiB) | $(verdict le "$peak" $((32 * 1024))) |")
+
+# Tarvok 2: the payload's time is a run's less that of a one-byte file, which is the key
+# derivation (and the process).
+t2targets=()
+gib_cp=$(get "gib|cp" 2)
+for dir in enc dec; do
+  g=$(get "gib|$dir tarvok 2" 2)
+  b=$(get "byte|$dir tarvok 2" 2)
+  p=$(awk -v a="$g" -v b="$b" 'BEGIN { printf "%.3f", a - b }')
+  t2targets+=("| $dir 1 GiB of random bytes less a one-byte file: ≤ 1.3 × cp | $(secs "$g") s − $(secs "$b") s = $p s: $(ratio "$p" "$gib_cp") × cp ($(secs "$gib_cp") s) | $(verdict le "$(ratio "$p" "$gib_cp")" 1.3) |")
+done
+for dir in enc dec; do
+  t=$(get "folder|$dir tarvok 2" 2)
+  one=$(get "folder|$dir tarvok 2, 1 byte" 2)
+  c=$(get "folder|cp -r" 2)
+  cpu=$(get "folder|$dir tarvok 2" 3)
+  cpu1=$(get "folder|$dir tarvok 2, 1 byte" 3)
+  # The derivation is nearly all of a one-byte run's CPU time: a run that takes less than two
+  # of those derived its key once.
+  ok="met"
+  le "$t" "$(awk -v a="$one" -v c="$c" 'BEGIN { print a + 2 * c }')" &&
+    awk -v a="$cpu" -v b="$cpu1" 'BEGIN { exit !(a < 2 * b) }' || ok="**not met**"
+  t2targets+=("| $dir 1,000 files of 4 KiB in one run: one key derivation, ≤ derivation + 2 × cp -r | $(secs "$t") s vs $(secs "$one") s + 2 × $(secs "$c") s; CPU $cpu s, $(ratio "$cpu" "$cpu1") × a one-byte run's: one derivation | $ok |")
+done
+t2_limit=$((262144 + 32 * 1024))
+gib_peak=$(for k in "gib|enc tarvok 2" "gib|dec tarvok 2"; do get "$k" 4; done | sort -n | tail -1)
+big2_peak=$(for k in "big|enc tarvok 2" "big|dec tarvok 2"; do get "$k" 4; done | sort -n | tail -1)
+t2targets+=("| peak memory ≤ the derivation's 256 MiB + 32 MiB, for 1 GiB and 5 GiB | 1 GiB: $((gib_peak / 1024)) MiB, 5 GiB: $((big2_peak / 1024)) MiB | $(verdict le "$(printf '%s\n' "$gib_peak" "$big2_peak" | sort -n | tail -1)" $t2_limit) |")
+h1="hostile|accepted maximum memory, t = 1"
+h16="hostile|accepted maximum, t = 16, m = 2097152 KiB"
+cpu1=$(get "$h1" 3)
+max_peak=$(get "$h1" 4)
+if [ -n "$(get "$h16" 3)" ]; then
+  cpu16=$(get "$h16" 3)
+  max_peak=$(printf '%s\n' "$max_peak" "$(get "$h16" 4)" | sort -n | tail -1)
+  spent="t = 16: $cpu16 s of CPU (t = 1: $cpu1 s)"
+else
+  spent="t = 1: $cpu1 s of CPU, so t = 16 at most 16 × that: $(awk -v a="$cpu1" 'BEGIN { printf "%.1f", 16 * a }') s"
+fi
+t2targets+=("| the largest accepted header (m = 2 GiB, t = 16) reserves ≤ 2 GiB (+ 32 MiB of the program) and ends | peak $((max_peak / 1024)) MiB; $spent | $(verdict le "$max_peak" $((2097152 + 32 * 1024))) |")
+refused_peak=$(for k in "hostile|refused: memory-over" "hostile|refused: iterations-over"; do get "$k" 4; done | sort -n | tail -1)
+refused_wall=$(for k in "hostile|refused: memory-over" "hostile|refused: iterations-over"; do get "$k" 2; done | sort -n | tail -1)
+t2targets+=("| a header past the range (m = 2097153 KiB, or t = 17) is refused before any derivation | \"has key derivation parameters out of range\" in $(secs "$refused_wall") s, peak $((refused_peak / 1024)) MiB | $(verdict le "$refused_peak" $((32 * 1024))) |")
+
+# The 1 GiB rows beside their one-byte runs: the payload's own time and speed.
+table_gib() {
+  echo "| command | 1 GiB s | 1 byte s | payload s | payload MB/s | payload × cp | CPU s (1 GiB) | peak RSS MiB |"
+  echo "|---|---:|---:|---:|---:|---:|---:|---:|"
+  awk -F'\t' -v cp="$gib_cp" '
+    index($1, "byte|") == 1 { one[substr($1, 6)] = $2 }
+    index($1, "gib|") == 1 { n++; name[n] = substr($1, 5); wall[n] = $2; cpu[n] = $3; rss[n] = $4 }
+    END {
+      for (i = 1; i <= n; i++) {
+        p = wall[i] - one[name[i]]
+        speed = "—"
+        if (p > 0) speed = sprintf("%.0f", 1073741824 / p / 1e6)
+        printf "| %s | %.3f | %.3f | %.3f | %s | %.2f | %.2f | %.1f |\n", name[i], wall[i], one[name[i]], p,
+          speed, p / cp, cpu[i], rss[i] / 1024
+      }
+    }
+  ' "$MED"
+}
+
+table_hostile() {
+  echo "| header | wall s | CPU s | peak RSS MiB |"
+  echo "|---|---:|---:|---:|"
+  awk -F'\t' 'index($1, "hostile|") == 1 { printf "| %s | %.3f | %.2f | %.1f |\n", substr($1, 9), $2, $3, $4 / 1024 }' "$MED"
+}
+
 if [ -n "$GUI_LINE" ]; then
   # The window benchmark prints: <window s> <cli s> <longest gap ms>
   read -r gw gc gg <<<"$GUI_LINE"
@@ -307,6 +473,28 @@ FS_TYPE=$(findmnt -n -o FSTYPE -T "$W" 2>/dev/null || stat -f -c %T "$W")
   echo "## 5 GiB sparse file, tarvok-cli once each"
   echo
   table big $((5 << 30)) "enc tarvok"
+  echo
+  echo "## Tarvok 2"
+  echo
+  echo "\`tarvok-cli encrypt --format 2\` (Argon2id t = 3, m = 256 MiB; ChaCha20-Poly1305 in 1 MiB chunks). The"
+  echo "rows of 1,000 files and of the 5 GiB file are in the tables above. $REPS_GIB rounds of the 1 GiB"
+  echo "commands; age with a passphrase (scrypt) through script(1), which gives it the terminal it"
+  echo "asks for. openssl enc authenticates nothing."
+  echo
+  echo "| target | measured | |"
+  echo "|---|---|---|"
+  printf '%s\n' "${t2targets[@]}"
+  echo
+  echo "### 1 GiB of random bytes, less a one-byte file (each tool's key derivation)"
+  echo
+  table_gib
+  echo
+  echo "### Hostile headers (decrypting a one-byte file whose header was changed)"
+  echo
+  echo "The MAC no longer matches a changed header, so an accepted one ends as a wrong password after"
+  echo "its derivation (wall time includes the 8-second wait after a wrong password; CPU time does not)."
+  echo
+  table_hostile
 } >"$OUT_MD"
 echo "bench: wrote $OUT_MD"
 cat "$OUT_MD"

@@ -203,17 +203,25 @@ TEST_F(BatchRun, VanishedFilesAreDroppedWithALine) {
     EXPECT_TRUE(list.items().empty());
 }
 
+// A file is told by its first bytes: a ZIP local header is read as 1.0 and keeps the ZIP
+// wording when broken; neither that nor the Tarvok 2 magic is no Tarvok file.
 TEST_F(BatchRun, BadArchivesAreLoggedAndTheRunGoesOn) {
     const std::string bad = MakeFile("bad.tvk", PatternBytes(300));
+    std::vector<std::uint8_t> zipStart = {0x50, 0x4B, 0x03, 0x04};
+    const auto junk = PatternBytes(300);
+    zipStart.insert(zipStart.end(), junk.begin(), junk.end());
+    const std::string broken = MakeFile("broken.tvk", zipStart);
     const std::string src = MakeFile("ok.txt", PatternBytes(30));
     List({src});
     EnCrypt();
-    List({bad, dir.file("ok.tvk")});
+    List({bad, broken, dir.file("ok.tvk")});
     ui.log.clear();
     const RunSummary r = DeCrypt();
     EXPECT_EQ(r.succeeded, 1u);
-    EXPECT_EQ(LogWithoutTimes()[1], "T: " + bad + " is not a ZIP archive");
-    ExpectOnlyEntries({"bad.tvk", "ok.txt", "ok.tvk", "[Decrypted]ok.txt"});
+    const auto log = LogWithoutTimes();
+    EXPECT_EQ(log[1], "T: " + bad + " is not a Tarvok file");
+    EXPECT_EQ(log[2], "T: " + broken + " is not a ZIP archive");
+    ExpectOnlyEntries({"bad.tvk", "broken.tvk", "ok.txt", "ok.tvk", "[Decrypted]ok.txt"});
 }
 
 // The password and its key table are wiped when a run ends, whatever its end, and no log line or

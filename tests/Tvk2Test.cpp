@@ -5,17 +5,24 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstring>
 
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "fileops/DecryptFile.h"
+#include "formats/tvk2/Tvk2Format.h"
 #include "formats/tvk2/Tvk2Header.h"
 #include "os/FileIdentity.h"
 #include "runs/BatchRun.h"
 #include "support/SessionFixture.h"
+#include "zip/WriteBehind.h"
 
 namespace tarvok {
 namespace {
@@ -54,10 +61,15 @@ void SetModified(const std::string& path, std::int64_t ns) {
 
 TEST_F(Tvk2, RoundTripsEverySizeAroundTheChunksWithOneDerivationPerRun) {
     // Stream = 2 + name (8 bytes, as "f0ab.bin") + 8 + bytes: sizes that end the stream with a
-    // chunk, one byte past it, and inside one.
+    // chunk, one byte past it, and inside one; and one whose chunks are written on a second thread.
     constexpr std::size_t kStart = 2 + 8 + 8;
-    const std::vector<std::size_t> sizes = {
-        0, 1, kChunk - kStart, kChunk - kStart + 1, 3 * kChunk - kStart, 3 * kChunk + 7};
+    const std::vector<std::size_t> sizes = {0,
+                                            1,
+                                            kChunk - kStart,
+                                            kChunk - kStart + 1,
+                                            3 * kChunk - kStart,
+                                            3 * kChunk + 7,
+                                            zip::kWriteBehindFrom + 7};
     std::vector<std::string> names;
     for (std::size_t i = 0; i < sizes.size(); ++i) {
         const std::string name = "f" + std::to_string(i) + "ab.bin";
@@ -79,6 +91,37 @@ TEST_F(Tvk2, RoundTripsEverySizeAroundTheChunksWithOneDerivationPerRun) {
         const std::string out = dir.file("[Decrypted]" + names[i]);
         EXPECT_EQ(ReadBytes(out), PatternBytes(sizes[i], static_cast<int>(i))) << names[i];
         EXPECT_EQ(FileIdentity::of(out)->modifiedNs, 1234567890123456789 + static_cast<int>(i));
+    }
+}
+
+// A stream of several MiB is written on a second thread while the next chunks are sealed: a
+// write refused there (by the file size limit, as by a full disk) fails the file with the
+// system's reason and leaves nothing, whether a queued chunk or the last one is refused.
+TEST_F(Tvk2, AWriteRefusedBehindTheSealingFailsTheFileAndLeavesNothing) {
+    const auto bytes = PatternBytes(zip::kWriteBehindFrom + 5 * kChunk);
+    const std::string source = MakeFile("big.bin", bytes);
+    for (const rlim_t limit : {rlim_t{2} << 20, static_cast<rlim_t>(bytes.size())}) {
+        SCOPED_TRACE(limit);
+        list.clear();
+        list.add(source);
+        ui.log.clear();
+        ui.messages.clear();
+        rlimit old{};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = old;
+        limited.rlim_cur = std::min(limit, old.rlim_max);
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+        const RunSummary r = EnCrypt();
+        ::setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, oldHandler);
+
+        EXPECT_EQ(r.succeeded, 0u);
+        ASSERT_EQ(ui.messages.size(), 1u) << ::testing::PrintToString(LogWithoutTimes());
+        EXPECT_NE(ui.messages[0].text.find(std::strerror(EFBIG)), std::string::npos)
+            << ui.messages[0].text;
+        ExpectOnlyEntries({"big.bin"});
+        EXPECT_EQ(ReadBytes(source), bytes);
     }
 }
 
@@ -157,6 +200,49 @@ TEST_F(Tvk2, WrongPasswordWritesNothingAndKeepsAnExistingOutput) {
     EXPECT_EQ(DeCrypta(session, dir.file("a.tvk")), FileOutcome::WrongPassword);
     EXPECT_EQ(ReadBytes(existing), PatternBytes(3, 9));
     ExpectOnlyEntries({"a.doc", "a.tvk", "[Decrypted]a.doc"});
+}
+
+// A chunk is handed out only once it has opened, whatever the caller's buffer: smaller than a
+// chunk (through the reader's own buffer) or large enough for a whole one (opened straight into
+// it, where a chunk that fails leaves none of its deciphered bytes).
+TEST(Tvk2Reader, ChunksComeWholeOrInPiecesAndOneThatFailsLeavesNothingInTheBuffer) {
+    tvk2::KeyCache keys;
+    keys.setPassword("vector password");
+    Tvk2Format format(keys, kTestParameters);
+    const auto open = [&](const std::string& vector) {
+        OpenedPayload opened = format.open(kVectors + "/" + vector, [](std::uint64_t) {});
+        EXPECT_EQ(opened.verdict, OpenVerdict::Ready);
+        return std::move(opened.reader);
+    };
+    const auto plain = ReadBytes(kVectors + "/good-three-chunks.tvk.plain");
+    for (const std::size_t cap : {std::size_t{1}, std::size_t{1000}, kChunk, 3 * kChunk}) {
+        SCOPED_TRACE(cap);
+        const auto reader = open("good-three-chunks.tvk");
+        ASSERT_TRUE(reader);
+        std::vector<std::uint8_t> got;
+        std::vector<std::uint8_t> buf(cap);
+        std::int64_t n = 0;
+        while ((n = reader->read(buf.data(), cap)) > 0) {
+            got.insert(got.end(), buf.begin(), buf.begin() + n);
+        }
+        EXPECT_EQ(n, 0);
+        EXPECT_EQ(got, plain);
+    }
+
+    // Chunk 1 has a flipped ciphertext bit: what it deciphers to is not left in the buffer.
+    const auto reader = open("flip-ciphertext.tvk");
+    ASSERT_TRUE(reader);
+    std::vector<std::uint8_t> buf(kChunk);
+    const std::int64_t first = reader->read(buf.data(), kChunk);
+    ASSERT_GT(first, 0);
+    EXPECT_EQ(reader->read(buf.data(), kChunk), -1);
+    EXPECT_EQ(reader->problem(), "is a corrupt Tarvok 2 file (chunk 1 does not open)");
+    const auto chunk1 = plain.begin() + first;
+    std::size_t same = 0;
+    for (std::size_t i = 0; i < kChunk; ++i) {
+        same += buf[i] == chunk1[static_cast<std::ptrdiff_t>(i)] ? 1 : 0;
+    }
+    EXPECT_LT(same, kChunk / 16) << "bytes of the failed chunk left in the caller's buffer";
 }
 
 // The vectors, each with the outcome EXPECTED gives it, one log line on failure, and nothing

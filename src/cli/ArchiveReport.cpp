@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/Cp1252.h"
+#include "formats/FileKind.h"
 #include "formats/tvk1/ArchiveHeader.h"
 #include "formats/tvk1/ArchiveProblems.h"
 #include "formats/tvk1/FileHeader.h"
@@ -116,10 +117,17 @@ std::string IsoDateOf(double stampDate) {
 }
 
 ArchiveReport ReportOnArchive(const std::string& path) {
-    if (tvk2::StartsWithMagic(path)) {
-        return ReportOnTvk2File(path);
-    }
     ArchiveReport r;
+    switch (KindOfFile(path)) {
+        case FileKind::Tvk2:
+            return ReportOnTvk2File(path);
+        case FileKind::NotTarvok:
+            r.error = path + ": " + kNotTarvokFile;
+            return r;
+        case FileKind::Tvk1:
+        case FileKind::Unreadable:
+            break;
+    }
     const ArchiveHeader read = ReadArchiveHeader(path, [](std::uint64_t) {});
     if (!read.ok()) {
         r.error = path + ": " + read.problem;

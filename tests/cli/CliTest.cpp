@@ -547,6 +547,42 @@ TEST_F(CliTest, InspectOfAnUnreadableFileExitsOneWithOneLine) {
     EXPECT_EQ(Entries(), (std::set<std::string>{"empty.tvk", "junk.tvk"}));
 }
 
+// A file is told by its first bytes, in a decryption run and in inspect alike: without a ZIP
+// local header or the whole Tarvok 2 magic it is no Tarvok file; a ZIP start keeps ZIP words.
+TEST_F(CliTest, AFileOfNeitherFormatIsNotATarvokFile) {
+    const std::string zipStart("PK\x03\x04", 4);
+    const std::string magic("\x89TVK\r\n\x1A\n", 8);
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"", "is not a Tarvok file"},
+        {"PK but not really", "is not a Tarvok file"},
+        {"PK\x03", "is not a Tarvok file"},
+        {magic.substr(0, 7), "is not a Tarvok file"},
+        {zipStart + "and no archive after it", "is not a ZIP archive"},
+    };
+    std::set<std::string> files;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const auto& [bytes, words] = cases[i];
+        const std::string name = "case" + std::to_string(i) + ".tvk";
+        SCOPED_TRACE(name);
+        WriteText(At(name), bytes);
+        files.insert(name);
+
+        const CliResult inspect = Cli({"inspect", name});
+        EXPECT_EQ(inspect.status, 1);
+        EXPECT_EQ(inspect.out, "");
+        EXPECT_EQ(inspect.err, "tarvok-cli: " + name + ": " + words + "\n");
+
+        const CliResult run = Decrypt({name});
+        EXPECT_EQ(run.status, 1);
+        const auto lines = Lines(run.out);
+        const auto about = std::count_if(lines.begin(), lines.end(),
+                                         [&](const std::string& l) { return Contains(l, name); });
+        EXPECT_EQ(about, 1) << run.out;
+        EXPECT_TRUE(Contains(run.out, ": " + name + " " + words + "\n")) << run.out;
+    }
+    EXPECT_EQ(Entries(), files);
+}
+
 TEST_F(CliTest, InspectEscapesControlCharactersAndNamesTheCompressionMethod) {
     const std::string vectors = std::string(TARVOK_TEST_DATA) + "/vectors/";
     // The C1 controls of Windows-1252's undefined codes (an OSC first) appear escaped; the

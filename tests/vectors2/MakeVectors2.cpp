@@ -86,7 +86,7 @@ void Reseal(KeyCache& keys, Bytes& file, std::size_t index, std::size_t sealedBy
     ChunkCipher sealer(fk.payload, ChunkCipher::Direction::Seal);
     std::uint8_t* at = file.data() + kHeaderBytes + index * kSealed;
     Bytes plain(sealedBytes - kTagBytes);
-    if (!opener.open(index, wasLast, at, sealedBytes, plain.data()) ||
+    if (!opener.open(index, wasLast, at, plain.size(), at + plain.size(), plain.data()) ||
         !sealer.seal(index, last, plain.data(), plain.size(), at)) {
         std::cerr << "cannot reseal\n";
         std::exit(1);
@@ -178,8 +178,8 @@ int main(int argc, char** argv) {
           "[Decrypted]" + cyrillic, "a name outside Windows-1252 is stored as UTF-8");
     w.Plain("good-any-script.tvk", small);
 
-    w.Add("zero-bytes.tvk", {}, "BadInput", "is not a ZIP archive",
-          "an empty file has no magic: not a Tarvok 2 file, and no ZIP archive either");
+    w.Add("zero-bytes.tvk", {}, "BadInput", "is not a Tarvok file",
+          "an empty file starts as neither format");
     w.Add("header-truncated.tvk", Cut(goodSmall, 60), "BadInput",
           "is a corrupt Tarvok 2 file (its header is incomplete)", "cut inside the header");
     w.Add("header-only.tvk", Cut(goodSmall, kHeaderBytes), "BadInput",
@@ -222,7 +222,7 @@ int main(int argc, char** argv) {
           "is a corrupt Tarvok 2 file (chunk 0 does not open)",
           "chunk 0 of three sealed as last: whatever follows it is refused");
 
-    w.Add("flip-magic.tvk", Flip(goodSmall, 3), "BadInput", "is not a ZIP archive",
+    w.Add("flip-magic.tvk", Flip(goodSmall, 3), "BadInput", "is not a Tarvok file",
           "a flipped magic bit: neither Tarvok 2 nor a ZIP archive");
     w.Add("flip-version.tvk", With(goodSmall, kVersionAt, 3), "BadInput",
           "uses an unsupported format version (3)", "a version this reader does not know");

@@ -1,5 +1,6 @@
 #include "formats/tvk2/ChunkCipher.h"
 
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 
 #include <algorithm>
@@ -54,22 +55,27 @@ bool ChunkCipher::seal(std::uint64_t index, bool last, const std::uint8_t* plain
                1;
 }
 
-bool ChunkCipher::open(std::uint64_t index, bool last, const std::uint8_t* sealed, std::size_t n,
-                       std::uint8_t* out) {
-    if (ctx_ == nullptr || n < kTagBytes || n - kTagBytes > INT_MAX) {
+bool ChunkCipher::open(std::uint64_t index, bool last, const std::uint8_t* ciphertext,
+                       std::size_t n, const std::uint8_t* tag, std::uint8_t* out) {
+    if (ctx_ == nullptr || n > INT_MAX) {
         return false;
     }
-    const std::size_t plainBytes = n - kTagBytes;
     const auto nonce = ChunkNonce(index, last);
-    std::array<std::uint8_t, kTagBytes> tag{};
-    std::copy_n(sealed + plainBytes, kTagBytes, tag.begin());
+    // libcrypto takes the expected tag through a non-const pointer.
+    std::array<std::uint8_t, kTagBytes> expected{};
+    std::copy_n(tag, kTagBytes, expected.begin());
     int len = 0;
     int tail = 0;
-    return EVP_CipherInit_ex(ctx_, nullptr, nullptr, nullptr, nonce.data(), -1) == 1 &&
-           EVP_CipherUpdate(ctx_, out, &len, sealed, static_cast<int>(plainBytes)) == 1 &&
-           EVP_CIPHER_CTX_ctrl(ctx_, EVP_CTRL_AEAD_SET_TAG, static_cast<int>(kTagBytes),
-                               tag.data()) == 1 &&
-           EVP_CipherFinal_ex(ctx_, out + len, &tail) == 1;
+    const bool opened = EVP_CipherInit_ex(ctx_, nullptr, nullptr, nullptr, nonce.data(), -1) == 1 &&
+                        EVP_CipherUpdate(ctx_, out, &len, ciphertext, static_cast<int>(n)) == 1 &&
+                        EVP_CIPHER_CTX_ctrl(ctx_, EVP_CTRL_AEAD_SET_TAG,
+                                            static_cast<int>(kTagBytes), expected.data()) == 1 &&
+                        EVP_CipherFinal_ex(ctx_, out + len, &tail) == 1;
+    if (!opened) {
+        // The bytes deciphered before the tag was checked are not the chunk's.
+        OPENSSL_cleanse(out, n);
+    }
+    return opened;
 }
 
 }  // namespace tarvok::tvk2

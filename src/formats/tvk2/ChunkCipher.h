@@ -22,13 +22,15 @@ public:
 
     bool ok() const { return ctx_ != nullptr; }
 
-    // n bytes of plaintext into out: n bytes of ciphertext and the tag.
+    // n bytes of plaintext into out: n bytes of ciphertext and the tag. out may be plain
+    // itself (with room for the tag after it).
     bool seal(std::uint64_t index, bool last, const std::uint8_t* plain, std::size_t n,
               std::uint8_t* out);
-    // A sealed chunk of n bytes (ciphertext and tag) into out: n - kTagBytes bytes of
-    // plaintext; false when the chunk does not open with this index and mark.
-    bool open(std::uint64_t index, bool last, const std::uint8_t* sealed, std::size_t n,
-              std::uint8_t* out);
+    // n bytes of ciphertext and their tag into out: n bytes of plaintext; out may be the
+    // ciphertext itself. False when the chunk does not open with this index and mark; out then
+    // holds none of its bytes.
+    bool open(std::uint64_t index, bool last, const std::uint8_t* ciphertext, std::size_t n,
+              const std::uint8_t* tag, std::uint8_t* out);
 
 private:
     evp_cipher_ctx_st* ctx_ = nullptr;

@@ -1,6 +1,7 @@
 #include "formats/tvk2/Tvk2Format.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <optional>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "formats/tvk2/PlainStream.h"
 #include "formats/tvk2/Tvk2Names.h"
 #include "os/FileIo.h"
+#include "zip/WriteBehind.h"
 
 namespace tarvok {
 
@@ -33,19 +35,31 @@ WriteOutcome WithStatus(WriteStatus status) {
 }
 
 // Seals the plaintext stream chunk by chunk into fd. A chunk is sealed only when it is full or
-// the stream is known to end with it, so the last one carries the mark.
+// the stream is known to end with it, so the last one carries the mark. Each chunk is sealed in
+// place, in the buffer the source filled, and written from there: on a second thread for a
+// large stream, so that writing into the page cache overlaps reading and sealing the next one.
 class ChunkWriter {
 public:
     ChunkWriter(int fd, const Key& payloadKey, std::size_t chunkBytes, std::uint64_t streamBytes)
         : fd_(fd),
           cipher_(payloadKey, ChunkCipher::Direction::Seal),
           chunkBytes_(chunkBytes),
-          left_(streamBytes),
-          plain_(static_cast<std::size_t>(std::min<std::uint64_t>(chunkBytes, streamBytes))),
-          sealed_(plain_.size() + kTagBytes) {}
+          left_(streamBytes) {
+        const std::size_t bufferBytes =
+            static_cast<std::size_t>(std::min<std::uint64_t>(chunkBytes, streamBytes)) + kTagBytes;
+        if (zip::WorthWritingBehind(streamBytes)) {
+            behind_.emplace([fd](const std::uint8_t* data, std::size_t n,
+                                 int* err) { return WriteAll(fd, data, n, err); },
+                            zip::kWriteBehindBuffers, bufferBytes);
+            chunk_ = behind_->acquire();
+        } else {
+            own_.resize(bufferBytes);
+            chunk_ = own_.data();
+        }
+    }
 
     // Room left in the chunk being filled.
-    std::uint8_t* space() { return plain_.data() + filled_; }
+    std::uint8_t* space() { return chunk_ + filled_; }
     std::size_t room() const {
         return static_cast<std::size_t>(
             std::min<std::uint64_t>(chunkBytes_ - filled_, left_ - filled_));
@@ -58,20 +72,32 @@ public:
         filled_ += n;
         return filled_ < chunkBytes_ || lastChunkFull() || flush(false, err);
     }
+    // Seals the last chunk and returns once everything is written.
     bool finish(int* err) { return flush(true, err); }
 
 private:
     bool flush(bool last, int* err) {
-        if (!cipher_.seal(index_, last, plain_.data(), filled_, sealed_.data())) {
+        if (!cipher_.seal(index_, last, chunk_, filled_, chunk_)) {
             *err = 0;
             return false;
         }
-        if (!WriteAll(fd_, sealed_.data(), filled_ + kTagBytes, err)) {
-            return false;
-        }
+        const std::size_t sealed = filled_ + kTagBytes;
         ++index_;
         left_ -= filled_;
         filled_ = 0;
+        if (!behind_) {
+            return WriteAll(fd_, chunk_, sealed, err);
+        }
+        behind_->submit(chunk_, sealed);
+        if (last) {
+            chunk_ = nullptr;
+            return behind_->finish(err);
+        }
+        chunk_ = behind_->acquire();
+        if (chunk_ == nullptr) {
+            behind_->finish(err);  // a write failed: this tells why
+            return false;
+        }
         return true;
     }
 
@@ -79,8 +105,9 @@ private:
     ChunkCipher cipher_;
     std::size_t chunkBytes_;
     std::uint64_t left_;  // of the stream, from the chunk being filled on
-    std::vector<std::uint8_t> plain_;
-    std::vector<std::uint8_t> sealed_;
+    std::optional<zip::WriteBehind> behind_;
+    std::vector<std::uint8_t> own_;  // the one buffer of a stream written in this thread
+    std::uint8_t* chunk_ = nullptr;  // a chunk's plaintext, then its ciphertext and tag
     std::size_t filled_ = 0;
     std::uint64_t index_ = 0;
 };
@@ -103,7 +130,7 @@ public:
 
     // Opens chunk 0 and reads the stream's start from it; the problem, or empty.
     std::string start() {
-        if (!openNextChunk()) {
+        if (!openNextChunkHere()) {
             return problem_;
         }
         const auto start = DecodeStreamStart(plain_.data(), plain_.size());
@@ -129,7 +156,13 @@ public:
             if (next_ == layout_.chunks) {
                 return endsHere() ? 0 : -1;
             }
-            if (!openNextChunk()) {
+            // A whole chunk that fits the caller's buffer is opened there, not copied through
+            // plain_ (chunk 0, which holds the stream's start, was opened by start()).
+            const std::size_t whole = plainSize(next_);
+            if (cap >= whole) {
+                return openNextChunk(buf) ? static_cast<std::int64_t>(whole) : -1;
+            }
+            if (!openNextChunkHere()) {
                 return -1;
             }
         }
@@ -144,30 +177,51 @@ private:
         return index + 1 == layout_.chunks ? layout_.lastSealedBytes : chunkBytes_ + kTagBytes;
     }
 
-    bool openNextChunk() {
+    std::size_t plainSize(std::uint64_t index) const {
+        return static_cast<std::size_t>(sealedSize(index) - kTagBytes);
+    }
+
+    // Reads the next chunk's ciphertext into out (room for its plaintext) and its tag beside,
+    // then opens it in place: the chunk's bytes are moved once, from the file.
+    bool openNextChunk(std::uint8_t* out) {
         const std::uint64_t at = kHeaderBytes + next_ * (chunkBytes_ + kTagBytes);
-        const auto size = static_cast<std::size_t>(sealedSize(next_));
-        sealed_.resize(size);
+        const std::size_t n = plainSize(next_);
+        std::array<std::uint8_t, kTagBytes> tag{};
+        if (!readAll(out, n, at) || !readAll(tag.data(), tag.size(), at + n)) {
+            return false;
+        }
+        consumed_(n + kTagBytes);
+        const bool last = next_ + 1 == layout_.chunks;
+        if (!cipher_.open(next_, last, out, n, tag.data(), out)) {
+            problem_ = CorruptFile("chunk " + std::to_string(next_) + " does not open");
+            return false;
+        }
+        ++next_;
+        return true;
+    }
+
+    // The next chunk into plain_, to be handed out from its start.
+    bool openNextChunkHere() {
+        plain_.resize(plainSize(next_));
+        offset_ = 0;
+        if (!openNextChunk(plain_.data())) {
+            plain_.clear();
+            return false;
+        }
+        return true;
+    }
+
+    bool readAll(std::uint8_t* out, std::size_t n, std::uint64_t at) {
         int err = 0;
-        const std::int64_t got = ReadAt(fd_, sealed_.data(), size, at, &err);
+        const std::int64_t got = ReadAt(fd_, out, n, at, &err);
         if (got < 0) {
             problem_ = std::string("cannot be read: ") + std::strerror(err);
             return false;
         }
-        if (static_cast<std::size_t>(got) < size) {
+        if (static_cast<std::size_t>(got) < n) {
             problem_ = CorruptFile("it ends too early");
             return false;
         }
-        consumed_(size);
-        plain_.resize(size - kTagBytes);
-        const bool last = next_ + 1 == layout_.chunks;
-        if (!cipher_.open(next_, last, sealed_.data(), size, plain_.data())) {
-            problem_ = CorruptFile("chunk " + std::to_string(next_) + " does not open");
-            plain_.clear();
-            return false;
-        }
-        ++next_;
-        offset_ = 0;
         return true;
     }
 
@@ -188,7 +242,6 @@ private:
     std::size_t chunkBytes_;
     ChunkCipher cipher_;
     ConsumedBytes consumed_;
-    std::vector<std::uint8_t> sealed_;
     std::vector<std::uint8_t, WipingAllocator<std::uint8_t>> plain_;
     std::size_t offset_ = 0;
     std::uint64_t next_ = 0;

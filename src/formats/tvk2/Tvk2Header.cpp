@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "formats/FileKind.h"
 #include "os/FileIo.h"
 
 namespace tarvok::tvk2 {
@@ -59,7 +60,7 @@ bool HasMagic(const std::uint8_t* bytes, std::size_t n) {
 
 std::string DecodeHeader(const HeaderBytes& bytes, Header* header) {
     if (!HasMagic(bytes.data(), bytes.size())) {
-        return "is not a Tarvok file";
+        return kNotTarvokFile;
     }
     if (bytes[kVersionAt] != kFormatVersion) {
         return "uses an unsupported format version (" + std::to_string(bytes[kVersionAt]) + ")";
@@ -90,18 +91,6 @@ std::string CorruptFile(const std::string& why) {
     return "is a corrupt Tarvok 2 file (" + why + ")";
 }
 
-bool StartsWithMagic(const std::string& path) {
-    int err = 0;
-    const int fd = OpenForReading(path, &err);
-    if (fd < 0) {
-        return false;
-    }
-    std::array<std::uint8_t, kMagic.size()> first{};
-    const std::int64_t got = ReadAt(fd, first.data(), first.size(), 0, &err);
-    CloseFile(fd);
-    return got > 0 && HasMagic(first.data(), static_cast<std::size_t>(got));
-}
-
 std::string ReadHeader(int fd, HeaderBytes* bytes, Header* header) {
     int err = 0;
     const std::int64_t got = ReadAt(fd, bytes->data(), bytes->size(), 0, &err);
@@ -111,7 +100,7 @@ std::string ReadHeader(int fd, HeaderBytes* bytes, Header* header) {
     if (static_cast<std::size_t>(got) < kHeaderBytes) {
         return HasMagic(bytes->data(), static_cast<std::size_t>(got))
                    ? CorruptFile("its header is incomplete")
-                   : "is not a Tarvok file";
+                   : kNotTarvokFile;
     }
     return DecodeHeader(*bytes, header);
 }

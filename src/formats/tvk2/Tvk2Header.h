@@ -96,9 +96,6 @@ std::string DecodeHeader(const HeaderBytes& bytes, Header* header);
 // "is a corrupt Tarvok 2 file (why)": the words for a damaged file.
 std::string CorruptFile(const std::string& why);
 
-// Whether the file at path starts with the Tarvok 2 magic (false when it cannot be read).
-bool StartsWithMagic(const std::string& path);
-
 // Reads the header of the file open at fd and decodes it (DecodeHeader); the problem in the
 // words that follow the file's path, or empty. Needs no key.
 std::string ReadHeader(int fd, HeaderBytes* bytes, Header* header);

@@ -137,6 +137,7 @@ def single(entry_bytes, name=ENTRY, method=0, **over):
     return build_zip([Entry(name, entry_bytes, method, **over)])[0]
 
 
+NOT_TARVOK = "is not a Tarvok file"
 NOT_ZIP = "is not a ZIP archive"
 CORRUPT = "is a corrupt archive"
 BROKEN_ZIP = NOT_ZIP + "|" + CORRUPT
@@ -165,9 +166,9 @@ add("wrong-password.tvk", single(working_file(b"report.doc", good_plain, b"not-t
     "WrongPassword", "-", "the check text refuses another password before anything is written")
 
 # Not an archive, or not ours.
-bad("not-zip.tvk", b"This is plain text, not an archive.\n" * 20, NOT_ZIP,
-    "a file that is no archive at all")
-bad("zero-bytes.tvk", b"", NOT_ZIP, "an empty file, as an interrupted copy leaves")
+bad("not-zip.tvk", b"This is plain text, not an archive.\n" * 20, NOT_TARVOK,
+    "a file that is no archive at all: neither a ZIP local header nor the Tarvok 2 magic")
+bad("zero-bytes.tvk", b"", NOT_TARVOK, "an empty file, as an interrupted copy leaves")
 bad("no-entry.tvk", single(good_entry, name=b"something.else"), NO_ENTRY,
     "a sound archive from another tool, without our entry")
 bad("entry-in-folder.tvk", single(good_entry, name=b"dir/" + ENTRY), NO_ENTRY,

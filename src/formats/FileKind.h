@@ -1,0 +1,29 @@
+#pragma once
+
+// Which format an encrypted file is in, told by its first bytes alone: a ZIP local header is the
+// 1.0 format, the Tarvok 2 magic is Tarvok 2, anything else (an empty file too) is no Tarvok
+// file at all. Decrypting needs no choice of format from the user.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace tarvok {
+
+enum class FileKind {
+    Tvk1,
+    Tvk2,
+    NotTarvok,
+    Unreadable,  // the first bytes could not be read: the reader that opens the file says why
+};
+
+// The words that follow the path of a file that is neither format.
+inline constexpr const char* kNotTarvokFile = "is not a Tarvok file";
+
+// The kind of a file that starts with these n bytes (all of it when n is short).
+FileKind KindOfFirstBytes(const std::uint8_t* bytes, std::size_t n);
+
+// The kind of the file at path.
+FileKind KindOfFile(const std::string& path);
+
+}  // namespace tarvok
