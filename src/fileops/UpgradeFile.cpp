@@ -12,6 +12,7 @@
 #include "fileops/FileSteps.h"
 #include "fileops/OutputNames.h"
 #include "fileops/RunOutputs.h"
+#include "formats/FileKind.h"
 #include "formats/tvk1/Tvk1Format.h"
 #include "formats/tvk2/Tvk2Format.h"
 #include "formats/tvk2/Tvk2Header.h"
@@ -212,9 +213,16 @@ FileOutcome Upgrade(Session& s, const std::string& NomeFile, PayloadReader& payl
 
 FileOutcome UpgradeArchive(Session& s, const std::string& NomeFile) {
     s.ui.viewEvent(ViewEvent::TimerOff);
-    if (tvk2::StartsWithMagic(NomeFile)) {
-        LogBadInput(s, NomeFile, kAlreadyTvk2);
-        return FileOutcome::Skipped;
+    switch (KindOfFile(NomeFile)) {
+        case FileKind::Tvk2:
+            LogBadInput(s, NomeFile, kAlreadyTvk2);
+            return FileOutcome::Skipped;
+        case FileKind::NotTarvok:
+            LogBadInput(s, NomeFile, kNotTarvokFile);
+            return FileOutcome::BadInput;
+        case FileKind::Tvk1:
+        case FileKind::Unreadable:  // the 1.0 reader says why
+            break;
     }
     InputInHand input(s.counters);
     Tvk1Format old(s.keys, zip::Method::Store, s.ui.now());
