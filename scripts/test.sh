@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds Tarvok and runs every test: once under AddressSanitizer and UndefinedBehaviorSanitizer
-# with warnings as errors, then the naming and brace checks (scripts/tidy.sh), and the
-# large-file tests once more in an optimised build.
+# with warnings as errors, then the naming and brace checks (scripts/tidy.sh), the fuzzers, the
+# Debian package and its checks, and the large-file tests once more in an optimised build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -22,6 +22,9 @@ ctest --test-dir build-asan --output-on-failure -j "$jobs" -LE large
 bash scripts/tidy.sh build-asan
 
 bash scripts/fuzz.sh 60
+
+bash scripts/package.sh
+bash scripts/check-package.sh
 
 # Last, so that the run closes on a test summary.
 cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARVOK_WERROR=ON -DTARVOK_GUI=OFF

@@ -14,6 +14,7 @@ namespace tarvok::cli {
 namespace {
 
 constexpr auto kRefreshInterval = std::chrono::milliseconds(250);
+constexpr const char* kEraseLine = "\033[K";
 
 std::string OneLine(std::string text) {
     std::replace(text.begin(), text.end(), '\n', ' ');
@@ -61,8 +62,8 @@ std::string ProgressLine(std::uint64_t done, std::uint64_t total, double elapsed
     return line;
 }
 
-TerminalFrontEnd::TerminalFrontEnd(bool quiet, bool showProgress)
-    : quiet_(quiet), showProgress_(showProgress && !quiet) {}
+TerminalFrontEnd::TerminalFrontEnd(bool quiet, ProgressStyle progress)
+    : quiet_(quiet), progress_(quiet ? ProgressStyle::Off : progress) {}
 
 void TerminalFrontEnd::attach(Session& session) {
     session_ = &session;
@@ -121,7 +122,7 @@ MessageAnswer TerminalFrontEnd::showMessage(const Message& message) {
 
 void TerminalFrontEnd::pumpEvents(int maxWaitMs) {
     relayInterrupt();
-    if (showProgress_ && processing_ && session_ != nullptr) {
+    if (progress_ != ProgressStyle::Off && processing_ && session_ != nullptr) {
         const auto t = Steady::now();
         if (t - lastDraw_ >= kRefreshInterval && t - started_ >= kRefreshInterval) {
             lastDraw_ = t;
@@ -169,18 +170,31 @@ void TerminalFrontEnd::drawProgress() {
     lastDone_ = std::max(lastDone_, DoneBytes(c));
     const double elapsed = std::chrono::duration<double>(Steady::now() - started_).count();
     const std::string line = ProgressLine(lastDone_, c.TotalBytes, elapsed);
-    std::fprintf(stderr, "\r\033[K%s", line.c_str());
+    std::string text = "\r";
+    if (progress_ == ProgressStyle::PlainText) {
+        // Blanks cover whatever a longer line before it left on the screen.
+        text += line + std::string(shownWidth_ > line.size() ? shownWidth_ - line.size() : 0, ' ');
+    } else {
+        text += kEraseLine + line;
+    }
+    std::fputs(text.c_str(), stderr);
     std::fflush(stderr);
     lineShown_ = true;
+    shownWidth_ = line.size();
 }
 
 void TerminalFrontEnd::clearProgress() {
     if (!lineShown_) {
         return;
     }
-    std::fputs("\r\033[K", stderr);
+    if (progress_ == ProgressStyle::PlainText) {
+        std::fputs(("\r" + std::string(shownWidth_, ' ') + "\r").c_str(), stderr);
+    } else {
+        std::fprintf(stderr, "\r%s", kEraseLine);
+    }
     std::fflush(stderr);
     lineShown_ = false;
+    shownWidth_ = 0;
 }
 
 }  // namespace tarvok::cli

@@ -11,11 +11,16 @@
 
 namespace tarvok::cli {
 
+// How the progress line is drawn on standard error: not at all (it is not a terminal), redrawn
+// in place with the terminal's erase-line sequence, or, when the user asked for plain text,
+// with carriage returns and blanks only. The program never writes colour.
+enum class ProgressStyle { Off, EraseSequence, PlainText };
+
 // The run's front end on a terminal or in a script: log lines on standard output, messages as
 // single lines on standard error, and a progress line on standard error when it is a terminal.
 class TerminalFrontEnd : public FrontEnd {
 public:
-    TerminalFrontEnd(bool quiet, bool showProgress);
+    TerminalFrontEnd(bool quiet, ProgressStyle progress);
 
     // Ties the front end to the run: its counters feed the progress line and its abort flag is
     // raised again after an interrupt.
@@ -45,11 +50,12 @@ private:
     void clearProgress();
 
     bool quiet_;
-    bool showProgress_;
+    ProgressStyle progress_;
     Session* session_ = nullptr;
     std::string itemInHand_;  // empty outside processing
     bool processing_ = false;
     bool lineShown_ = false;
+    std::size_t shownWidth_ = 0;  // of the progress line on screen, for blanking it out
     int logWriteError_ = 0;
     Steady::time_point started_{};
     Steady::time_point lastDraw_{};

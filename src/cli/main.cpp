@@ -61,6 +61,14 @@ int CheckedOutput(int status) {
     return LogWriteStatus(error);
 }
 
+// The progress line goes to a terminal only, in plain text when the user asks for it.
+ProgressStyle ProgressOnStandardError() {
+    if (!IsTerminal(kStandardError)) {
+        return ProgressStyle::Off;
+    }
+    return NoColorRequested() ? ProgressStyle::PlainText : ProgressStyle::EraseSequence;
+}
+
 // Why the file list refuses a path, in the words of its acceptance rule.
 std::string RefusalReason(const std::string& path) {
     const FileAttributes a = ReadAttributes(path);
@@ -139,7 +147,7 @@ int RunBatch(const Args& args) {
         return UsageError(args.dest + ": --dest is not an existing folder");
     }
 
-    TerminalFrontEnd ui(args.quiet, IsTerminal(kStandardError));
+    TerminalFrontEnd ui(args.quiet, ProgressOnStandardError());
     Session session(ui);
 #ifdef TARVOK_TEST_KDF_COST
     // Only the fault tests' copy of this program is built so: they run it hundreds of times. The

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 
 namespace tarvok {
 
@@ -18,6 +19,11 @@ constexpr int kInputSliceMs = 200;
 
 bool IsTerminal(int fd) {
     return ::isatty(fd) != 0;
+}
+
+bool NoColorRequested() {
+    const char* value = std::getenv("NO_COLOR");
+    return value != nullptr && *value != '\0';
 }
 
 int OpenForReading(const std::string& path) {

@@ -12,6 +12,10 @@ inline constexpr int kStandardError = 2;
 // Whether the descriptor is a terminal.
 bool IsTerminal(int fd);
 
+// Whether the user asked for plain text on the terminal: NO_COLOR set and not empty, as
+// https://no-color.org has it.
+bool NoColorRequested();
+
 // Opens a file for reading; -1 and errno set when it cannot be opened.
 int OpenForReading(const std::string& path);
 

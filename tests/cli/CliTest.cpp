@@ -5,8 +5,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <optional>
 #include <set>
 
 #include "CliProcess.h"
@@ -67,6 +69,33 @@ std::vector<std::string> Leftovers(const std::string& folder) {
     }
     return found;
 }
+
+// Sets an environment variable (or removes it, given nullptr) for the programs started while
+// this lives; the test's own environment is restored afterwards.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) {
+            old_ = old;
+        }
+        Set(name, value);
+    }
+    ~ScopedEnvironment() { Set(name_, old_ ? old_->c_str() : nullptr); }
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+private:
+    static void Set(const char* name, const char* value) {
+        if (value != nullptr) {
+            ::setenv(name, value, 1);
+        } else {
+            ::unsetenv(name);
+        }
+    }
+
+    const char* name_;
+    std::optional<std::string> old_;
+};
 
 class CliTest : public ::testing::Test {
 protected:
@@ -646,6 +675,7 @@ TEST_F(CliTest, TerminalPromptsWithoutEchoAndShowsProgress) {
     EXPECT_FALSE(Contains(r.out, kPassword)) << r.out;
     EXPECT_TRUE(Contains(r.out, "MB/s")) << r.out;
     EXPECT_TRUE(Contains(r.out, " left")) << r.out;
+    EXPECT_TRUE(Contains(r.out, "\033[K")) << r.out;  // redrawn in place
     // The last thing on the screen is the log's end, not a stale progress line.
     const std::size_t ready = r.out.rfind("Ready.");
     ASSERT_NE(ready, std::string::npos);
@@ -666,6 +696,43 @@ TEST_F(CliTest, TerminalPromptsWithoutEchoAndShowsProgress) {
     EXPECT_EQ(m.status, 2);
     EXPECT_TRUE(Contains(m.out, "the two passwords do not match")) << m.out;
     EXPECT_EQ(Entries(), (std::set<std::string>{"[Decrypted]big.img", "big.tvk"}));
+}
+
+// NO_COLOR (set and not empty) asks for plain text: the progress line is still drawn on a
+// terminal, but with carriage returns and blanks, no escape sequence (without it the line is
+// erased with one, see above). A standard error that is not a terminal gets no progress line.
+TEST_F(CliTest, ProgressLineFollowsTheTerminalAndNoColor) {
+    struct Case {
+        const char* name;
+        const char* noColor;  // nullptr: not set
+        CliProcess::Terminal terminal;
+        bool progress;
+        bool escapes;
+    };
+    const Case cases[] = {
+        {"terminal, NO_COLOR=1", "1", CliProcess::Terminal::Yes, true, false},
+        {"terminal, NO_COLOR empty", "", CliProcess::Terminal::Yes, true, true},
+        {"pipes, not a terminal", nullptr, CliProcess::Terminal::No, false, false},
+    };
+    // Data that deflate works hard on, so the run lasts past the progress line's first refresh.
+    WriteBytes(At("big.img"), PatternBytes(48u << 20, 7));
+    WriteText(At("pw.txt"), std::string(kPassword) + "\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ScopedEnvironment noColor("NO_COLOR", c.noColor);
+        CliProcess p(
+            {"encrypt", "--compress", "--overwrite", "--password-file", "pw.txt", "big.img"},
+            dir_.path(), {}, c.terminal);
+        const CliResult r = p.Finish();
+        ASSERT_EQ(r.status, 0) << r.out << r.err;
+        const std::string written = r.out + r.err;
+        EXPECT_EQ(Contains(written, "MB/s"), c.progress) << written;
+        EXPECT_EQ(Contains(written, "\033"), c.escapes) << written;
+        // However it was drawn, the line is gone when the log ends.
+        const std::size_t ready = written.rfind("Ready.");
+        ASSERT_NE(ready, std::string::npos);
+        EXPECT_FALSE(Contains(written.substr(ready), "MB/s"));
+    }
 }
 
 TEST_F(CliTest, InterruptAtThePromptEndsWith128PlusTheSignalAndTouchesNothing) {

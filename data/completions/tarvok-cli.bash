@@ -1,0 +1,59 @@
+# bash completion for tarvok-cli                           -*- shell-script -*-
+
+# Subcommands first; after one, its options (as tarvok-cli --help lists them, less those the
+# subcommand refuses) and its files: anything for encrypt, .tvk archives for the others.
+_tarvok_cli() {
+    local cur prev words cword split
+    _init_completion -s || return
+
+    local command="" options_ended="" i
+    for ((i = 1; i < cword; i++)); do
+        case ${words[i]} in
+            --) [[ $command ]] && options_ended=1 ;;
+            encrypt | decrypt | upgrade | inspect) [[ $command ]] || command=${words[i]} ;;
+        esac
+    done
+
+    if [[ ! $options_ended ]]; then
+        case $prev in
+            --dest)
+                _filedir -d
+                return
+                ;;
+            --password-file)
+                _filedir
+                return
+                ;;
+            --format)
+                COMPREPLY=($(compgen -W '1 2' -- "$cur"))
+                return
+                ;;
+        esac
+    fi
+    $split && return
+
+    local options
+    case $command in
+        "")
+            if [[ $cur == -* ]]; then
+                COMPREPLY=($(compgen -W '--help --version' -- "$cur"))
+            else
+                COMPREPLY=($(compgen -W 'encrypt decrypt upgrade inspect' -- "$cur"))
+            fi
+            return
+            ;;
+        encrypt) options='--overwrite --delete-source --dest --password-stdin --password-file
+                          --format --compress -q --quiet -h --help' ;;
+        decrypt) options='--overwrite --delete-source --dest --password-stdin --password-file
+                          -q --quiet -h --help' ;;
+        upgrade) options='--overwrite --dest --password-stdin --password-file -q --quiet -h --help' ;;
+        inspect) options='-q --quiet -h --help' ;;
+    esac
+    if [[ ! $options_ended && $cur == -* ]]; then
+        COMPREPLY=($(compgen -W "$options" -- "$cur"))
+    elif [[ $command == encrypt ]]; then
+        _filedir
+    else
+        _filedir tvk
+    fi
+} && complete -F _tarvok_cli tarvok-cli

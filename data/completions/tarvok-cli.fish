@@ -1,0 +1,36 @@
+# fish completion for tarvok-cli: subcommands, then each one's options (as tarvok-cli --help
+# lists them, less those it refuses) and files: anything for encrypt, .tvk archives otherwise.
+
+# Archives and folders only (fish's own helper lists every other file after them).
+function __tarvok_cli_archives
+    __fish_complete_suffix .tvk | string match -r -- '^.*(?:\.tvk|/)$'
+end
+
+# Folders for --dest, also in its --dest=DIR form.
+function __tarvok_cli_folders
+    __fish_complete_directories (commandline -ct | string replace -r -- '^--dest=' '') Folder
+end
+
+set -l commands encrypt decrypt upgrade inspect
+set -l no_command "not __fish_seen_subcommand_from $commands"
+set -l runs "__fish_seen_subcommand_from encrypt decrypt upgrade"
+
+complete -c tarvok-cli -f
+complete -c tarvok-cli -n $no_command -a encrypt -d 'Encrypt files into .tvk archives'
+complete -c tarvok-cli -n $no_command -a decrypt -d 'Restore the files in .tvk archives'
+complete -c tarvok-cli -n $no_command -a upgrade -d 'Rewrite 1.0 archives as Tarvok 2'
+complete -c tarvok-cli -n $no_command -a inspect -d 'Show the header fields of an archive'
+complete -c tarvok-cli -n $no_command -l version -d 'Show the version'
+
+complete -c tarvok-cli -s h -l help -d 'Show the help'
+complete -c tarvok-cli -n "not $no_command" -s q -l quiet -d 'No log lines on standard output'
+complete -c tarvok-cli -n $runs -l overwrite -d 'Replace outputs that already exist'
+complete -c tarvok-cli -n $runs -l dest -x -a '(__tarvok_cli_folders)' -d 'Write every output into this folder'
+complete -c tarvok-cli -n $runs -l password-stdin -d 'Read the password from standard input'
+complete -c tarvok-cli -n $runs -l password-file -r -F -d 'Read the password from this file'
+complete -c tarvok-cli -n "__fish_seen_subcommand_from encrypt decrypt" -l delete-source -d 'Delete each source once its output is written'
+complete -c tarvok-cli -n "__fish_seen_subcommand_from encrypt" -l format -x -a '1\t"Tarvok 1.0" 2\t"Tarvok 2"' -d 'The format to write'
+complete -c tarvok-cli -n "__fish_seen_subcommand_from encrypt" -l compress -d 'Deflate the entry (format 1 only)'
+
+complete -c tarvok-cli -n "__fish_seen_subcommand_from encrypt" -F
+complete -c tarvok-cli -n "__fish_seen_subcommand_from decrypt upgrade inspect" -a '(__tarvok_cli_archives)'
