@@ -1,5 +1,7 @@
 #include "fileops/ArchivePlaintext.h"
 
+#include "fileops/FileSteps.h"
+
 namespace tarvok {
 
 std::int64_t ArchivePlaintext::read(std::uint8_t* buf, std::size_t n) {
@@ -13,13 +15,9 @@ std::int64_t ArchivePlaintext::read(std::uint8_t* buf, std::size_t n) {
         return -1;
     }
     digest_.add(buf, static_cast<std::size_t>(got));
-    if (got > 0) {
-        s_.ui.pumpEvents();
-        if (s_.AbortRequested) {
-            // The piece in hand still counts; the next read stops the writer.
-            aborted_ = true;
-            stopped_ = true;
-        }
+    if (got > 0 && AbortAfterPump(s_)) {
+        aborted_ = true;  // the next read stops the writer
+        stopped_ = true;
     }
     return got;
 }

@@ -76,8 +76,7 @@ StreamOutcome StreamPayload(Session& s, PayloadReader& payload, SafeOutput& outp
             *problem = ErrnoText(err);
             return StreamOutcome::WriteFailed;
         }
-        s.ui.pumpEvents();
-        if (s.AbortRequested) {
+        if (AbortAfterPump(s)) {
             return settled(StreamOutcome::Aborted);
         }
     }
@@ -95,9 +94,7 @@ std::optional<FileOutcome> SettleExistingOutput(Session& s, const std::string& N
     if (!NameTaken(OutputPath)) {
         return std::nullopt;
     }
-    // The output would be the archive itself: replacing it would leave no copy to go back to.
-    if (!s.options.OverwriteExisting || SameFileOnDisk(NomeFile, OutputPath) ||
-        WrittenEarlierInRun(s, OutputPath)) {
+    if (KeepExistingOutput(s, NomeFile, OutputPath)) {
         return OutputPreserved(s, OutputPath);
     }
     if (!DeletionAllowed(s.ui, OutputPath)) {

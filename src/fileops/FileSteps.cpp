@@ -47,6 +47,16 @@ std::string ErrnoText(int err) {
     return std::strerror(err);
 }
 
+bool AbortAfterPump(Session& s) {
+    s.ui.pumpEvents();
+    return s.AbortRequested;
+}
+
+bool KeepExistingOutput(Session& s, const std::string& inputPath, const std::string& outputPath) {
+    return !s.options.OverwriteExisting || SameFileOnDisk(inputPath, outputPath) ||
+           WrittenEarlierInRun(s, outputPath);
+}
+
 FileOutcome WrongPassword(Session& s, const std::string& startLine) {
     AggiungiLog(s.ui, startLine);
     s.ui.viewEvent(ViewEvent::TimerOff);

@@ -42,6 +42,15 @@ void DeletionError(Session& session, const std::string& path);
 
 std::string ErrnoText(int err);
 
+// Pumps the front end's events after a piece of a file has been handled: true when the abort
+// button was pressed meanwhile (the piece in hand still counts).
+bool AbortAfterPump(Session& session);
+
+// Whether an existing output must stay as it is: without overwrite, when it is the input file
+// itself (replacing it would leave no copy to go back to), or when this run wrote it.
+bool KeepExistingOutput(Session& session, const std::string& inputPath,
+                        const std::string& outputPath);
+
 // A password that does not open the file: the start line, the wait that slows down guessing,
 // "Wrong Password" (and "Aborted Procedure" when the wait was aborted). Nothing is written.
 FileOutcome WrongPassword(Session& session, const std::string& startLine);

@@ -37,9 +37,8 @@ std::int64_t PlainSourceFile::read(std::uint8_t* buf, std::size_t n) {
     }
     delivered_ += static_cast<std::uint64_t>(got);
     input_.advance(static_cast<std::uint64_t>(got));
-    s_.ui.pumpEvents();
-    if (s_.AbortRequested) {
-        // The piece in hand still counts; the next read stops the writer.
+    if (AbortAfterPump(s_)) {
+        // The next read stops the writer.
         aborted_ = true;
         stopped_ = true;
     }

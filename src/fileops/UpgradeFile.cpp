@@ -105,8 +105,7 @@ std::optional<FileOutcome> SettleExistingOutput(Session& s, const std::string& N
     if (!NameTaken(OutputPath)) {
         return std::nullopt;
     }
-    if (!s.options.OverwriteExisting || SameFileOnDisk(NomeFile, OutputPath) ||
-        WrittenEarlierInRun(s, OutputPath)) {
+    if (KeepExistingOutput(s, NomeFile, OutputPath)) {
         return Preserved(s, OutputPath);
     }
     return std::nullopt;
