@@ -98,19 +98,6 @@ FileOutcome Preserved(Session& s, const std::string& OutputPath) {
     return FileOutcome::OutputExists;
 }
 
-// An output in the destination folder that is already there: kept without overwrite, and kept
-// always when it is the archive itself or an output of this run. Returns nullopt to go on.
-std::optional<FileOutcome> SettleExistingOutput(Session& s, const std::string& NomeFile,
-                                                const std::string& OutputPath) {
-    if (!NameTaken(OutputPath)) {
-        return std::nullopt;
-    }
-    if (KeepExistingOutput(s, NomeFile, OutputPath)) {
-        return Preserved(s, OutputPath);
-    }
-    return std::nullopt;
-}
-
 bool CreateOutput(Session& s, SafeOutput& output, const std::string& OutputPath, bool inPlace,
                   std::uint32_t permissions) {
     int err = 0;
@@ -236,10 +223,10 @@ FileOutcome UpgradeArchive(Session& s, const std::string& NomeFile) {
         return FileOutcome::Skipped;
     }
     const std::string OutputPath = UpgradeOutputName(NomeFile, s.options.DestinationFolder);
-    if (OutputPath != NomeFile) {
-        if (auto settled = SettleExistingOutput(s, NomeFile, OutputPath)) {
-            return *settled;
-        }
+    // In a destination folder, a file already there stays without overwrite.
+    if (OutputPath != NomeFile && NameTaken(OutputPath) &&
+        KeepExistingOutput(s, NomeFile, OutputPath)) {
+        return Preserved(s, OutputPath);
     }
     if (opened.verdict == OpenVerdict::WrongPassword) {
         return WrongPassword(s, "Upgrading " + NomeFile);
