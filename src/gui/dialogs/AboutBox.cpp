@@ -54,8 +54,13 @@ FrmAbout1::FrmAbout1(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::Framele
     cmdOk_ = new QPushButton(QStringLiteral("OK"));
     cmdOk_->setObjectName(QStringLiteral("cmdOk"));
     cmdOk_->setDefault(true);
-    cmdSysInfo_ = new QPushButton(QStringLiteral("Sys Info..."));
+    cmdSysInfo_ = new QPushButton(QStringLiteral("&Sys Info..."));
     cmdSysInfo_->setObjectName(QStringLiteral("cmdSysInfo"));
+    cmdOk_->setAccessibleName(QStringLiteral("OK"));
+    cmdOk_->setAccessibleDescription(QStringLiteral("Closes the about box."));
+    cmdSysInfo_->setAccessibleName(QStringLiteral("Sys Info..."));
+    cmdSysInfo_->setAccessibleDescription(
+        QStringLiteral("Starts the desktop's system information tool."));
 
     auto* texts = new QVBoxLayout;
     texts->addWidget(lblTitle_);

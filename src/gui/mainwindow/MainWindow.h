@@ -11,10 +11,12 @@
 #include "runs/BatchRun.h"
 #include "runs/FileList.h"
 
+class QShortcut;
 class QTimer;
 
 namespace tarvok::gui {
 
+class FocusRing;
 class ProcessingFrame;
 class ExplorerFrame;
 class ProgressBand;
@@ -53,6 +55,7 @@ public:
     ExplorerFrame* frmExp() const { return frmExp_; }
     ProcessingFrame* frmElab() const { return frmElab_; }
     bool running() const { return running_; }
+    FocusRing* focusRing() const { return focusRing_; }
 
     // Test hooks: the clock behind now(), and what happens after a fatal error (by default the
     // program ends with exit code 1).
@@ -90,6 +93,8 @@ private:
     ExplorerFrame* frmExp_;
     ProcessingFrame* frmElab_;
     QTimer* timer1_;
+    QShortcut* abortKey_;
+    FocusRing* focusRing_;
     LayoutValues layout_;
     std::int16_t FlyStep_ = 0;
     std::int64_t lastPercent_ = 0;
