@@ -130,6 +130,14 @@ QList<QWidget*> TabChain() {
     return chain;
 }
 
+// The focused widget lies whole inside the window, not cut off by a frame, and the focus ring
+// goes round it.
+bool ShownWhole(Form1& form, QWidget* focused) {
+    const QRect place(focused->mapTo(&form, QPoint(0, 0)), focused->size());
+    return form.rect().contains(place) && form.focusRing()->ringed() == focused &&
+           form.focusRing()->ringRect() == place;
+}
+
 // A window ready for keys, showing `folder` in its explorer.
 void Open(Form1& form) {
     QVERIFY(form.startUp(""));
@@ -314,6 +322,13 @@ private slots:
             }
             pressed = true;
             QVERIFY(BackTo(&form));
+            // The folded explorer offers no tab stop; the stop button does.
+            const QList<QWidget*> chain = TabChain();
+            QVERIFY(chain.contains(form.frmElab()->band()->cmdStop()));
+            for (QWidget* stop : chain) {
+                QVERIFY(TabTo(stop));
+                QVERIFY2(ShownWhole(form, stop), qPrintable(stop->objectName()));
+            }
             Press(Qt::Key_Escape);
         });
         QVERIFY(TabTo(form.frmElab()->cmdCrypt()));
@@ -324,6 +339,8 @@ private slots:
         QVERIFY(std::find(log.begin(), log.end(), "Aborted Procedure") != log.end());
         QCOMPARE(FilesIn(files.dir()), QStringList{QStringLiteral("alpha.txt")});
         QVERIFY(!form.session().AbortRequested);
+        // The focus is back where the run started.
+        QCOMPARE(form.focusWidget(), form.frmElab()->cmdCrypt());
     }
 
     // Every tab stop lies in view and carries the focus ring; outside a run the stop button,
@@ -339,10 +356,7 @@ private slots:
         QVERIFY(!chain.contains(form.frmElab()->band()->cmdStop()));
         for (QWidget* stop : chain) {
             QVERIFY(TabTo(stop));
-            const QRect place(stop->mapTo(&form, QPoint(0, 0)), stop->size());
-            QVERIFY2(form.rect().contains(place), qPrintable(stop->objectName()));
-            QCOMPARE(form.focusRing()->ringed(), stop);
-            QCOMPARE(form.focusRing()->ringRect(), place);
+            QVERIFY2(ShownWhole(form, stop), qPrintable(stop->objectName()));
         }
     }
 

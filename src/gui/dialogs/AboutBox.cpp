@@ -9,6 +9,7 @@
 
 #include "dialogs/ScriptedDialogs.h"
 #include "dialogs/SysInfo.h"
+#include "widgets/FocusRing.h"
 #include "widgets/PictureBox.h"
 #include "widgets/ProductTexts.h"
 
@@ -98,6 +99,7 @@ FrmAbout1::FrmAbout1(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::Framele
 
     connect(cmdOk_, &QPushButton::clicked, this, &QDialog::accept);
     connect(cmdSysInfo_, &QPushButton::clicked, this, [this] { StartSysInfo(this); });
+    new FocusRing(this);
 }
 
 void FrmAbout1::showEvent(QShowEvent* event) {

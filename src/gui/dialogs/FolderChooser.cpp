@@ -16,6 +16,7 @@
 #include "common/FrontEnd.h"
 #include "dialogs/MessageBox.h"
 #include "dialogs/ScriptedDialogs.h"
+#include "widgets/FocusRing.h"
 
 namespace tarvok::gui {
 
@@ -104,6 +105,7 @@ FrmPath::FrmPath(std::string& destination, QWidget* parent)
     connect(dir1_, &QListWidget::itemClicked, this, [this] { lblPath_->setText(current_); });
     connect(okButton_, &QPushButton::clicked, this, &FrmPath::pressOk);
     connect(cancelButton_, &QPushButton::clicked, this, &FrmPath::pressCancel);
+    new FocusRing(this);
 }
 
 bool FrmPath::openFolder(const QString& folder) {

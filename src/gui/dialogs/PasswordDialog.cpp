@@ -18,6 +18,7 @@
 #include "dialogs/ScriptedDialogs.h"
 #include "formats/tvk1/KeyMaterial.h"
 #include "runs/BatchRun.h"
+#include "widgets/FocusRing.h"
 
 namespace tarvok::gui {
 
@@ -141,6 +142,7 @@ FrmPWD::FrmPWD(Options& options, RunKind kind, QWidget* parent)
     setTabOrder(txtPwd_, chk_);
     lblCap->setBuddy(txtPwd_);
     describeControls();
+    new FocusRing(this);
     txtPwd_->setFocus();
 
     connect(chk_, &QCheckBox::toggled, this, [this](bool masked) {

@@ -277,6 +277,8 @@ WallClock::time_point Form1::now() {
 }
 
 void Form1::enterProcessing(bool decrypting) {
+    // The window's own focus child: the password dialog may still hold the application's focus.
+    focusBeforeRun_ = focusWidget();
     band().placePictures(decrypting, layout_.FolderHomeLeft, layout_.SafeHomeLeft);
     // The explorer frame folds away and the processing frame moves up, bringing the progress
     // band, which lies below the window's edge in the normal layout, into view.
@@ -287,6 +289,8 @@ void Form1::enterProcessing(bool decrypting) {
     frmElab_->cmdDeCry()->setEnabled(false);
     frmElab_->lstVwFile()->setEnabled(false);
     frmExp_->toolExp()->setEnabled(false);
+    // Folded away, the explorer must not keep the focus or a tab stop where nobody sees it.
+    frmExp_->setEnabled(false);
     band().setInView(true);
     abortKey_->setEnabled(true);
 }
@@ -298,11 +302,27 @@ void Form1::leaveProcessing() {
     frmElab_->cmdCrypt()->setEnabled(true);
     frmElab_->cmdDeCry()->setEnabled(true);
     frmElab_->lstVwFile()->setEnabled(true);
+    frmExp_->setEnabled(true);
     band().setInView(false);
     abortKey_->setEnabled(false);
+    restoreFocusAfterRun();
     setWindowTitle(QLatin1String(kWindowCaption));
     frmExp_->toolExp()->setEnabled(true);
     frmExp_->expList()->setShownFolder(frmExp_->expTree()->SelectedFolder());
+}
+
+void Form1::restoreFocusAfterRun() {
+    // Back where the run started (EnCrypt, say), unless the user has moved on to a place that
+    // is still there.
+    QWidget* now = focusWidget();
+    const bool stranded =
+        now == nullptr || now == band().cmdStop() || !now->isEnabled() || !now->isVisible();
+    if (focusBeforeRun_ != nullptr && (stranded || now == focusBeforeRun_)) {
+        focusBeforeRun_->setFocus(Qt::OtherFocusReason);
+    } else if (stranded) {
+        frmElab_->cmdCrypt()->setFocus(Qt::OtherFocusReason);
+    }
+    focusBeforeRun_ = nullptr;
 }
 
 void Form1::timer1Tick() {

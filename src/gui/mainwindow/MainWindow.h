@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 #include <cstdint>
 #include <functional>
@@ -86,6 +87,7 @@ private:
     // mode, and back.
     void enterProcessing(bool decrypting);
     void leaveProcessing();
+    void restoreFocusAfterRun();
     ProgressBand& band() const;
 
     Session session_{*this};
@@ -95,6 +97,7 @@ private:
     QTimer* timer1_;
     QShortcut* abortKey_;
     FocusRing* focusRing_;
+    QPointer<QWidget> focusBeforeRun_;
     LayoutValues layout_;
     std::int16_t FlyStep_ = 0;
     std::int64_t lastPercent_ = 0;
