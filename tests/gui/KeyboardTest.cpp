@@ -181,6 +181,7 @@ private slots:
         Press(Qt::Key_Return);
         QCOMPARE(FilesIn(files.dir()), QStringList{QStringLiteral("letter.tvk")});
         QCOMPARE(form.files().count(), std::size_t{0});
+        QCOMPARE(form.focusWidget(), form.frmElab()->cmdCrypt());
         QVERIFY(BackTo(&form));
 
         // The archive, by Space this time, then DeCrypt by its access key.

@@ -312,12 +312,12 @@ void Form1::leaveProcessing() {
 }
 
 void Form1::restoreFocusAfterRun() {
-    // Back where the run started (EnCrypt, say), unless the user has moved on to a place that
-    // is still there.
+    // Back where the run started (EnCrypt, say): the run's disabling pushed the focus on to the
+    // log or the stop button, which the user did not choose.
     QWidget* now = focusWidget();
     const bool stranded =
         now == nullptr || now == band().cmdStop() || !now->isEnabled() || !now->isVisible();
-    if (focusBeforeRun_ != nullptr && (stranded || now == focusBeforeRun_)) {
+    if (focusBeforeRun_ != nullptr && focusBeforeRun_->isEnabled()) {
         focusBeforeRun_->setFocus(Qt::OtherFocusReason);
     } else if (stranded) {
         frmElab_->cmdCrypt()->setFocus(Qt::OtherFocusReason);
