@@ -4,7 +4,8 @@
 # the password dialog, processing mode, the window after the run, each view mode of the explorer
 # list and the about box; then two of the new archives are upgraded to Tarvok 2 through the file
 # list's context menu (the menu, the upgrade's dialog, the window afterwards). The window grabs
-# itself, so no window manager is needed.
+# itself, so no window manager is needed. The f-*.png pictures show the focus at each tab stop of
+# the window and of its dialogs, reached with Tab.
 #   scripts/screenshot.sh [build folder]   (default: build)
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -98,7 +98,7 @@ private slots:
                      QStringLiteral("Version 0.1.2004.Beta \"Quillor\""));
             QVERIFY(!box.findChild<QLabel*>("lblDescription")->text().isEmpty());
             QCOMPARE(box.cmdOk()->text(), QStringLiteral("OK"));
-            QCOMPARE(box.cmdSysInfo()->text(), QStringLiteral("Sys Info..."));
+            QCOMPARE(box.cmdSysInfo()->text(), QStringLiteral("&Sys Info..."));  // Alt+S
             QVERIFY(box.windowFlags().testFlag(Qt::FramelessWindowHint));
             QVERIFY(box.isModal());
             QCOMPARE(box.minimumSize(), box.maximumSize());

@@ -361,6 +361,19 @@ private slots:
         FrmPath::setNextScript([](FrmPath& dialog) { dialog.close(); });
         FrmPath::ask(nullptr, destination);
         QCOMPARE(destination, std::string("/kept"));
+
+        // Escape is the Cancel button, wherever the focus is.
+        for (const char* focused : {"Dir1", "Drive1", "OKButton"}) {
+            destination = "/kept";
+            FrmPath::setNextScript([focused](FrmPath& dialog) {
+                QWidget* widget = Child<QWidget>(dialog, focused);
+                widget->setFocus();
+                QTest::keyClick(widget, Qt::Key_Escape);
+                QVERIFY(!dialog.isVisible());
+            });
+            FrmPath::ask(nullptr, destination);
+            QCOMPARE(destination, std::string());
+        }
     }
 
     void folderChooserOpensFoldersAndRefusesDeadVolumes() {

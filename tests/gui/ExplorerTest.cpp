@@ -68,13 +68,13 @@ private slots:
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         ExpToolBar& toolExp = *form.frmExp()->toolExp();
-        const char* toolTips[] = {"Explorer View",
-                                  "Delete Item from the File List",
-                                  "Clear File List",
-                                  "Save Log",
+        const char* toolTips[] = {"Explorer View (Ctrl+E)",
+                                  "Delete Item from the File List (Del)",
+                                  "Clear File List (Ctrl+Shift+Del)",
+                                  "Save Log (Ctrl+S)",
                                   nullptr,
-                                  "About...",
-                                  "Help"};
+                                  "About... (Shift+F1)",
+                                  "Help (F1)"};
         for (int index = 1; index <= 7; ++index) {
             QAction* button = toolExp.button(index);
             if (toolTips[index - 1] == nullptr) {

@@ -29,5 +29,6 @@ QObject* NewMainWindowTest();
 QObject* NewRunTest();
 QObject* NewExplorerTest();
 QObject* NewAboutTest();
+QObject* NewKeyboardTest();
 
 }  // namespace tarvok::gui::test

@@ -1,5 +1,7 @@
 #include "ScreenshotTour.h"
 
+#include "FocusTour.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -125,6 +127,7 @@ void StartScreenshotTour(Form1& form, const QString& folder, const QStringList& 
     QTimer::singleShot(1500, &form, [&form, folder] {
         Save(form, folder, QStringLiteral("1-normal.png"));
         SaveExplorerAndAbout(form, folder);
+        SaveFocusTour(form, folder);
         form.frmElab()->cmdCrypt()->click();
     });
 }

@@ -9,6 +9,7 @@
 
 #include "dialogs/ScriptedDialogs.h"
 #include "dialogs/SysInfo.h"
+#include "widgets/FocusRing.h"
 #include "widgets/PictureBox.h"
 #include "widgets/ProductTexts.h"
 
@@ -54,8 +55,13 @@ FrmAbout1::FrmAbout1(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::Framele
     cmdOk_ = new QPushButton(QStringLiteral("OK"));
     cmdOk_->setObjectName(QStringLiteral("cmdOk"));
     cmdOk_->setDefault(true);
-    cmdSysInfo_ = new QPushButton(QStringLiteral("Sys Info..."));
+    cmdSysInfo_ = new QPushButton(QStringLiteral("&Sys Info..."));
     cmdSysInfo_->setObjectName(QStringLiteral("cmdSysInfo"));
+    cmdOk_->setAccessibleName(QStringLiteral("OK"));
+    cmdOk_->setAccessibleDescription(QStringLiteral("Closes the about box."));
+    cmdSysInfo_->setAccessibleName(QStringLiteral("Sys Info..."));
+    cmdSysInfo_->setAccessibleDescription(
+        QStringLiteral("Starts the desktop's system information tool."));
 
     auto* texts = new QVBoxLayout;
     texts->addWidget(lblTitle_);
@@ -93,6 +99,7 @@ FrmAbout1::FrmAbout1(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::Framele
 
     connect(cmdOk_, &QPushButton::clicked, this, &QDialog::accept);
     connect(cmdSysInfo_, &QPushButton::clicked, this, [this] { StartSysInfo(this); });
+    new FocusRing(this);
 }
 
 void FrmAbout1::showEvent(QShowEvent* event) {

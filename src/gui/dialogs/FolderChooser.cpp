@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -15,6 +16,7 @@
 #include "common/FrontEnd.h"
 #include "dialogs/MessageBox.h"
 #include "dialogs/ScriptedDialogs.h"
+#include "widgets/FocusRing.h"
 
 namespace tarvok::gui {
 
@@ -66,6 +68,15 @@ FrmPath::FrmPath(std::string& destination, QWidget* parent)
     okButton_->setDefault(true);
     cancelButton_ = new QPushButton(QStringLiteral("Cancel"));
     cancelButton_->setObjectName(QStringLiteral("CancelButton"));
+    drive1_->setAccessibleName(QStringLiteral("Volume"));
+    drive1_->setAccessibleDescription(QStringLiteral("The mounted volume to choose a folder on."));
+    dir1_->setAccessibleName(QStringLiteral("Folders"));
+    dir1_->setAccessibleDescription(
+        QStringLiteral("The open folder, its parents and its subfolders; Return opens one."));
+    okButton_->setAccessibleName(QStringLiteral("OK"));
+    okButton_->setAccessibleDescription(QStringLiteral("Chooses the open folder."));
+    cancelButton_->setAccessibleName(QStringLiteral("Cancel"));
+    cancelButton_->setAccessibleDescription(QStringLiteral("Closes the chooser; no folder."));
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -94,6 +105,7 @@ FrmPath::FrmPath(std::string& destination, QWidget* parent)
     connect(dir1_, &QListWidget::itemClicked, this, [this] { lblPath_->setText(current_); });
     connect(okButton_, &QPushButton::clicked, this, &FrmPath::pressOk);
     connect(cancelButton_, &QPushButton::clicked, this, &FrmPath::pressCancel);
+    new FocusRing(this);
 }
 
 bool FrmPath::openFolder(const QString& folder) {
@@ -165,6 +177,16 @@ void FrmPath::pressOk() {
 void FrmPath::pressCancel() {
     destination_.clear();
     reject();
+}
+
+void FrmPath::keyPressEvent(QKeyEvent* event) {
+    // The dialog's own Escape would reject without a word, as the title bar's close does; a
+    // keyboard user means Cancel.
+    if (event->matches(QKeySequence::Cancel)) {
+        pressCancel();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void FrmPath::ask(QWidget* parent, std::string& destination) {

@@ -13,8 +13,8 @@ class QPushButton;
 namespace tarvok::gui {
 
 // The folder chooser: a list of the mounted volumes and a folder list whose open folder is the
-// answer. OK stores that folder, Cancel stores the empty text, a close by the title bar leaves
-// the destination as it was.
+// answer. OK stores that folder, Cancel (also Escape) stores the empty text, a close by the
+// title bar leaves the destination as it was.
 class FrmPath : public QDialog {
     Q_OBJECT
 public:
@@ -34,6 +34,9 @@ public:
     QString currentFolder() const { return current_; }
     // Opens a folder in the folder list; false (and nothing changes) when it cannot be read.
     bool openFolder(const QString& folder);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void fillFolderList();

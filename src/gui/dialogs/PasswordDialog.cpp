@@ -18,6 +18,7 @@
 #include "dialogs/ScriptedDialogs.h"
 #include "formats/tvk1/KeyMaterial.h"
 #include "runs/BatchRun.h"
+#include "widgets/FocusRing.h"
 
 namespace tarvok::gui {
 
@@ -63,19 +64,19 @@ FrmPWD::FrmPWD(Options& options, RunKind kind, QWidget* parent)
     setModal(true);
 
     auto* lblCap =
-        Named(new QLabel(QStringLiteral("Insert Password (min. 6 characters):")), "lblCap");
+        Named(new QLabel(QStringLiteral("Insert &Password (min. 6 characters):")), "lblCap");
     txtPwd_ = Named(new QLineEdit, "txtPwd");
     txtPwd_->setEchoMode(QLineEdit::Password);
     // Every character shows as "#", whatever the style's own mask would be.
     txtPwd_->setStyleSheet(QStringLiteral("lineedit-password-character: 35;"));
-    chk_ = Named(new QCheckBox(QStringLiteral("Mask text")), "chk");
+    chk_ = Named(new QCheckBox(QStringLiteral("&Mask text")), "chk");
     chk_->setChecked(true);
 
     auto* frame2 = Named(new QGroupBox(QStringLiteral("Destination File")), "Frame2");
     optOver_ =
-        Named(new QRadioButton(QStringLiteral("Always Overwrite Existing Files")), "optOver");
-    optNoOver_ =
-        Named(new QRadioButton(QStringLiteral("Stop if Outcome File already Exists")), "optNoOver");
+        Named(new QRadioButton(QStringLiteral("Always &Overwrite Existing Files")), "optOver");
+    optNoOver_ = Named(new QRadioButton(QStringLiteral("&Stop if Outcome File already Exists")),
+                       "optNoOver");
     auto* fileGroup = new QButtonGroup(this);
     fileGroup->addButton(optOver_);
     fileGroup->addButton(optNoOver_);
@@ -85,9 +86,9 @@ FrmPWD::FrmPWD(Options& options, RunKind kind, QWidget* parent)
 
     auto* frame1 = Named(new QGroupBox(QStringLiteral("Destination Folder")), "Frame1");
     optSameFolder_ =
-        Named(new QRadioButton(QStringLiteral("Same Folder as Source File")), "optDiffPath");
+        Named(new QRadioButton(QStringLiteral("Same &Folder as Source File")), "optDiffPath");
     optChosenFolder_ =
-        Named(new QRadioButton(QStringLiteral("Different Unique Folder")), "optUniquePath");
+        Named(new QRadioButton(QStringLiteral("Different &Unique Folder")), "optUniquePath");
     auto* folderGroup = new QButtonGroup(this);
     folderGroup->addButton(optSameFolder_);
     folderGroup->addButton(optChosenFolder_);
@@ -95,6 +96,9 @@ FrmPWD::FrmPWD(Options& options, RunKind kind, QWidget* parent)
     cmdFolder_ = Named(new QToolButton, "cmdFolder");
     cmdFolder_->setIcon(QIcon(QStringLiteral(":/images/folder.svg")));
     cmdFolder_->setToolTip(QStringLiteral("Select Folder"));
+    cmdFolder_->setAccessibleName(QStringLiteral("Select Folder"));
+    cmdFolder_->setAccessibleDescription(
+        QStringLiteral("Opens the folder chooser for the destination folder."));
     cmdFolder_->setVisible(false);
     auto* frame1Layout = new QVBoxLayout(frame1);
     frame1Layout->addWidget(optSameFolder_);
@@ -105,7 +109,7 @@ FrmPWD::FrmPWD(Options& options, RunKind kind, QWidget* parent)
     frame1Layout->addLayout(uniqueRow);
 
     chkDelFile_ =
-        Named(new QCheckBox(QStringLiteral("Delete Source File after Elaboration")), "chkDelFile");
+        Named(new QCheckBox(QStringLiteral("&Delete Source File after Elaboration")), "chkDelFile");
 
     okButton_ = Named(new QPushButton(QStringLiteral("OK")), "OKButton");
     okButton_->setDefault(true);
@@ -136,6 +140,9 @@ FrmPWD::FrmPWD(Options& options, RunKind kind, QWidget* parent)
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     setTabOrder(txtPwd_, chk_);
+    lblCap->setBuddy(txtPwd_);
+    describeControls();
+    new FocusRing(this);
     txtPwd_->setFocus();
 
     connect(chk_, &QCheckBox::toggled, this, [this](bool masked) {
@@ -167,11 +174,36 @@ FrmPWD::FrmPWD(Options& options, RunKind kind, QWidget* parent)
     }
 }
 
+void FrmPWD::describeControls() {
+    txtPwd_->setAccessibleName(QStringLiteral("Password"));
+    txtPwd_->setAccessibleDescription(QStringLiteral("At least 6 characters. Return confirms."));
+    chk_->setAccessibleDescription(QStringLiteral("Shows the password as # signs while on."));
+    optOver_->setAccessibleDescription(QStringLiteral("An existing output file is replaced."));
+    optNoOver_->setAccessibleDescription(QStringLiteral("An existing output file is kept."));
+    optSameFolder_->setAccessibleDescription(
+        QStringLiteral("Each output goes next to its source file."));
+    optChosenFolder_->setAccessibleDescription(
+        QStringLiteral("Every output goes to one folder, chosen with Select Folder."));
+    chkDelFile_->setAccessibleDescription(
+        QStringLiteral("Each source file is deleted once its output is on disk."));
+    optCompatible_->setAccessibleDescription(
+        QStringLiteral("The Tarvok 1.0 format, which every installation reads."));
+    optStrong_->setAccessibleDescription(QStringLiteral("The Tarvok 2 format, with strong keys."));
+    okButton_->setAccessibleDescription(QStringLiteral("Starts the run with this password."));
+    cancelButton_->setAccessibleDescription(QStringLiteral("Closes the dialog; nothing runs."));
+    // The names come from the captions, without their access keys.
+    for (QAbstractButton* button : std::initializer_list<QAbstractButton*>{
+             chk_, optOver_, optNoOver_, optSameFolder_, optChosenFolder_, chkDelFile_,
+             optCompatible_, optStrong_, okButton_, cancelButton_}) {
+        button->setAccessibleName(button->text().remove(QLatin1Char('&')));
+    }
+}
+
 QGroupBox* FrmPWD::makeFormatFrame() {
     auto* frame = Named(new QGroupBox(QStringLiteral("File Format")), "FrameFormat");
     optCompatible_ =
-        Named(new QRadioButton(QStringLiteral("Compatible (Tarvok 1.0)")), "optCompatible");
-    optStrong_ = Named(new QRadioButton(QStringLiteral("Strong (Tarvok 2)")), "optStrong");
+        Named(new QRadioButton(QStringLiteral("&Compatible (Tarvok 1.0)")), "optCompatible");
+    optStrong_ = Named(new QRadioButton(QStringLiteral("St&rong (Tarvok 2)")), "optStrong");
     auto* formatGroup = new QButtonGroup(this);
     formatGroup->addButton(optCompatible_);
     formatGroup->addButton(optStrong_);

@@ -45,6 +45,7 @@ public:
 private:
     QGroupBox* makeFormatFrame();
     QLabel* makeUpgradeNote();
+    void describeControls();
     bool readsArchives() const { return kind_ != RunKind::Encrypt; }
     void pressOk();
 

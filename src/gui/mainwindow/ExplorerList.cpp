@@ -4,10 +4,12 @@
 #include <QFile>
 #include <QFileSystemModel>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QListView>
 #include <QStackedLayout>
 #include <QStyledItemDelegate>
 #include <QTreeView>
+#include <algorithm>
 
 #include "mainwindow/ExplorerIcons.h"
 #include "mainwindow/TileDelegate.h"
@@ -18,6 +20,15 @@ namespace tarvok::gui {
 namespace {
 
 constexpr const char* kToolTip = "Click or Drap&Drop to Add Files";
+
+// Return, Enter or Space alone: the keyboard's click. With a modifier Space keeps the view's own
+// meaning (Ctrl+Space toggles the selection).
+bool IsChoiceKey(const QKeyEvent& key) {
+    const Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeypadModifier;
+    return modifiers == Qt::NoModifier &&
+           (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter ||
+            key.key() == Qt::Key_Space);
+}
 
 void OfferForDragging(QAbstractItemView& view) {
     view.setDragEnabled(true);
@@ -65,6 +76,11 @@ ExplorerList::ExplorerList(QWidget* parent) : QWidget(parent) {
         view->setEditTriggers(QAbstractItemView::NoEditTriggers);
         OfferForDragging(*view);
         connect(view, &QAbstractItemView::clicked, this, &ExplorerList::itemClicked);
+        view->installEventFilter(this);
+        view->setAccessibleName(QStringLiteral("Folder contents"));
+        view->setAccessibleDescription(
+            QStringLiteral("The files of the folder chosen in the tree. Return or Space adds the "
+                           "selected files to the file list."));
     }
 
     stack_ = new QStackedLayout(this);
@@ -158,6 +174,33 @@ QMimeData* ExplorerList::dragData() const {
         }
     }
     return contents_->mimeData(rows);
+}
+
+bool ExplorerList::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && (watched == icons_ || watched == details_) &&
+        IsChoiceKey(*static_cast<QKeyEvent*>(event))) {
+        chooseByKey();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void ExplorerList::chooseByKey() {
+    QModelIndexList rows;
+    for (const QModelIndex& index : icons_->selectionModel()->selectedIndexes()) {
+        if (index.column() == 0) {
+            rows << index;
+        }
+    }
+    if (rows.isEmpty() && currentView()->currentIndex().isValid()) {
+        rows << currentView()->currentIndex().siblingAtColumn(0);
+    }
+    // In the order the list shows them, whatever order they were picked in.
+    std::sort(rows.begin(), rows.end(),
+              [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+    for (const QModelIndex& index : rows) {
+        itemClicked(index);
+    }
 }
 
 void ExplorerList::itemClicked(const QModelIndex& index) {

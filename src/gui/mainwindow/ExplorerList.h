@@ -19,8 +19,8 @@ class TileDelegate;
 
 // ExpList: the contents of one folder. ShownFolder names the folder, ViewMode the display
 // (0 tiles, 1 list, 2 small icons, 3 details, 4 large icons), and a click on an item raises
-// ItemClicked with the item's path and attributes ready to be read. Its items can be dragged
-// out as a URL list.
+// ItemClicked with the item's path and attributes ready to be read; so do Return and Space,
+// once for each selected item (or the current one). Its items can be dragged out as a URL list.
 class ExplorerList : public QWidget {
     Q_OBJECT
 public:
@@ -55,8 +55,12 @@ public:
 signals:
     void ItemClicked();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void itemClicked(const QModelIndex& index);
+    void chooseByKey();
 
     std::unique_ptr<ExplorerIcons> iconProvider_;  // the destructor deletes the model first
     QFileSystemModel* contents_;

@@ -13,17 +13,43 @@ struct ButtonDesign {
     const char* name;
     const char* toolTip;  // nullptr: the separator
     const char* image;
+    const char* keys;       // the shortcut, in QKeySequence's portable text
+    const char* shownKeys;  // how the tooltip names it
+    const char* description;
 };
 
+// Delete is the file list's own key (it must not reach the list from elsewhere in the window),
+// so the button only names it.
 constexpr ButtonDesign kButtons[] = {
-    {"ExplorerView", "Explorer View", "Folder"},
-    {"Delete", "Delete Item from the File List", "Delete"},
-    {"Clear", "Clear File List", "Trash"},
-    {"SaveLog", "Save Log", "Disk"},
-    {"Gap", nullptr, nullptr},
-    {"About", "About...", "Safe"},
-    {"Help", "Help", "Question"},
+    {"ExplorerView", "Explorer View", "Folder", "Ctrl+E", "Ctrl+E",
+     "Switches the folder contents to the next view mode; Ctrl+1 to Ctrl+4 choose one."},
+    {"Delete", "Delete Item from the File List", "Delete", "", "Del",
+     "Removes the selected items from the file list; the files stay on disk."},
+    {"Clear", "Clear File List", "Trash", "Ctrl+Shift+Del", "Ctrl+Shift+Del",
+     "Empties the file list; the files stay on disk."},
+    {"SaveLog", "Save Log", "Disk", "Ctrl+S", "Ctrl+S", "Saves the activity log to a file."},
+    {"Gap", nullptr, nullptr, nullptr, nullptr, nullptr},
+    {"About", "About...", "Safe", "Shift+F1", "Shift+F1",
+     "Shows the program's name, version and credits."},
+    {"Help", "Help", "Question", "F1", "F1", "Shows the help."},
 };
+
+struct ViewEntry {
+    const char* caption;
+    const char* keys;
+};
+
+constexpr ViewEntry kViewEntries[] = {
+    {"List", "Ctrl+1"},
+    {"Small Icons", "Ctrl+2"},
+    {"Details", "Ctrl+3"},
+    {"Large Icons", "Ctrl+4"},
+};
+
+QString ToolTipWithKeys(const ButtonDesign& design) {
+    return QStringLiteral("%1 (%2)").arg(QLatin1String(design.toolTip),
+                                         QLatin1String(design.shownKeys));
+}
 
 }  // namespace
 
@@ -45,7 +71,12 @@ ExpToolBar::ExpToolBar(QWidget* parent) : QToolBar(parent) {
             action = addSeparator();
         } else {
             action = addAction(ImageIcon(QLatin1String(design.image)), QString());
-            action->setToolTip(QLatin1String(design.toolTip));
+            action->setToolTip(ToolTipWithKeys(design));
+            action->setShortcut(
+                QKeySequence(QLatin1String(design.keys), QKeySequence::PortableText));
+            // The buttons show pictures only: a screen reader names them by the tooltip's text.
+            widgetForAction(action)->setAccessibleName(QLatin1String(design.toolTip));
+            widgetForAction(action)->setAccessibleDescription(QLatin1String(design.description));
             connect(action, &QAction::triggered, this, [this, index] { emit buttonClick(index); });
         }
         action->setObjectName(QLatin1String(design.name));
@@ -55,14 +86,19 @@ ExpToolBar::ExpToolBar(QWidget* parent) : QToolBar(parent) {
     auto* menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("ExplorerViewMenu"));
     int entry = 0;
-    for (const char* caption : {"List", "Small Icons", "Details", "Large Icons"}) {
+    for (const ViewEntry& view : kViewEntries) {
         ++entry;
-        QAction* action = menu->addAction(QLatin1String(caption));
+        QAction* action = menu->addAction(QLatin1String(view.caption));
+        action->setShortcut(QKeySequence(QLatin1String(view.keys), QKeySequence::PortableText));
         connect(action, &QAction::triggered, this, [this, entry] { emit buttonMenuClick(entry); });
         entries_ << action;
     }
     buttons_.front()->setMenu(menu);
     viewButton()->setPopupMode(QToolButton::MenuButtonPopup);
+    setAccessibleName(QStringLiteral("Explorer toolbar"));
+    setAccessibleDescription(
+        QStringLiteral("Commands for the file list, the log and the folder contents; each has a "
+                       "shortcut key."));
 }
 
 QToolButton* ExpToolBar::viewButton() const {

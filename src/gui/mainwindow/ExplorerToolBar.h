@@ -8,7 +8,9 @@ namespace tarvok::gui {
 
 // toolExp: the toolbar of the explorer frame, seven buttons by index (1 Explorer View with its
 // drop-down, 2 Delete, 3 Clear, 4 Save Log, 5 a gap, 6 About, 7 Help). It only announces which
-// button or drop-down entry was chosen; the window carries the commands out.
+// button or drop-down entry was chosen; the window carries the commands out. Every command has
+// a shortcut, named in its tooltip; the drop-down's entries are Ctrl+1 to Ctrl+4, which work
+// once the window takes the entries among its own actions.
 class ExpToolBar : public QToolBar {
     Q_OBJECT
 public:

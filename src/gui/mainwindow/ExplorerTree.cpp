@@ -16,6 +16,9 @@ ExplorerTree::~ExplorerTree() {
 
 ExplorerTree::ExplorerTree(QWidget* parent) : QTreeView(parent) {
     setObjectName(QStringLiteral("ExpTree"));
+    setAccessibleName(QStringLiteral("Folders"));
+    setAccessibleDescription(
+        QStringLiteral("The folder tree; the folder chosen here is shown in the folder contents."));
     folders_ = new QFileSystemModel(this);
     folders_->setIconProvider(&iconProvider_);
     folders_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);

@@ -1,8 +1,10 @@
 #include "mainwindow/FileListView.h"
 
+#include <QContextMenuEvent>
 #include <QDropEvent>
 #include <QFile>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -65,6 +67,11 @@ FileListView::FileListView(FileList& list, QWidget* parent) : QTreeWidget(parent
     setAcceptDrops(true);
     viewport()->setAcceptDrops(true);
     setDropIndicatorShown(false);
+
+    setAccessibleName(QStringLiteral("File list"));
+    setAccessibleDescription(
+        QStringLiteral("The files EnCrypt and DeCrypt work on. Delete removes the selected items; "
+                       "the Menu key opens the context menu."));
 
     pop_ = new QMenu(QStringLiteral("POP"), this);
     pop_->setObjectName(QStringLiteral("Pop"));
@@ -160,6 +167,52 @@ void FileListView::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::RightButton) {
         pop_->popup(event->globalPosition().toPoint());
     }
+}
+
+void FileListView::keyPressEvent(QKeyEvent* event) {
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (event->key() == Qt::Key_Delete && modifiers == Qt::NoModifier) {
+        selectCurrentIfNone();
+        deleteSelected();
+        return;
+    }
+    if ((event->key() == Qt::Key_Menu && modifiers == Qt::NoModifier) ||
+        (event->key() == Qt::Key_F10 && modifiers == Qt::ShiftModifier)) {
+        popUpAtCurrentItem();
+        return;
+    }
+    QTreeWidget::keyPressEvent(event);
+}
+
+void FileListView::contextMenuEvent(QContextMenuEvent* event) {
+    // The right button opens the menu on its press already; this is the Menu key on platforms
+    // that turn it into a context-menu request.
+    if (event->reason() == QContextMenuEvent::Mouse) {
+        QTreeWidget::contextMenuEvent(event);
+        return;
+    }
+    popUpAtCurrentItem();
+}
+
+void FileListView::selectCurrentIfNone() {
+    // After a removal the focus stays on an unselected item: the keys act on that one, as the
+    // user sees it marked.
+    if (selectedItems().isEmpty() && currentItem() != nullptr) {
+        currentItem()->setSelected(true);
+    }
+}
+
+void FileListView::popUpAtCurrentItem() {
+    if (pop_->isVisible()) {
+        return;
+    }
+    selectCurrentIfNone();
+    QPoint place(0, 0);
+    if (QTreeWidgetItem* item = currentItem()) {
+        scrollToItem(item);
+        place = visualItemRect(item).bottomLeft();
+    }
+    pop_->popup(viewport()->mapToGlobal(place));
 }
 
 void FileListView::dragEnterEvent(QDragEnterEvent* event) {

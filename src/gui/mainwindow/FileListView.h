@@ -36,6 +36,9 @@ public:
     void followDisk(const std::set<std::string>& paths);
 
     QMenu* pop() const { return pop_; }
+    // Opens the context menu below the current item (the keyboard's way to it); with nothing
+    // selected, the current item is selected first. Delete does the same for the removal.
+    void popUpAtCurrentItem();
     // "Upgrade to Tarvok 2...": enabled while the list is (no run under way) and an encrypted
     // file is selected. The window runs it.
     QAction* popUpgrade() const { return popUpgrade_; }
@@ -43,12 +46,15 @@ public:
 protected:
     void changeEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
 private:
     void updateUpgradeEntry();
+    void selectCurrentIfNone();
 
     FileList& list_;
     QMenu* pop_;

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QProgressBar>
+#include <QShortcut>
 #include <QTimer>
 #include <exception>
 
@@ -25,6 +26,7 @@
 #include "mainwindow/SaveLog.h"
 #include "runs/BatchRun.h"
 #include "runs/Progress.h"
+#include "widgets/FocusRing.h"
 #include "widgets/HoverButton.h"
 #include "widgets/Images.h"
 #include "widgets/ProductTexts.h"
@@ -60,13 +62,25 @@ Form1::Form1(QWidget* parent) : QWidget(parent) {
             &Form1::upgradeSelected);
     connect(band().cmdStop(), &QPushButton::clicked, this,
             [this] { session_.AbortRequested = true; });
+    // Escape during a run is the stop button; outside a run it is left to whoever has focus.
+    abortKey_ = new QShortcut(QKeySequence::Cancel, this);
+    abortKey_->setObjectName(QStringLiteral("abortKey"));
+    abortKey_->setEnabled(false);
+    connect(abortKey_, &QShortcut::activated, band().cmdStop(), &QPushButton::click);
     connect(timer1_, &QTimer::timeout, this, &Form1::timer1Tick);
 
     ExpToolBar* toolExp = frmExp_->toolExp();
     connect(toolExp, &ExpToolBar::buttonClick, this, &Form1::toolExpButtonClick);
     connect(toolExp, &ExpToolBar::buttonMenuClick, this, [this](int index) {
-        frmExp_->expList()->setViewMode(static_cast<std::int16_t>(index));
+        if (!running_) {
+            frmExp_->expList()->setViewMode(static_cast<std::int16_t>(index));
+        }
     });
+    // The drop-down's entries are not on screen until it opens: as the window's own actions their
+    // shortcuts work at any time.
+    for (int entry = 1; entry <= 4; ++entry) {
+        addAction(toolExp->dropDownEntry(entry));
+    }
     connect(frmExp_->expTree(), &ExplorerTree::FolderChosen, this,
             [this] { frmExp_->expList()->setShownFolder(frmExp_->expTree()->SelectedFolder()); });
     connect(frmExp_->expList(), &ExplorerList::ItemClicked, this, &Form1::expListItemClick);
@@ -76,6 +90,7 @@ Form1::Form1(QWidget* parent) : QWidget(parent) {
     frmExp_->expTree()->openFolder(QDir::currentPath());
     // The tree does not show every folder (hidden ones), so the list is pointed there directly.
     frmExp_->expList()->setShownFolder(frmExp_->expTree()->SelectedFolder());
+    focusRing_ = new FocusRing(this);
 }
 
 Form1::~Form1() = default;
@@ -105,6 +120,10 @@ bool Form1::startUp(const std::string& commandLine) {
 }
 
 void Form1::toolExpButtonClick(int index) {
+    // The toolbar is disabled during a run; its shortcuts must be too.
+    if (running_) {
+        return;
+    }
     switch (index) {
         case 1: {
             ExplorerList& list = *frmExp_->expList();
@@ -258,6 +277,8 @@ WallClock::time_point Form1::now() {
 }
 
 void Form1::enterProcessing(bool decrypting) {
+    // The window's own focus child: the password dialog may still hold the application's focus.
+    focusBeforeRun_ = focusWidget();
     band().placePictures(decrypting, layout_.FolderHomeLeft, layout_.SafeHomeLeft);
     // The explorer frame folds away and the processing frame moves up, bringing the progress
     // band, which lies below the window's edge in the normal layout, into view.
@@ -268,6 +289,10 @@ void Form1::enterProcessing(bool decrypting) {
     frmElab_->cmdDeCry()->setEnabled(false);
     frmElab_->lstVwFile()->setEnabled(false);
     frmExp_->toolExp()->setEnabled(false);
+    // Folded away, the explorer must not keep the focus or a tab stop where nobody sees it.
+    frmExp_->setEnabled(false);
+    band().setInView(true);
+    abortKey_->setEnabled(true);
 }
 
 void Form1::leaveProcessing() {
@@ -277,9 +302,27 @@ void Form1::leaveProcessing() {
     frmElab_->cmdCrypt()->setEnabled(true);
     frmElab_->cmdDeCry()->setEnabled(true);
     frmElab_->lstVwFile()->setEnabled(true);
+    frmExp_->setEnabled(true);
+    band().setInView(false);
+    abortKey_->setEnabled(false);
+    restoreFocusAfterRun();
     setWindowTitle(QLatin1String(kWindowCaption));
     frmExp_->toolExp()->setEnabled(true);
     frmExp_->expList()->setShownFolder(frmExp_->expTree()->SelectedFolder());
+}
+
+void Form1::restoreFocusAfterRun() {
+    // Back where the run started (EnCrypt, say): the run's disabling pushed the focus on to the
+    // log or the stop button, which the user did not choose.
+    QWidget* now = focusWidget();
+    const bool stranded =
+        now == nullptr || now == band().cmdStop() || !now->isEnabled() || !now->isVisible();
+    if (focusBeforeRun_ != nullptr && focusBeforeRun_->isEnabled()) {
+        focusBeforeRun_->setFocus(Qt::OtherFocusReason);
+    } else if (stranded) {
+        frmElab_->cmdCrypt()->setFocus(Qt::OtherFocusReason);
+    }
+    focusBeforeRun_ = nullptr;
 }
 
 void Form1::timer1Tick() {

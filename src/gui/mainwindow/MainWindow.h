@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 #include <cstdint>
 #include <functional>
@@ -11,10 +12,12 @@
 #include "runs/BatchRun.h"
 #include "runs/FileList.h"
 
+class QShortcut;
 class QTimer;
 
 namespace tarvok::gui {
 
+class FocusRing;
 class ProcessingFrame;
 class ExplorerFrame;
 class ProgressBand;
@@ -53,6 +56,7 @@ public:
     ExplorerFrame* frmExp() const { return frmExp_; }
     ProcessingFrame* frmElab() const { return frmElab_; }
     bool running() const { return running_; }
+    FocusRing* focusRing() const { return focusRing_; }
 
     // Test hooks: the clock behind now(), and what happens after a fatal error (by default the
     // program ends with exit code 1).
@@ -83,6 +87,7 @@ private:
     // mode, and back.
     void enterProcessing(bool decrypting);
     void leaveProcessing();
+    void restoreFocusAfterRun();
     ProgressBand& band() const;
 
     Session session_{*this};
@@ -90,6 +95,9 @@ private:
     ExplorerFrame* frmExp_;
     ProcessingFrame* frmElab_;
     QTimer* timer1_;
+    QShortcut* abortKey_;
+    FocusRing* focusRing_;
+    QPointer<QWidget> focusBeforeRun_;
     LayoutValues layout_;
     std::int16_t FlyStep_ = 0;
     std::int64_t lastPercent_ = 0;

@@ -15,14 +15,20 @@ ProcessingFrame::ProcessingFrame(FileList& files, QWidget* parent)
     : QGroupBox(QStringLiteral("Processing Files"), parent) {
     setObjectName(QStringLiteral("frmElab"));
 
-    cmdCrypt_ = new HoverButton(QStringLiteral("EnCrypt"), this);
+    cmdCrypt_ = new HoverButton(QStringLiteral("&EnCrypt"), this);
     cmdCrypt_->setObjectName(QStringLiteral("cmdCrypt"));
+    cmdCrypt_->setAccessibleName(QStringLiteral("EnCrypt"));
+    cmdCrypt_->setAccessibleDescription(
+        QStringLiteral("Encrypts every file in the list; asks for the password first."));
     cmdCrypt_->setGeometry(TwipsRect(600, 120, 735, 495));
     PictureBox(this, "Picture1", QStringLiteral("lock.svg"), TwipsRect(0, 120, 495, 495),
                QSize(28, 28));
 
-    cmdDeCry_ = new HoverButton(QStringLiteral("DeCrypt"), this);
+    cmdDeCry_ = new HoverButton(QStringLiteral("&DeCrypt"), this);
     cmdDeCry_->setObjectName(QStringLiteral("cmdDeCry"));
+    cmdDeCry_->setAccessibleName(QStringLiteral("DeCrypt"));
+    cmdDeCry_->setAccessibleDescription(
+        QStringLiteral("Decrypts every encrypted file in the list; asks for the password first."));
     cmdDeCry_->setGeometry(TwipsRect(600, 720, 735, 495));
     PictureBox(this, "Picture2", QStringLiteral("lockopen.svg"), TwipsRect(0, 720, 495, 615),
                QSize(28, 28));
@@ -31,6 +37,9 @@ ProcessingFrame::ProcessingFrame(FileList& files, QWidget* parent)
     lstVwFile_->setGeometry(TwipsRect(1440, 45, 7650, 1320));
 
     lstLog_ = new LogView(this);
+    lstLog_->setAccessibleName(QStringLiteral("Activity log"));
+    lstLog_->setAccessibleDescription(
+        QStringLiteral("What each run did, one entry a line; Ctrl+S saves it."));
     lstLog_->setGeometry(TwipsRect(360, 1440, 8730, 1200));
     PictureBox(this, "Image2", QStringLiteral("logstrip.svg"), TwipsRect(0, 1560, 300, 900),
                QSize(20, 60));

@@ -1,5 +1,6 @@
 #include "mainwindow/ProgressBand.h"
 
+#include <QAccessible>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QProgressBar>
@@ -40,10 +41,13 @@ ProgressBand::ProgressBand(QWidget* frame) : QObject(frame) {
     barra_->setRange(0, 100);
     barra_->setValue(0);
     barra_->setFormat(QString::fromStdString(BarCaption(0)));
+    barra_->setAccessibleName(QStringLiteral("Progress"));
+    barra_->setAccessibleDescription(QStringLiteral("How much of the run is done, in percent."));
 
     lblStatus_ = new QLabel(QStringLiteral("."), frame);
     lblStatus_->setObjectName(QStringLiteral("lblStatus"));
     lblStatus_->setGeometry(TwipsRect(5805, 2880, 3255, 300));
+    lblStatus_->setAccessibleDescription(QStringLiteral("The time estimate of the run."));
 
     cmdStop_ = new HoverButton(QString(), frame);
     cmdStop_->setObjectName(QStringLiteral("cmdStop"));
@@ -51,6 +55,11 @@ ProgressBand::ProgressBand(QWidget* frame) : QObject(frame) {
     cmdStop_->setIcon(ImageIcon(QStringLiteral("Stop")));
     cmdStop_->setIconSize(QSize(32, 32));
     cmdStop_->setToolTip(QStringLiteral("Abort the Procedure!"));
+    cmdStop_->setAccessibleName(QStringLiteral("Abort the Procedure"));
+    cmdStop_->setAccessibleDescription(
+        QStringLiteral("Stops the run after the current step; Escape does the same."));
+    // Below the window's edge outside a run: no tab stop there, where its focus could not be seen.
+    setInView(false);
 
     anFold_ = PictureBox(frame, "anFold", QStringLiteral("folder.svg"),
                          TwipsRect(3000, 3330, 510, 510), kHomePictureSize);
@@ -68,9 +77,11 @@ ProgressBand::ProgressBand(QWidget* frame) : QObject(frame) {
 }
 
 void ProgressBand::showTick(const TickView& view) {
-    barra_->setValue(static_cast<int>(std::clamp<std::int64_t>(view.percent, 0, 100)));
+    setBarValue(static_cast<int>(std::clamp<std::int64_t>(view.percent, 0, 100)));
     barra_->setFormat(QString::fromStdString(BarCaption(view.percent)));
     SetFittedText(lblStatus_, QString::fromStdString(view.status));
+    // The estimate's text is its name, so that a screen reader hears each new one.
+    lblStatus_->setAccessibleName(lblStatus_->text());
     if (view.fly.show >= 0) {
         anFly(view.fly.show)->show();
     }
@@ -80,8 +91,22 @@ void ProgressBand::showTick(const TickView& view) {
 }
 
 void ProgressBand::progressToZero() {
-    barra_->setValue(0);
+    setBarValue(0);
     barra_->setFormat(QString::fromStdString(BarCaption(0)));
+}
+
+void ProgressBand::setInView(bool inView) {
+    cmdStop_->setFocusPolicy(inView ? Qt::StrongFocus : Qt::NoFocus);
+}
+
+void ProgressBand::setBarValue(int percent) {
+    if (barra_->value() == percent) {
+        return;
+    }
+    barra_->setValue(percent);
+    // Said outright: screen readers follow the bar by this event.
+    QAccessibleValueChangeEvent changed(barra_, percent);
+    QAccessible::updateAccessibility(&changed);
 }
 
 void ProgressBand::placePictures(bool decrypting, int folderHomeLeft, int safeHomeLeft) {

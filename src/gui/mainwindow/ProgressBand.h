@@ -25,6 +25,8 @@ public:
     // one step of the animation.
     void showTick(const TickView& view);
     void progressToZero();
+    // The band is a tab stop only while a run brings it into view.
+    void setInView(bool inView);
     // Encryption flies from the folder into the safe; decryption trades the two pictures'
     // places so that the document, which always flies rightwards, leaves the safe.
     void placePictures(bool decrypting, int folderHomeLeft, int safeHomeLeft);
@@ -37,6 +39,8 @@ public:
     QLabel* anFly(int index) const { return anFly_.at(static_cast<std::size_t>(index)); }
 
 private:
+    void setBarValue(int percent);
+
     QProgressBar* barra_;
     QLabel* lblStatus_;
     HoverButton* cmdStop_;

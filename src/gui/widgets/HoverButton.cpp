@@ -10,6 +10,8 @@ HoverButton::HoverButton(const QString& text, QWidget* parent) : QPushButton(tex
         "QPushButton:pressed { background: #f0b400; }"
         "QPushButton:disabled { background: #e4e4e4; color: #9a9a9a; border-color: #c4c4c4; }"));
     setCursor(Qt::PointingHandCursor);
+    // Return presses the focused button, as in a dialog, also where the button is not in one.
+    setAutoDefault(true);
 }
 
 }  // namespace tarvok::gui

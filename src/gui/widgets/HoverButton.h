@@ -4,7 +4,7 @@
 
 namespace tarvok::gui {
 
-// A flat push button that lights up under the mouse.
+// A flat push button that lights up under the mouse; Return or Space presses it.
 class HoverButton : public QPushButton {
     Q_OBJECT
 public:
