@@ -29,5 +29,6 @@ QObject* NewMainWindowTest();
 QObject* NewRunTest();
 QObject* NewExplorerTest();
 QObject* NewAboutTest();
+QObject* NewDesktopTest();
 
 }  // namespace tarvok::gui::test

@@ -33,6 +33,7 @@ int main(int argc, char** argv) {
         {"DialogsTest", NewDialogsTest},       {"FileListTest", NewFileListTest},
         {"MainWindowTest", NewMainWindowTest}, {"RunTest", NewRunTest},
         {"ExplorerTest", NewExplorerTest},     {"AboutTest", NewAboutTest},
+        {"DesktopTest", NewDesktopTest},
     };
     int failures = 0;
     bool ran = false;

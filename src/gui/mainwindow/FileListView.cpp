@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QUrl>
 
+#include "mainwindow/CutShortTips.h"
 #include "os/FileAttributes.h"
 #include "runs/BatchRun.h"
 #include "widgets/Images.h"
@@ -65,6 +66,7 @@ FileListView::FileListView(FileList& list, QWidget* parent) : QTreeWidget(parent
     setAcceptDrops(true);
     viewport()->setAcceptDrops(true);
     setDropIndicatorShown(false);
+    setItemDelegate(new CutShortTips(this));
 
     pop_ = new QMenu(QStringLiteral("POP"), this);
     pop_->setObjectName(QStringLiteral("Pop"));
