@@ -36,8 +36,9 @@ tour() {
   # Files for the list, the last one large enough to be read across several timer ticks.
   head -c 3000 /dev/urandom >"$work/notes.txt"
   head -c 15000000 /dev/urandom >"$work/photo.jpg"
-  # Sparse, so it costs no time to make, and large enough to outlast a few ticks at copy speed.
-  truncate -s 6G "$work/archive-2004.dat"
+  # Sparse, so it costs no time to make, and large enough to outlast the first timer tick; the
+  # tour holds the run there for its picture. Six tours: no larger, or they take long.
+  truncate -s 600M "$work/archive-2004.dat"
   # More for the explorer list to show: folders, a finished archive, a few kinds of file.
   mkdir -p "$work/letters" "$work/Photos 2004"
   head -c 70000 /dev/urandom >"$work/budget.ods"

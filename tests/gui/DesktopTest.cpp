@@ -2,9 +2,12 @@
 // handing its paths to the open window, a saved log that no program opens, and whole texts as
 // tooltips where the window cuts them short.
 #include <QDir>
+#include <QEnterEvent>
 #include <QFile>
+#include <QGroupBox>
 #include <QHelpEvent>
 #include <QSignalSpy>
+#include <QStyleOptionGroupBox>
 #include <QTest>
 #include <QToolTip>
 
@@ -18,6 +21,7 @@
 #include "mainwindow/LogView.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/ProcessingFrame.h"
+#include "mainwindow/ProgressBand.h"
 #include "mainwindow/SaveLog.h"
 #include "mainwindow/SingleInstance.h"
 #include "widgets/HoverButton.h"
@@ -64,6 +68,32 @@ private:
 // Every drop refusal in one list: a folder, a missing file, a hidden and a read-only one.
 const QStringList kRefused = {QStringLiteral("folder"), QStringLiteral("missing.txt"),
                               QStringLiteral(".hidden"), QStringLiteral("read-only.txt")};
+
+// Where the frame's style draws its caption, in the frame's coordinates.
+QRect CaptionRect(const QGroupBox& frame) {
+    QStyleOptionGroupBox option;
+    option.initFrom(&frame);
+    option.text = frame.title();
+    option.textAlignment = frame.alignment();
+    option.lineWidth = 1;
+    option.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
+    return frame.style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel,
+                                         &frame);
+}
+
+// The lightness (0 to 255) of a button's face: half-way across, above its text or picture.
+int FaceLightness(QWidget& button) {
+    const QImage face = button.grab().toImage();
+    return face.pixelColor(QPoint(face.width() / 2, qRound(4 * face.devicePixelRatio())))
+        .lightness();
+}
+
+QPalette DarkPalette() {
+    QPalette dark(QColor(0x31, 0x36, 0x3b), QColor(0x2a, 0x2e, 0x32));
+    dark.setColor(QPalette::ButtonText, QColor(0xfc, 0xfc, 0xfc));
+    dark.setColor(QPalette::WindowText, QColor(0xfc, 0xfc, 0xfc));
+    return dark;
+}
 
 // Shows the tooltip the view gives at the middle of the cell; empty when it gives none.
 QString TooltipAt(QAbstractItemView& view, const QModelIndex& index) {
@@ -240,6 +270,44 @@ private slots:
         log.scrollToTop();
         QCOMPARE(TooltipAt(log, log.model()->index(0, 0)), QString());
         QCOMPARE(TooltipAt(log, log.model()->index(1, 0)), QString::fromStdString(entry));
+    }
+
+    // Nothing inside the "Processing Files" frame covers its caption.
+    void theFrameCaptionIsClear() {
+        Form1 form;
+        QVERIFY(form.startUp(""));
+        form.show();
+        const ProcessingFrame& frame = *form.frmElab();
+        const QRect caption = CaptionRect(frame);
+        QVERIFY(caption.width() > 0);
+        for (const QWidget* child : frame.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (child->isVisibleTo(&frame)) {
+                QVERIFY2(!child->geometry().intersects(caption), qPrintable(child->objectName()));
+            }
+        }
+    }
+
+    // On a dark desktop the window's own buttons are dark too, enabled or not.
+    void buttonsFollowADarkPalette() {
+        Form1 form;
+        form.setPalette(DarkPalette());
+        QVERIFY(form.startUp(""));
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        HoverButton* buttons[] = {form.frmElab()->cmdCrypt(), form.frmElab()->cmdDeCry(),
+                                  form.frmElab()->band()->cmdStop()};
+        for (HoverButton* button : buttons) {
+            QVERIFY2(FaceLightness(*button) < 128, qPrintable(button->objectName()));
+            // Under the mouse it lights up, and goes back to the palette's face afterwards.
+            QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
+            QCoreApplication::sendEvent(button, &enter);
+            QVERIFY2(FaceLightness(*button) > 128, qPrintable(button->objectName()));
+            QEvent leave(QEvent::Leave);
+            QCoreApplication::sendEvent(button, &leave);
+            QVERIFY2(FaceLightness(*button) < 128, qPrintable(button->objectName()));
+            button->setEnabled(false);
+            QVERIFY2(FaceLightness(*button) < 128, qPrintable(button->objectName()));
+        }
     }
 };
 
