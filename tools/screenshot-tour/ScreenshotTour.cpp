@@ -55,7 +55,10 @@ void SaveWithMenu(Form1& form, QMenu& menu, const QString& folder, const QString
     QCoreApplication::processEvents();
     QPixmap shot = form.grab();
     QPainter painter(&shot);
-    painter.drawPixmap(form.mapFromGlobal(menu.pos()), menu.grab());
+    // A popup's grab leaves out the window background the system gives it on screen.
+    const QPoint at = form.mapFromGlobal(menu.pos());
+    painter.fillRect(QRect(at, menu.size()), menu.palette().window());
+    painter.drawPixmap(at, menu.grab());
     painter.end();
     shot.save(QDir(folder).filePath(name));
 }
