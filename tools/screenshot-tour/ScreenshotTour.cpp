@@ -55,10 +55,7 @@ void SaveWithMenu(Form1& form, QMenu& menu, const QString& folder, const QString
     QCoreApplication::processEvents();
     QPixmap shot = form.grab();
     QPainter painter(&shot);
-    // A popup's grab leaves out the window background the system gives it on screen.
-    const QPoint at = form.mapFromGlobal(menu.pos());
-    painter.fillRect(QRect(at, menu.size()), menu.palette().window());
-    painter.drawPixmap(at, menu.grab());
+    painter.drawPixmap(form.mapFromGlobal(menu.pos()), menu.grab());
     painter.end();
     shot.save(QDir(folder).filePath(name));
 }
