@@ -4,8 +4,10 @@
 # the password dialog, processing mode, the window after the run, each view mode of the explorer
 # list and the about box; then two of the new archives are upgraded to Tarvok 2 through the file
 # list's context menu (the menu, the upgrade's dialog, the window afterwards). The window grabs
-# itself, so no window manager is needed. The f-*.png pictures show the focus at each tab stop of
-# the window and of its dialogs, reached with Tab.
+# itself, so no window manager is needed. The tour runs at the scale factors 1, 1.5 and 2, each
+# in the default light palette and in a dark one, into screenshots/<palette>-<scale>/: look at
+# every picture for cut text, covered captions and blurred images. The f-*.png pictures show
+# the focus at each tab stop of the window and of its dialogs, reached with Tab.
 #   scripts/screenshot.sh [build folder]   (default: build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -16,35 +18,61 @@ build=${1:-build}
 cmake -S . -B "$build" -G Ninja -DTARVOK_GUI=ON >/dev/null
 cmake --build "$build" -j2 --target tarvok_screenshot_tour
 
-out="$root/screenshots"
-rm -rf "$out"
-mkdir -p "$out"
-work=$(mktemp -d)
-runtime=$(mktemp -d)
+shots="$root/screenshots"
+rm -rf "$shots"
+mkdir -p "$shots"
+work=
+runtime=
 trap 'rm -rf "$work" "$runtime"' EXIT
 
-# Files for the list, the last one large enough to be read across several timer ticks.
-head -c 3000 /dev/urandom >"$work/notes.txt"
-head -c 15000000 /dev/urandom >"$work/photo.jpg"
-# Sparse, so it costs no time to make, and large enough to outlast a few ticks at copy speed.
-truncate -s 6G "$work/archive-2004.dat"
-# More for the explorer list to show: folders, a finished archive, a few kinds of file.
-mkdir -p "$work/letters" "$work/Photos 2004"
-head -c 70000 /dev/urandom >"$work/budget.ods"
-head -c 1200 /dev/urandom >"$work/old-diary.tvk"
-head -c 250000 /dev/urandom >"$work/song.mp3"
-printf '#!/bin/sh\necho hello\n' >"$work/setup.sh"
+# One tour: a fresh folder of files (the tour encrypts and upgrades some of them), the pictures
+# into screenshots/<palette>-<scale>/.
+tour() {
+  local palette=$1 scale=$2
+  local out="$shots/$palette-$scale"
+  work=$(mktemp -d)
+  runtime=$(mktemp -d)
+  mkdir -p "$out"
 
-cd "$work"
-# Qt wants a runtime folder of its own; a sanitizer build would fail the run on the desktop
-# libraries' own leaks at exit, as the window's tests do.
-export XDG_RUNTIME_DIR="$runtime"
-# The password dialog remembers its format in the user's settings: keep the run's own apart.
-export XDG_CONFIG_HOME="$runtime/config"
-export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
-timeout 300 xvfb-run -a -s "-screen 0 800x600x24" "$root/$build/bin/tarvok_screenshot_tour" "$out" \
-  "$work/notes.txt" "$work/photo.jpg" "$work/archive-2004.dat"
+  # Files for the list, the last one large enough to be read across several timer ticks.
+  head -c 3000 /dev/urandom >"$work/notes.txt"
+  head -c 15000000 /dev/urandom >"$work/photo.jpg"
+  # Sparse, so it costs no time to make, and large enough to outlast the first timer tick; the
+  # tour holds the run there for its picture. Six tours: no larger, or they take long.
+  truncate -s 600M "$work/archive-2004.dat"
+  # More for the explorer list to show: folders, a finished archive, a few kinds of file.
+  mkdir -p "$work/letters" "$work/Photos 2004"
+  head -c 70000 /dev/urandom >"$work/budget.ods"
+  head -c 1200 /dev/urandom >"$work/old-diary.tvk"
+  head -c 250000 /dev/urandom >"$work/song.mp3"
+  printf '#!/bin/sh\necho hello\n' >"$work/setup.sh"
 
-[ -f "$out/3-processing.png" ] ||
-  echo "screenshot: the run ended before the bar moved at a timer tick; no picture of processing mode" >&2
-ls -l "$out"
+  local options=()
+  [ "$palette" = dark ] && options+=(--dark)
+  (
+    cd "$work"
+    # Qt wants a runtime folder of its own; a sanitizer build would fail the run on the
+    # desktop libraries' own leaks at exit, as the window's tests do.
+    export XDG_RUNTIME_DIR="$runtime"
+    # The password dialog remembers its format in the user's settings: keep the run's own apart.
+    export XDG_CONFIG_HOME="$runtime/config"
+    export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
+    export QT_SCALE_FACTOR="$scale"
+    # The screen is large enough for the window at the largest scale.
+    timeout 300 xvfb-run -a -s "-screen 0 2000x1500x24" \
+      "$root/$build/bin/tarvok_screenshot_tour" "${options[@]}" "$out" \
+      "$work/notes.txt" "$work/photo.jpg" "$work/archive-2004.dat"
+  )
+  rm -rf "$work" "$runtime"
+
+  [ -f "$out/3-processing.png" ] ||
+    echo "screenshot: $palette-$scale: the run ended before the bar moved at a timer tick;" \
+      "no picture of processing mode" >&2
+}
+
+for palette in light dark; do
+  for scale in 1 1.5 2; do
+    tour "$palette" "$scale"
+  done
+done
+ls -lR "$shots"

@@ -30,5 +30,6 @@ QObject* NewRunTest();
 QObject* NewExplorerTest();
 QObject* NewAboutTest();
 QObject* NewKeyboardTest();
+QObject* NewDesktopTest();
 
 }  // namespace tarvok::gui::test

@@ -34,6 +34,7 @@ int main(int argc, char** argv) {
         {"MainWindowTest", NewMainWindowTest}, {"RunTest", NewRunTest},
         {"ExplorerTest", NewExplorerTest},     {"AboutTest", NewAboutTest},
         {"KeyboardTest", NewKeyboardTest},
+        {"DesktopTest", NewDesktopTest},
     };
     int failures = 0;
     bool ran = false;

@@ -219,7 +219,10 @@ private slots:
         QVERIFY(form.startUp(""));
         const QString target = QDir(files.dir()).filePath(QStringLiteral("saved.txt"));
         QStringList opened;
-        SetLogOpener([&opened](const QString& path) { opened << path; });
+        SetLogOpener([&opened](const QString& path) {
+            opened << path;
+            return true;
+        });
         QAction* save = form.frmExp()->toolExp()->button(4);
         form.appendLog("Time: 10:00:00 - Start Processing...");
         form.appendLog("line one\nline two");

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
+#include <QPalette>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
@@ -85,6 +86,29 @@ void UpgradeThroughTheMenu(Form1& form, const QString& folder, const QStringList
 }
 
 }  // namespace
+
+void WearDarkPalette() {
+    QApplication::setStyle(QStringLiteral("Fusion"));
+    const QColor window(0x2a, 0x2e, 0x32);
+    const QColor button(0x31, 0x36, 0x3b);
+    const QColor base(0x1b, 0x1e, 0x20);
+    const QColor text(0xfc, 0xfc, 0xfc);
+    const QColor disabledText(0x6e, 0x71, 0x75);
+    QPalette dark(button, window);
+    for (const QPalette::ColorRole role :
+         {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::BrightText,
+          QPalette::ToolTipText, QPalette::HighlightedText}) {
+        dark.setColor(role, text);
+        dark.setColor(QPalette::Disabled, role, disabledText);
+    }
+    dark.setColor(QPalette::Base, base);
+    dark.setColor(QPalette::AlternateBase, QColor(0x23, 0x26, 0x29));
+    dark.setColor(QPalette::ToolTipBase, button);
+    dark.setColor(QPalette::Highlight, QColor(0x3d, 0xae, 0xe9));
+    dark.setColor(QPalette::Link, QColor(0x1d, 0x99, 0xf3));
+    dark.setColor(QPalette::PlaceholderText, disabledText);
+    QApplication::setPalette(dark);
+}
 
 void StartScreenshotTour(Form1& form, const QString& folder, const QStringList& files) {
     QDir().mkpath(folder);

@@ -13,6 +13,10 @@ class Form1;
 // Then the archives of the first two files are upgraded to Tarvok 2 through the file list's
 // context menu: the menu, the upgrade's dialog and the window afterwards. The application ends
 // afterwards.
+// The Fusion style with a dark palette like a dark desktop scheme's (Breeze Dark's colours), for
+// the whole application; call before the first window.
+void WearDarkPalette();
+
 void StartScreenshotTour(Form1& form, const QString& folder, const QStringList& files);
 
 }  // namespace tarvok::gui

@@ -1,9 +1,11 @@
 // The window as the program shows it, driven through one EnCrypt run with a fixed password while
 // pictures of it are saved. For the README and for checking the layout by eye, not for users.
 //
-//   tarvok_screenshot_tour FOLDER [FILE...]
+//   tarvok_screenshot_tour [--dark] FOLDER [FILE...]
 //
 // The pictures go into FOLDER; the FILEs join the file list and are encrypted next to themselves.
+// With --dark the window wears a dark palette, the way a desktop with a dark colour scheme hands
+// one to every Qt program.
 #include <QApplication>
 #include <QStringList>
 #include <cstdio>
@@ -16,11 +18,15 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QLatin1String(tarvok::gui::kApplicationName));
     QStringList args = QApplication::arguments();
-    if (args.size() < 2) {
-        std::fprintf(stderr, "usage: tarvok_screenshot_tour FOLDER [FILE...]\n");
+    args.removeFirst();
+    if (!args.isEmpty() && args.first() == QLatin1String("--dark")) {
+        args.removeFirst();
+        tarvok::gui::WearDarkPalette();
+    }
+    if (args.isEmpty()) {
+        std::fprintf(stderr, "usage: tarvok_screenshot_tour [--dark] FOLDER [FILE...]\n");
         return 2;
     }
-    args.removeFirst();
     const QString folder = args.takeFirst();
 
     tarvok::gui::Form1 form;

@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QUrl>
 
+#include "mainwindow/CutShortTips.h"
 #include "os/FileAttributes.h"
 #include "runs/BatchRun.h"
 #include "widgets/Images.h"
@@ -67,6 +68,7 @@ FileListView::FileListView(FileList& list, QWidget* parent) : QTreeWidget(parent
     setAcceptDrops(true);
     viewport()->setAcceptDrops(true);
     setDropIndicatorShown(false);
+    setItemDelegate(new CutShortTips(this));
 
     setAccessibleName(QStringLiteral("File list"));
     setAccessibleDescription(

@@ -1,11 +1,14 @@
 #include "mainwindow/LogView.h"
 
+#include "mainwindow/CutShortTips.h"
+
 namespace tarvok::gui {
 
 LogView::LogView(QWidget* parent) : QListWidget(parent) {
     setObjectName(QStringLiteral("lstLog"));
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setItemDelegate(new CutShortTips(this));
 }
 
 void LogView::append(const std::string& entry) {

@@ -7,9 +7,11 @@
 #include <QFile>
 #include <QLabel>
 #include <QProgressBar>
+#include <QScopeGuard>
 #include <QShortcut>
 #include <QTimer>
 #include <exception>
+#include <utility>
 
 #include "common/Module1.h"
 #include "dialogs/AboutBox.h"
@@ -119,6 +121,45 @@ bool Form1::startUp(const std::string& commandLine) {
     return true;
 }
 
+bool Form1::startUp(const std::vector<std::string>& arguments) {
+    if (arguments.size() == 1) {
+        return startUp(arguments.front());
+    }
+    if (!startUp(std::string())) {
+        return false;
+    }
+    addPaths(arguments);
+    return true;
+}
+
+void Form1::addPaths(const std::vector<std::string>& paths) {
+    if (holdingPaths_) {
+        waitingPaths_.insert(waitingPaths_.end(), paths.begin(), paths.end());
+        return;
+    }
+    for (const std::string& path : paths) {
+        AggiungiLstVw(files_, path);
+    }
+}
+
+void Form1::addWaitingPaths() {
+    if (!holdingPaths_) {
+        addPaths(std::exchange(waitingPaths_, {}));
+    }
+}
+
+void Form1::takeHandedOverPaths(const QByteArrayList& paths) {
+    std::vector<std::string> added;
+    for (const QByteArray& path : paths) {
+        added.push_back(path.toStdString());
+    }
+    addPaths(added);
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
+}
+
 void Form1::toolExpButtonClick(int index) {
     // The toolbar is disabled during a run; its shortcuts must be too.
     if (running_) {
@@ -194,6 +235,12 @@ void Form1::upgradeSelected() {
 }
 
 void Form1::driveRun(RunKind kind, const std::function<RunSummary()>& run) {
+    // Paths handed over meanwhile wait: the dialog's choice and the run are for the list as is.
+    const bool wasHolding = std::exchange(holdingPaths_, true);
+    const auto release = qScopeGuard([this, wasHolding] {
+        holdingPaths_ = wasHolding;
+        addWaitingPaths();
+    });
     if (running_ || !FrmPWD::ask(this, session_.options, kind)) {
         return;
     }

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QByteArrayList>
 #include <QPointer>
 #include <QWidget>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "common/FrontEnd.h"
 #include "dialogs/PasswordDialog.h"
@@ -34,6 +36,14 @@ public:
     // timer, the bar, the abort flag, the log. False when a trapped error ended the start (the
     // report has been shown).
     bool startUp(const std::string& commandLine);
+    // Start-up with the program's arguments: one argument is the whole command line, as above;
+    // several are paths, each added the way a drop adds it.
+    bool startUp(const std::vector<std::string>& arguments);
+    // Each path joins the list the way a drop adds it (refusals are silent). While a run or its
+    // password dialog is under way they wait for its end: the run reads the list.
+    void addPaths(const std::vector<std::string>& paths);
+    // Another start handed its paths over: they are added and the window comes to the front.
+    void takeHandedOverPaths(const QByteArrayList& paths);
 
     void appendLog(const std::string& entry) override;
     MessageAnswer showMessage(const Message& message) override;
@@ -83,6 +93,8 @@ private:
     // processing mode and back), one at a time; a fatal error ends the program.
     void driveRun(RunKind kind, const std::function<RunSummary()>& run);
     void endAfterFatalError();
+    // Adds the paths that waited for a run's end.
+    void addWaitingPaths();
     // The window's half of the core's ElabForm: the layout and enabled states of processing
     // mode, and back.
     void enterProcessing(bool decrypting);
@@ -102,6 +114,9 @@ private:
     std::int16_t FlyStep_ = 0;
     std::int64_t lastPercent_ = 0;
     bool running_ = false;
+    // A password dialog or a run is under way; paths that arrive meanwhile wait here.
+    bool holdingPaths_ = false;
+    std::vector<std::string> waitingPaths_;
     std::function<WallClock::time_point()> clock_;
     std::function<void()> fatal_;
 };

@@ -14,14 +14,16 @@ namespace tarvok::gui {
 ProcessingFrame::ProcessingFrame(FileList& files, QWidget* parent)
     : QGroupBox(QStringLiteral("Processing Files"), parent) {
     setObjectName(QStringLiteral("frmElab"));
+    // The buttons, their pictures and the list start below the frame's caption (16 pixels), the
+    // list keeping its lower edge, so that the caption stays readable.
 
     cmdCrypt_ = new HoverButton(QStringLiteral("&EnCrypt"), this);
     cmdCrypt_->setObjectName(QStringLiteral("cmdCrypt"));
     cmdCrypt_->setAccessibleName(QStringLiteral("EnCrypt"));
     cmdCrypt_->setAccessibleDescription(
         QStringLiteral("Encrypts every file in the list; asks for the password first."));
-    cmdCrypt_->setGeometry(TwipsRect(600, 120, 735, 495));
-    PictureBox(this, "Picture1", QStringLiteral("lock.svg"), TwipsRect(0, 120, 495, 495),
+    cmdCrypt_->setGeometry(TwipsRect(600, 240, 735, 495));
+    PictureBox(this, "Picture1", QStringLiteral("lock.svg"), TwipsRect(0, 240, 495, 495),
                QSize(28, 28));
 
     cmdDeCry_ = new HoverButton(QStringLiteral("&DeCrypt"), this);
@@ -29,12 +31,12 @@ ProcessingFrame::ProcessingFrame(FileList& files, QWidget* parent)
     cmdDeCry_->setAccessibleName(QStringLiteral("DeCrypt"));
     cmdDeCry_->setAccessibleDescription(
         QStringLiteral("Decrypts every encrypted file in the list; asks for the password first."));
-    cmdDeCry_->setGeometry(TwipsRect(600, 720, 735, 495));
-    PictureBox(this, "Picture2", QStringLiteral("lockopen.svg"), TwipsRect(0, 720, 495, 615),
+    cmdDeCry_->setGeometry(TwipsRect(600, 825, 735, 495));
+    PictureBox(this, "Picture2", QStringLiteral("lockopen.svg"), TwipsRect(0, 825, 495, 615),
                QSize(28, 28));
 
     lstVwFile_ = new FileListView(files, this);
-    lstVwFile_->setGeometry(TwipsRect(1440, 45, 7650, 1320));
+    lstVwFile_->setGeometry(TwipsRect(1440, 240, 7650, 1125));
 
     lstLog_ = new LogView(this);
     lstLog_->setAccessibleName(QStringLiteral("Activity log"));

@@ -1,6 +1,7 @@
 #include "mainwindow/SaveLog.h"
 
 #include <QDesktopServices>
+#include <QDir>
 #include <QFile>
 #include <QUrl>
 
@@ -12,17 +13,28 @@ namespace tarvok::gui {
 
 namespace {
 
-std::function<void(const QString&)>& Opener() {
-    static std::function<void(const QString&)> opener = [](const QString& path) {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
-    };
+bool OpenWithTheDesktop(const QString& path) {
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+std::function<bool(const QString&)>& Opener() {
+    static std::function<bool(const QString&)> opener = OpenWithTheDesktop;
     return opener;
+}
+
+// Where the desktop has no program for text files the user still learns where the log is.
+void TellWhereTheLogIs(FrontEnd& ui, const QString& path) {
+    Message where;
+    where.text = "The Log File could not be opened. It was saved as:\n" +
+                 QDir::toNativeSeparators(path).toStdString();
+    where.icon = MessageIcon::Information;
+    ui.showMessage(where);
 }
 
 }  // namespace
 
-void SetLogOpener(std::function<void(const QString& path)> opener) {
-    Opener() = std::move(opener);
+void SetLogOpener(std::function<bool(const QString& path)> opener) {
+    Opener() = opener ? std::move(opener) : OpenWithTheDesktop;
 }
 
 void SaveLogCommand(QWidget* parent, FrontEnd& ui, const std::vector<std::string>& entries) {
@@ -50,8 +62,8 @@ void SaveLogCommand(QWidget* parent, FrontEnd& ui, const std::vector<std::string
     question.text = "Log Saved. Do you want to Open the Log File?";
     question.icon = MessageIcon::Question;
     question.buttons = MessageButtons::YesNo;
-    if (ui.showMessage(question) == MessageAnswer::Yes) {
-        Opener()(chosen);
+    if (ui.showMessage(question) == MessageAnswer::Yes && !Opener()(chosen)) {
+        TellWhereTheLogIs(ui, chosen);
     }
 }
 

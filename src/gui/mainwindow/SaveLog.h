@@ -16,7 +16,8 @@ namespace tarvok::gui {
 void SaveLogCommand(QWidget* parent, FrontEnd& ui, const std::vector<std::string>& entries);
 
 // How a saved log is opened when the user says Yes: by default with the desktop's text editor.
-// Tests put their own in place.
-void SetLogOpener(std::function<void(const QString& path)> opener);
+// False when nothing opened it; the user is then told where the log was saved. Tests put their
+// own in place; nullptr restores the desktop's.
+void SetLogOpener(std::function<bool(const QString& path)> opener);
 
 }  // namespace tarvok::gui

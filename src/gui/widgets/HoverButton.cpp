@@ -1,17 +1,47 @@
 #include "widgets/HoverButton.h"
 
+#include <QPalette>
+
 namespace tarvok::gui {
 
+namespace {
+
+// The light under the mouse, with a text colour that reads on it in any palette.
+constexpr QColor kLitFace(0xff, 0xd8, 0x66);
+constexpr QColor kLitText(0x1b, 0x2a, 0x3d);
+
+}  // namespace
+
 HoverButton::HoverButton(const QString& text, QWidget* parent) : QPushButton(text, parent) {
-    setStyleSheet(QStringLiteral(
-        "QPushButton { border: 1px solid #8a96a6; border-radius: 3px; padding: 0px;"
-        " background: #eef1f5; color: #1b2a3d; }"
-        "QPushButton:hover { background: #ffd866; border-color: #b58900; }"
-        "QPushButton:pressed { background: #f0b400; }"
-        "QPushButton:disabled { background: #e4e4e4; color: #9a9a9a; border-color: #c4c4c4; }"));
     setCursor(Qt::PointingHandCursor);
     // Return presses the focused button, as in a dialog, also where the button is not in one.
     setAutoDefault(true);
+}
+
+void HoverButton::enterEvent(QEnterEvent* event) {
+    QPushButton::enterEvent(event);
+    light(true);
+}
+
+void HoverButton::leaveEvent(QEvent* event) {
+    QPushButton::leaveEvent(event);
+    light(false);
+}
+
+void HoverButton::light(bool on) {
+    lit_ = on;
+    if (!on) {
+        // An empty palette sets no colour: every one comes from the window again.
+        setPalette(QPalette());
+        return;
+    }
+    // Enabled states only: a button disabled under the mouse looks disabled.
+    QPalette lit;
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        lit.setColor(group, QPalette::Button, kLitFace);
+        lit.setColor(group, QPalette::ButtonText, kLitText);
+    }
+    setPalette(lit);
 }
 
 }  // namespace tarvok::gui

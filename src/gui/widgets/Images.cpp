@@ -1,8 +1,10 @@
 #include "widgets/Images.h"
 
+#include <QGuiApplication>
 #include <QHash>
 #include <QPainter>
 #include <QSvgRenderer>
+#include <QtMath>
 
 // Resources of a static library must be registered by hand.
 static void RegisterTarvokResources() {
@@ -59,10 +61,13 @@ QIcon ImageIcon(const QString& key) {
 
 QPixmap Picture(const QString& file, QSize size) {
     QSvgRenderer renderer(QStringLiteral(":/images/") + file);
-    QPixmap pixmap(size);
+    // Drawn for the densest screen, so that the picture is never enlarged and blurred.
+    const qreal ratio = qApp != nullptr ? qApp->devicePixelRatio() : 1.0;
+    QPixmap pixmap(QSize(qCeil(size.width() * ratio), qCeil(size.height() * ratio)));
+    pixmap.setDevicePixelRatio(ratio);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
-    renderer.render(&painter);
+    renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
     return pixmap;
 }
 

@@ -14,7 +14,8 @@ void InitImages();
 // has an icon for the role it is preferred; the program's own drawing is the fallback.
 QIcon ImageIcon(const QString& key);
 
-// One of the program's own drawings (":/images/<file>") rendered at the given logical size.
+// One of the program's own drawings (":/images/<file>") rendered at the given logical size, in
+// as many device pixels as the screen's scale factor asks for.
 QPixmap Picture(const QString& file, QSize size);
 
 }  // namespace tarvok::gui

@@ -1,0 +1,320 @@
+// The window among the desktop's programs: several paths on the command line, a second start
+// handing its paths to the open window, a saved log that no program opens, and whole texts as
+// tooltips where the window cuts them short.
+#include <QDir>
+#include <QEnterEvent>
+#include <QFile>
+#include <QGroupBox>
+#include <QHelpEvent>
+#include <QSignalSpy>
+#include <QStyleOptionGroupBox>
+#include <QTest>
+#include <QToolTip>
+
+#include "GuiFixture.h"
+#include "dialogs/MessageBox.h"
+#include "dialogs/PasswordDialog.h"
+#include "dialogs/SaveDialog.h"
+#include "mainwindow/ExplorerFrame.h"
+#include "mainwindow/ExplorerToolBar.h"
+#include "mainwindow/FileListView.h"
+#include "mainwindow/LogView.h"
+#include "mainwindow/MainWindow.h"
+#include "mainwindow/ProcessingFrame.h"
+#include "mainwindow/ProgressBand.h"
+#include "mainwindow/SaveLog.h"
+#include "mainwindow/SingleInstance.h"
+#include "widgets/HoverButton.h"
+
+namespace tarvok::gui::test {
+
+namespace {
+
+// A folder with one file of each kind a drop meets; names relative to it.
+class DropKinds {
+public:
+    DropKinds() {
+        files_.write(QStringLiteral("a.txt"), 3);
+        files_.write(QStringLiteral("b.txt"), 3);
+        files_.write(QStringLiteral("two words.txt"), 3);
+        files_.write(QStringLiteral(".hidden"), 3);
+        const QString readOnly = files_.write(QStringLiteral("read-only.txt"), 3);
+        QFile::setPermissions(readOnly, QFile::ReadOwner);
+        files_.folder(QStringLiteral("folder"));
+    }
+    std::string path(const QString& name) const {
+        return Files::native(QDir(files_.dir()).filePath(name));
+    }
+    std::vector<std::string> paths(const QStringList& names) const {
+        std::vector<std::string> result;
+        for (const QString& name : names) {
+            result.push_back(path(name));
+        }
+        return result;
+    }
+    QByteArrayList bytes(const QStringList& names) const {
+        QByteArrayList result;
+        for (const std::string& one : paths(names)) {
+            result << QByteArray::fromStdString(one);
+        }
+        return result;
+    }
+    const Files& files() const { return files_; }
+
+private:
+    Files files_;
+};
+
+// Every drop refusal in one list: a folder, a missing file, a hidden and a read-only one.
+const QStringList kRefused = {QStringLiteral("folder"), QStringLiteral("missing.txt"),
+                              QStringLiteral(".hidden"), QStringLiteral("read-only.txt")};
+
+// Where the frame's style draws its caption, in the frame's coordinates.
+QRect CaptionRect(const QGroupBox& frame) {
+    QStyleOptionGroupBox option;
+    option.initFrom(&frame);
+    option.text = frame.title();
+    option.textAlignment = frame.alignment();
+    option.lineWidth = 1;
+    option.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
+    return frame.style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel,
+                                         &frame);
+}
+
+// The lightness (0 to 255) of a button's face: half-way across, above its text or picture.
+int FaceLightness(QWidget& button) {
+    const QImage face = button.grab().toImage();
+    return face.pixelColor(QPoint(face.width() / 2, qRound(4 * face.devicePixelRatio())))
+        .lightness();
+}
+
+QPalette DarkPalette() {
+    QPalette dark(QColor(0x31, 0x36, 0x3b), QColor(0x2a, 0x2e, 0x32));
+    dark.setColor(QPalette::ButtonText, QColor(0xfc, 0xfc, 0xfc));
+    dark.setColor(QPalette::WindowText, QColor(0xfc, 0xfc, 0xfc));
+    return dark;
+}
+
+// Shows the tooltip the view gives at the middle of the cell; empty when it gives none.
+QString TooltipAt(QAbstractItemView& view, const QModelIndex& index) {
+    QToolTip::hideText();
+    if (!QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 5000)) {
+        return QStringLiteral("(the previous tooltip stayed)");
+    }
+    const QRect cell = view.visualRect(index).intersected(view.viewport()->rect());
+    const QPoint at = cell.center();
+    QHelpEvent event(QEvent::ToolTip, at, view.viewport()->mapToGlobal(at));
+    QCoreApplication::sendEvent(view.viewport(), &event);
+    return QToolTip::isVisible() ? QToolTip::text() : QString();
+}
+
+}  // namespace
+
+class DesktopTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { MessageBox::takeShown(); }
+
+    // One argument is the whole command line, as ever; several are each added like a drop.
+    void startsWithItsArguments_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QStringList>("listed");
+        const QString twoWords = QStringLiteral("two words.txt");
+        QTest::newRow("none") << QStringList() << QStringList();
+        QTest::newRow("one, with a blank") << QStringList{twoWords} << QStringList{twoWords};
+        QTest::newRow("one, refused") << QStringList{QStringLiteral("folder")} << QStringList();
+        QTest::newRow("several, in order, the same one twice")
+            << QStringList{"b.txt", twoWords, "a.txt", "b.txt"}
+            << QStringList{"b.txt", twoWords, "a.txt", "b.txt"};
+        QTest::newRow("several among every refusal")
+            << (QStringList{"a.txt"} + kRefused + QStringList{"b.txt"})
+            << QStringList{"a.txt", "b.txt"};
+        QTest::newRow("several, all refused") << kRefused << QStringList();
+    }
+    void startsWithItsArguments() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QStringList, listed);
+        const DropKinds kinds;
+        Form1 form;
+        QVERIFY(form.startUp(kinds.paths(arguments)));
+        QCOMPARE(form.files().items(), kinds.paths(listed));
+        QCOMPARE(form.frmElab()->lstVwFile()->topLevelItemCount(), listed.size());
+        QVERIFY(MessageBox::takeShown().empty());
+    }
+
+    // Two instances in one process stand for two starts: the second finds the lock held and
+    // hands its paths, bytes as they are, to the first.
+    void aSecondStartHandsItsPathsOver() {
+        Files files;
+        const QString lock = QDir(files.dir()).filePath(QStringLiteral("tarvok.lock"));
+        const QString socket = QDir(files.dir()).filePath(QStringLiteral("handover"));
+        SingleInstance first(lock, socket);
+        QVERIFY(first.acquire());
+        QSignalSpy spy(&first, &SingleInstance::pathsHandedOver);
+
+        SingleInstance second(lock, socket);
+        QVERIFY(!second.acquire());
+        const QByteArrayList paths = {"/home/u/a.txt", "/home/u/two words.txt",
+                                      "/home/u/caf\xe9-latin1.txt", ""};
+        QVERIFY(second.handOver(paths));
+        QVERIFY(spy.wait(5000));
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(spy.at(0).at(0).value<QByteArrayList>(), paths);
+
+        // A start without paths still reaches the window (which comes to the front).
+        SingleInstance third(lock, socket);
+        QVERIFY(third.handOver({}));
+        QVERIFY(spy.wait(5000));
+        QCOMPARE(spy.at(1).at(0).value<QByteArrayList>(), QByteArrayList());
+
+        // The socket is the user's alone.
+        QCOMPARE(QFile::permissions(socket) &
+                     (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
+                 QFile::Permissions());
+    }
+
+    void nobodyListeningTakesNothing() {
+        Files files;
+        SingleInstance lonely(QDir(files.dir()).filePath(QStringLiteral("tarvok.lock")));
+        QVERIFY(!lonely.handOver({"/home/u/a.txt"}));
+    }
+
+    void relativePathsAreResolvedByTheSecondStart() {
+        Files files;
+        const QString before = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(files.dir()));
+        const QByteArrayList resolved =
+            SingleInstance::absolutePaths({"a.txt", "sub/../b.txt", "/elsewhere/c.txt", ""});
+        QVERIFY(QDir::setCurrent(before));
+        const QByteArray here = QFile::encodeName(files.dir());
+        QCOMPARE(resolved,
+                 QByteArrayList({here + "/a.txt", here + "/sub/../b.txt", "/elsewhere/c.txt", ""}));
+    }
+
+    void handedOverPathsJoinTheList() {
+        const DropKinds kinds;
+        Form1 form;
+        QVERIFY(form.startUp(kinds.paths({QStringLiteral("b.txt")})));
+        form.takeHandedOverPaths(kinds.bytes(QStringList{"a.txt"} + kRefused));
+        QCOMPARE(form.files().items(), kinds.paths({"b.txt", "a.txt"}));
+        QVERIFY(form.isVisible());
+        QVERIFY(MessageBox::takeShown().empty());
+    }
+
+    // Paths that arrive while the password dialog is open are not part of that run: they join
+    // the list once the dialog (and the run, if any) is over.
+    void handedOverPathsWaitForTheDialog() {
+        const DropKinds kinds;
+        Form1 form;
+        QVERIFY(form.startUp(kinds.paths({QStringLiteral("a.txt")})));
+        std::size_t listedDuringDialog = 0;
+        FrmPWD::setNextScript([&](FrmPWD&) {
+            form.takeHandedOverPaths(kinds.bytes({QStringLiteral("b.txt")}));
+            listedDuringDialog = form.files().count();
+        });
+        form.frmElab()->cmdCrypt()->click();
+        QCOMPARE(listedDuringDialog, std::size_t{1});
+        QCOMPARE(form.files().items(), kinds.paths({"a.txt", "b.txt"}));
+    }
+
+    // Yes to "open the log": where no program opens it, the user is told where it was saved.
+    void aLogNoProgramOpens_data() {
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("a program opens it") << true;
+        QTest::newRow("no program for text files") << false;
+    }
+    void aLogNoProgramOpens() {
+        QFETCH(bool, opens);
+        Files files;
+        Form1 form;
+        QVERIFY(form.startUp(""));
+        form.appendLog("line");
+        const QString target = QDir(files.dir()).filePath(QStringLiteral("saved log.txt"));
+        SetLogOpener([opens](const QString&) { return opens; });
+        SaveDialog::setNextFileName(target);
+        MessageBox::setNextAnswer(MessageAnswer::Yes);
+        form.frmExp()->toolExp()->button(4)->trigger();
+        SetLogOpener(nullptr);
+
+        const std::vector<Message> shown = MessageBox::takeShown();
+        QCOMPARE(shown.size(), std::size_t{opens ? 1u : 2u});
+        if (!opens) {
+            QCOMPARE(QString::fromStdString(shown[1].text),
+                     "The Log File could not be opened. It was saved as:\n" + target);
+            QVERIFY(shown[1].buttons == MessageButtons::Ok);
+        }
+    }
+
+    // A path cut short shows in full as a tooltip; a cell shown in full gives none.
+    void cutShortTextsShowInFull() {
+        Files files;
+        const QString longName =
+            QStringLiteral("a-very-long-file-name-") + QString(60, 'x') + QStringLiteral(".txt");
+        const QString longPath = files.write(longName, 3);
+        Form1 form;
+        QVERIFY(form.startUp(Files::native(longPath)));
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+
+        FileListView& list = *form.frmElab()->lstVwFile();
+        const QModelIndex row = list.model()->index(0, 0);
+        QCOMPARE(TooltipAt(list, row), longPath);
+        QCOMPARE(TooltipAt(list, row.siblingAtColumn(1)), longName);
+        QCOMPARE(TooltipAt(list, row.siblingAtColumn(2)), QString());
+
+        LogView& log = *form.frmElab()->lstLog();
+        const std::string entry = "Encrypted in " + Files::native(longPath) + ".tvk";
+        form.appendLog("short");
+        form.appendLog(entry);
+        log.scrollToTop();
+        QCOMPARE(TooltipAt(log, log.model()->index(0, 0)), QString());
+        QCOMPARE(TooltipAt(log, log.model()->index(1, 0)), QString::fromStdString(entry));
+    }
+
+    // Nothing inside the "Processing Files" frame covers its caption.
+    void theFrameCaptionIsClear() {
+        Form1 form;
+        QVERIFY(form.startUp(""));
+        form.show();
+        const ProcessingFrame& frame = *form.frmElab();
+        const QRect caption = CaptionRect(frame);
+        QVERIFY(caption.width() > 0);
+        for (const QWidget* child : frame.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (child->isVisibleTo(&frame)) {
+                QVERIFY2(!child->geometry().intersects(caption), qPrintable(child->objectName()));
+            }
+        }
+    }
+
+    // On a dark desktop the window's own buttons are dark too, enabled or not.
+    void buttonsFollowADarkPalette() {
+        Form1 form;
+        form.setPalette(DarkPalette());
+        QVERIFY(form.startUp(""));
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        HoverButton* buttons[] = {form.frmElab()->cmdCrypt(), form.frmElab()->cmdDeCry(),
+                                  form.frmElab()->band()->cmdStop()};
+        for (HoverButton* button : buttons) {
+            QVERIFY2(FaceLightness(*button) < 128, qPrintable(button->objectName()));
+            // Under the mouse it lights up, and goes back to the palette's face afterwards.
+            QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
+            QCoreApplication::sendEvent(button, &enter);
+            QVERIFY2(FaceLightness(*button) > 128, qPrintable(button->objectName()));
+            QEvent leave(QEvent::Leave);
+            QCoreApplication::sendEvent(button, &leave);
+            QVERIFY2(FaceLightness(*button) < 128, qPrintable(button->objectName()));
+            button->setEnabled(false);
+            QVERIFY2(FaceLightness(*button) < 128, qPrintable(button->objectName()));
+        }
+    }
+};
+
+QObject* NewDesktopTest() {
+    return new DesktopTest;
+}
+
+}  // namespace tarvok::gui::test
+
+#include "DesktopTest.moc"
