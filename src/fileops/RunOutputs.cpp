@@ -6,13 +6,13 @@ namespace tarvok {
 
 bool WrittenEarlierInRun(const Session& session, const std::string& path) {
     const FileAttributes a = ReadAttributes(path);
-    return a.exists && session.writtenThisRun.contains({a.device, a.inode});
+    return a.exists && session.writtenThisRun.contains(a.device, a.inode);
 }
 
 void RememberOutput(Session& session, const std::string& path) {
     const FileAttributes a = ReadAttributes(path);
     if (a.exists) {
-        session.writtenThisRun.insert({a.device, a.inode});
+        session.writtenThisRun.insert(a.device, a.inode);
     }
 }
 
