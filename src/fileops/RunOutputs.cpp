@@ -9,11 +9,8 @@ bool WrittenEarlierInRun(const Session& session, const std::string& path) {
     return a.exists && session.writtenThisRun.contains(a.device, a.inode);
 }
 
-void RememberOutput(Session& session, const std::string& path) {
-    const FileAttributes a = ReadAttributes(path);
-    if (a.exists) {
-        session.writtenThisRun.insert(a.device, a.inode);
-    }
+void RememberOutput(Session& session, const SafeOutput& output) {
+    session.writtenThisRun.insert(output.device(), output.inode());
 }
 
 }  // namespace tarvok

@@ -73,6 +73,12 @@ bool DropUnmeasurable(Session& s, FileList& list, std::size_t pos, const FileAtt
     return true;
 }
 
+// Whether the output name leads to the source itself (another link to it).
+bool IsSameFile(const FileAttributes& source, const std::string& output) {
+    const FileAttributes o = ReadAttributes(output);
+    return source.exists && o.exists && source.device == o.device && source.inode == o.inode;
+}
+
 // Whether an item before position end in the list, of the encryption run, leads to output.
 bool EarlierItemLeadsTo(const Session& s, const FileList& list, std::size_t end,
                         const std::string& output) {
@@ -122,9 +128,10 @@ bool PreScanForEncryption(Session& s, FileList& list, RunSummary& summary) {
         }
         const std::string output = EncryptOutputName(path, s.options.DestinationFolder);
         const bool duplicate = !plannedOutputs.plan(s, list, pos, output);
-        const bool clash = duplicate || SameFileOnDisk(path, output);
+        const bool taken = NameTaken(output);
+        const bool clash = duplicate || (taken && IsSameFile(a, output));
         bool removed = false;
-        if (clash || (NameTaken(output) && !s.options.OverwriteExisting)) {
+        if (clash || (taken && !s.options.OverwriteExisting)) {
             if (clash && !duplicate) {
                 plannedOutputs.itemLeft(output);
             }
@@ -132,7 +139,7 @@ bool PreScanForEncryption(Session& s, FileList& list, RunSummary& summary) {
             list.removeAt(pos);
             ++summary.failed;
             removed = true;
-        } else if (NameTaken(output) && !DeletionAllowed(s.ui, output)) {
+        } else if (taken && !DeletionAllowed(s.ui, output)) {
             DeletionError(s, output);
             return false;
         }
