@@ -15,6 +15,8 @@ public:
     // False when the value was there already.
     bool insert(std::uint64_t value);
     void clear();
+    // Room for this many values, so that growing never holds two copies of the array at once.
+    void reserve(std::size_t count) { sorted_.reserve(count); }
     std::size_t size() const { return sorted_.size() + recent_.size(); }
 
 private:

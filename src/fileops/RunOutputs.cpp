@@ -10,6 +10,10 @@ bool WrittenEarlierInRun(const Session& session, const std::string& path) {
 }
 
 void RememberOutput(Session& session, const SafeOutput& output) {
+    // Only a run that may replace existing outputs asks: the others keep no record.
+    if (!session.options.OverwriteExisting) {
+        return;
+    }
     session.writtenThisRun.insert(output.device(), output.inode());
 }
 

@@ -97,6 +97,7 @@ bool EarlierItemLeadsTo(const Session& s, const FileList& list, std::size_t end,
 // longer tell it; one that left because its output exists is told apart by that again.
 class PlannedOutputs {
 public:
+    explicit PlannedOutputs(std::size_t items) { planned_.reserve(items); }
     // False when an earlier item leads to the same output.
     bool plan(const Session& s, const FileList& list, std::size_t pos, const std::string& output) {
         if (planned_.insert(FingerprintOf(output))) {
@@ -114,7 +115,7 @@ private:
 // The encryption pre-scan. Existing outputs are kept here and only replaced, with overwrite,
 // when the new archive is complete, so an aborted run still leaves the old one in place.
 bool PreScanForEncryption(Session& s, FileList& list, RunSummary& summary) {
-    PlannedOutputs plannedOutputs;
+    PlannedOutputs plannedOutputs(list.count());
     std::size_t pos = 0;
     while (pos < list.count()) {
         const std::string path = list.text(pos);
