@@ -95,6 +95,11 @@ timed() {
   local name=$1
   shift
   clean_out
+  # The rows that delete their sources get a fresh copy of the 1,000 files, outside the timing.
+  if [[ $name == *"delete source"* || $name == *"rm -r"* ]]; then
+    cp -r data/small out/src
+    sync
+  fi
   local t0=$EPOCHREALTIME rc=0
   /usr/bin/time -o "$W"/time.out -f "%U %S %M" "$@" </dev/null >"$W"/cmd.out 2>"$W"/err.out || rc=$?
   if [ "$rc" -ne "${WANT_STATUS:-0}" ]; then
@@ -147,6 +152,8 @@ enc tarvok 2|$TVK encrypt -q --format 2 --password-file pw --dest out $(echo dat
 enc tarvok 2, 1 byte|$TVK encrypt -q --format 2 --password-file pw --dest out data/one.bin
 enc 7z zip aes256 -mx=0|$SEVEN a -tzip -mem=AES256 -mx=0 -p$PW -bso0 -bsp0 out/x.zip data/small
 enc zip -e -0|zip -q -r -0 -P $PW out/x.zip data/small
+enc tarvok, delete source|$TVK encrypt -q --delete-source --password-file pw --dest out $(cd data/small && printf 'out/src/%s ' *)
+cp -r, sync -f, rm -r|bash copy-sync-remove.sh
 dec tarvok|$TVK decrypt -q --password-file pw --dest out $(echo in/small/*.tvk)
 dec tarvok 2|$TVK decrypt -q --password-file pw --dest out $(echo in/small2/*.tvk)
 dec tarvok 2, 1 byte|$TVK decrypt -q --password-file pw --dest out in/one.tvk
@@ -159,6 +166,8 @@ DATASETS=("random data/random.bin" "text data/text.txt")
 
 echo "bench: preparing the inputs of the decrypting commands"
 mkdir -p in/c in/small in/small2
+# What "delete source" must beat: a copy, one flush of its file system, then the sources go.
+printf '%s\n' 'cp -r out/src out/small && sync -f out/small && rm -r out/src' >copy-sync-remove.sh
 for ds in "${DATASETS[@]}"; do
   read -r d f <<<"$ds"
   $TVK encrypt -q --password-file pw --dest in "$f"
@@ -264,6 +273,21 @@ for format in 1 2; do
 done
 rm -f data/big.img
 
+# ---- peak memory on 20,000 tiny files, named in a list ----
+echo "bench: 20,000 tiny files through --files-from"
+rm -rf many && mkdir many
+python3 -c '
+import os
+for i in range(20000):
+    with open(f"many/f{i:05d}.txt", "wb") as f:
+        f.write(b"x" * (i % 7))
+'
+find "$W"/many -type f -print0 >many.list
+MANY_PATHS=$(($(stat -c %s many.list) - 20000))  # the paths less their NULs
+/usr/bin/time -o many.time -f %M "$TVK" encrypt -q --delete-source --password-file pw --null --files-from many.list
+MANY_RSS=$(tail -n 1 many.time)
+rm -rf many many.list many.time
+
 # ---- hostile Tarvok 2 headers ----
 echo "bench: hostile Tarvok 2 headers"
 rm -rf hostile && mkdir hostile
@@ -352,8 +376,14 @@ done
 for dir in enc dec; do
   t=$(get "folder|$dir tarvok" 2)
   c=$(get "folder|cp -r" 2)
-  targets+=("| $dir 1,000 files of 4 KiB in one call: ≤ 2 × cp -r | $(ratio "$t" "$c") × cp -r | $(verdict le "$(ratio "$t" "$c")" 2) |")
+  targets+=("| $dir 1,000 files of 4 KiB in one call: ≤ 1.2 × cp -r | $(ratio "$t" "$c") × cp -r | $(verdict le "$(ratio "$t" "$c")" 1.2) |")
 done
+t=$(get "folder|enc tarvok, delete source" 2)
+c=$(get "folder|cp -r, sync -f, rm -r" 2)
+targets+=("| enc 1,000 files of 4 KiB with --delete-source: ≤ 3 × (cp -r, sync -f, rm -r) | $(ratio "$t" "$c") × | $(verdict le "$(ratio "$t" "$c")" 3) |")
+if [ -n "${MANY_RSS:-}" ]; then
+  targets+=("| 20,000 tiny files through --files-from: peak RSS ≤ 32 MiB + the paths ($((MANY_PATHS / 1024)) KiB) | $((MANY_RSS / 1024)) MiB | $(verdict le "$MANY_RSS" $((32768 + MANY_PATHS / 1024))) |")
+fi
 peak=0
 for k in "random|enc tarvok" "random|dec tarvok" "text|enc tarvok" "text|dec tarvok" \
   "random|enc tarvok --compress" "random|dec tarvok --compress" "big|enc tarvok" "big|dec tarvok"; do

@@ -20,7 +20,7 @@ _tarvok_cli() {
                 _filedir -d
                 return
                 ;;
-            --password-file)
+            --password-file | --files-from)
                 _filedir
                 return
                 ;;
@@ -43,10 +43,11 @@ _tarvok_cli() {
             return
             ;;
         encrypt) options='--overwrite --delete-source --dest --password-stdin --password-file
-                          --format --compress -q --quiet -h --help' ;;
+                          --files-from --null --format --compress -q --quiet -h --help' ;;
         decrypt) options='--overwrite --delete-source --dest --password-stdin --password-file
+                          --files-from --null -q --quiet -h --help' ;;
+        upgrade) options='--overwrite --dest --password-stdin --password-file --files-from --null
                           -q --quiet -h --help' ;;
-        upgrade) options='--overwrite --dest --password-stdin --password-file -q --quiet -h --help' ;;
         inspect) options='-q --quiet -h --help' ;;
     esac
     if [[ ! $options_ended && $cur == -* ]]; then

@@ -88,8 +88,8 @@ private:
                     inlineValue = a.substr(eq + 1);
                 }
             }
-            const bool takesValue =
-                name == "--dest" || name == "--password-file" || name == "--format";
+            const bool takesValue = name == "--dest" || name == "--password-file" ||
+                                    name == "--format" || name == "--files-from";
             if (!takesValue && inlineValue) {
                 return "option '" + name + "' takes no value";
             }
@@ -116,6 +116,10 @@ private:
                 args.quiet = true;
             } else if (name == "--dest") {
                 args.dest = value;
+            } else if (name == "--files-from") {
+                args.filesFrom = value;
+            } else if (name == "--null") {
+                args.nullSeparated = true;
             } else if (name == "--format") {
                 if (value != "1" && value != "2") {
                     return "--format takes 1 (Tarvok 1.0) or 2 (Tarvok 2)";
@@ -140,7 +144,26 @@ private:
         return check(args);
     }
 
+    // The list file: standard input can carry it or the password, not both.
+    static std::string checkFilesFrom(const Args& args) {
+        if (args.nullSeparated && args.filesFrom.empty()) {
+            return "--null applies to --files-from only";
+        }
+        if (args.filesFrom == "-" && args.passwordSource != PasswordSource::File) {
+            return "--files-from - reads the paths from standard input: give the password "
+                   "with --password-file";
+        }
+        return {};
+    }
+
     static std::string check(const Args& args) {
+        if (args.command == Command::Inspect && (args.nullSeparated || !args.filesFrom.empty())) {
+            return "inspect takes no options besides --quiet";
+        }
+        if (const std::string problem = checkFilesFrom(args); !problem.empty()) {
+            return problem;
+        }
+        const bool pathsGiven = !args.paths.empty() || !args.filesFrom.empty();
         switch (args.command) {
             case Command::None:
                 return "no command given (expected encrypt, decrypt, upgrade or inspect)";
@@ -161,7 +184,7 @@ private:
                     return "upgrade takes no --delete-source, --compress or --format (it "
                            "writes Tarvok 2 and replaces each archive only once verified)";
                 }
-                if (args.paths.empty()) {
+                if (!pathsGiven) {
                     return "no FILE.tvk given";
                 }
                 return {};
@@ -178,7 +201,7 @@ private:
                     return "--compress cannot be used with --format 2 (ciphertext does not "
                            "compress)";
                 }
-                if (args.paths.empty()) {
+                if (!pathsGiven) {
                     return "no PATH given";
                 }
                 return {};
@@ -203,6 +226,7 @@ std::string UsageText() {
     return R"(Usage:
   tarvok-cli encrypt [options] PATH...
   tarvok-cli decrypt [options] PATH...
+  tarvok-cli encrypt|decrypt|upgrade [options] --files-from FILE [--null] [PATH...]
   tarvok-cli upgrade [--dest DIR] [--overwrite] [password option] FILE.tvk...
   tarvok-cli inspect FILE.tvk
   tarvok-cli --help | --version
@@ -224,6 +248,11 @@ Options:
                              and the PATH is not processed)
       --delete-source        delete each source once its output is safely written
       --dest DIR             write every output into the existing folder DIR
+      --files-from FILE      also handle the paths listed in FILE, one a line, after the
+                             PATHs; "-" reads them from standard input (the password
+                             must then come from --password-file); empty lines are ignored
+      --null                 the paths in FILE end with a NUL character, not a line
+                             break (as find -print0 writes them)
       --password-stdin       read the password from the first line of standard input
       --password-file FILE   read it from the first line of FILE
       --format 1|2           the format encrypt writes: 1, Tarvok 1.0 (the default, which

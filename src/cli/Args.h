@@ -23,6 +23,8 @@ struct Args {
     PasswordSource passwordSource = PasswordSource::Terminal;
     std::string passwordFile;
     std::vector<std::string> paths;
+    std::string filesFrom;       // a file of further paths, "-" for standard input
+    bool nullSeparated = false;  // its paths end with NUL instead of a line break
 };
 
 struct ParseResult {

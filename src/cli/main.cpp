@@ -4,6 +4,8 @@
 #include <clocale>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -51,12 +53,15 @@ int LogWriteStatus(int error) {
 }
 
 // What the written reports (help, version, inspect) end with when they could not be written.
+// The report's writer clears errno before writing: a write that failed while the report was
+// being written (a report larger than the buffer) has left its error there.
 int CheckedOutput(int status) {
+    const int earlier = std::ferror(stdout) != 0 ? errno : 0;
     errno = 0;
     if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) {
         return status;
     }
-    const int error = errno != 0 ? errno : EIO;
+    const int error = errno != 0 ? errno : (earlier != 0 ? earlier : EIO);
     Error(std::string("cannot write to standard output: ") + std::strerror(error));
     return LogWriteStatus(error);
 }
@@ -90,6 +95,55 @@ std::string RefusalReason(const std::string& path) {
     return "not acceptable";
 }
 
+// The run's list as the paths come in: each acceptable one joins it, each other one is reported.
+struct ListedPaths {
+    explicit ListedPaths(bool decryptingRun) : decrypting(decryptingRun) {}
+
+    bool decrypting;
+    FileList list;
+    bool notAll = false;
+    std::size_t toProcess = 0;
+
+    void add(const std::string& path) {
+        if (!AggiungiLstVw(list, path)) {
+            Error(path + ": not added: " + RefusalReason(path));
+            notAll = true;
+        } else if (!TakenByRun(path, decrypting)) {
+            Error(path + (decrypting ? ": skipped: not an encrypted file (name does not end in "
+                                       "\"tvk\")"
+                                     : ": skipped: already an encrypted file (name ends in "
+                                       "\"tvk\")"));
+            notAll = true;
+        } else {
+            ++toProcess;
+        }
+    }
+};
+
+// --files-from: one path a line (or NUL-separated), empty ones ignored. Read as it comes, so
+// that a million paths cost no more than their own bytes. Empty when all went well.
+std::string ReadListFile(const std::string& name, bool nullSeparated, ListedPaths& listed) {
+    std::ifstream file;
+    if (name != "-") {
+        file.open(name, std::ios::binary);
+        if (!file) {
+            return name + ": cannot open the list of paths: " + std::strerror(errno);
+        }
+    }
+    std::istream& in = name == "-" ? std::cin : file;
+    const char separator = nullSeparated ? '\0' : '\n';
+    std::string path;
+    while (std::getline(in, path, separator)) {
+        if (!path.empty()) {
+            listed.add(path);
+        }
+    }
+    if (in.bad()) {
+        return name + ": cannot read the list of paths";
+    }
+    return {};
+}
+
 // The destination as the runs expect it: an existing folder, without a trailing separator
 // except for the root itself.
 bool DestinationFolder(const std::string& given, std::string* folder) {
@@ -109,6 +163,7 @@ int RunInspect(const Args& args) {
         Error(r.error);
         return kFileFailed;
     }
+    errno = 0;
     std::fputs(r.report.c_str(), stdout);
     return kSuccess;
 }
@@ -156,23 +211,19 @@ int RunBatch(const Args& args) {
 #endif
     InstallInterruptHandlers(&session.AbortRequested);
 
-    bool notAll = false;
-    FileList list;
-    std::size_t toProcess = 0;
+    ListedPaths listed(decrypting);
     for (const auto& path : args.paths) {
-        if (!AggiungiLstVw(list, path)) {
-            Error(path + ": not added: " + RefusalReason(path));
-            notAll = true;
-        } else if (!TakenByRun(path, decrypting)) {
-            Error(path + (decrypting ? ": skipped: not an encrypted file (name does not end in "
-                                       "\"tvk\")"
-                                     : ": skipped: already an encrypted file (name ends in "
-                                       "\"tvk\")"));
-            notAll = true;
-        } else {
-            ++toProcess;
+        listed.add(path);
+    }
+    if (!args.filesFrom.empty()) {
+        const std::string problem = ReadListFile(args.filesFrom, args.nullSeparated, listed);
+        if (!problem.empty()) {
+            return UsageError(problem);
         }
     }
+    FileList& list = listed.list;
+    const bool notAll = listed.notAll;
+    const std::size_t toProcess = listed.toProcess;
     if (toProcess == 0) {
         Error("nothing to " + RunVerb(args.command));
         return kFileFailed;
@@ -232,9 +283,11 @@ int Main(const std::vector<std::string>& argv) {
     const Args& args = parsed.args;
     switch (args.command) {
         case Command::Help:
+            errno = 0;
             std::fputs(UsageText().c_str(), stdout);
             return CheckedOutput(kSuccess);
         case Command::Version:
+            errno = 0;
             std::puts(kCliVersionText);
             return CheckedOutput(kSuccess);
         case Command::Inspect:

@@ -65,7 +65,9 @@ FileOutcome Crypta(Session& s, const std::string& NomeFile) {
     }
     s.ui.viewEvent(ViewEvent::TimerOff);
     const std::string OutputPath = EncryptOutputName(NomeFile, s.options.DestinationFolder);
-    if (WrittenEarlierInRun(s, OutputPath)) {
+    // Without overwrite the commit never replaces an existing output, so only a run that may
+    // replace one needs to know whether it wrote it itself.
+    if (s.options.OverwriteExisting && WrittenEarlierInRun(s, OutputPath)) {
         AggiungiLog(s.ui, OutputPath + " already exists and has been preserved");
         return FileOutcome::OutputExists;
     }
@@ -110,7 +112,7 @@ FileOutcome Crypta(Session& s, const std::string& NomeFile) {
                 return FileOutcome::Fatal;
         }
         if (s.options.DeleteSource) {
-            DeleteSourceLater(s, NomeFile, source.identity(), OutputPath,
+            DeleteSourceLater(s, NomeFile, source.identity(), output,
                               "changed while it was being encrypted and has not been deleted",
                               true);
         }

@@ -87,7 +87,7 @@ CommitOutcome CommitOutput(Session& s, SafeOutput& output, const char* procedure
     int err = 0;
     switch (output.commit(replace, SafeOutput::Durable::No, &err)) {
         case SafeOutput::CommitResult::Done:
-            RememberOutput(s, output.finalPath());
+            RememberOutput(s, output);
             return CommitOutcome::Done;
         case SafeOutput::CommitResult::Exists:
             return CommitOutcome::Exists;

@@ -42,13 +42,14 @@ int FlushAll(const std::vector<std::string>& folders) {
 }  // namespace
 
 void DeleteSourceLater(Session& s, const std::string& source, const FileIdentity& sourceRead,
-                       const std::string& outputPath, std::string changedProblem, bool logDeleted) {
+                       const SafeOutput& output, std::string changedProblem, bool logDeleted) {
     PendingDeletion p;
     p.source = source;
     p.sourceRead = sourceRead;
-    p.output = outputPath;
-    // Not there any more is kept as an identity no file has: the source then stays.
-    p.outputWritten = FileIdentity::of(outputPath).value_or(FileIdentity{});
+    p.output = output.finalPath();
+    // The commit checked that the final name leads to the file written: no need to look again.
+    p.outputWritten.device = output.device();
+    p.outputWritten.inode = output.inode();
     p.changedProblem = std::move(changedProblem);
     p.logDeleted = logDeleted;
     s.deletions.add(std::move(p), s.ui.now());

@@ -5,12 +5,13 @@
 
 #include "fileops/Session.h"
 #include "fileops/SourceDeletions.h"
+#include "os/SafeOutput.h"
 
 namespace tarvok {
 
-// A source to delete once its output, just committed at outputPath, is on disk.
+// A source to delete once its output, just committed, is on disk.
 void DeleteSourceLater(Session& session, const std::string& source, const FileIdentity& sourceRead,
-                       const std::string& outputPath, std::string changedProblem, bool logDeleted);
+                       const SafeOutput& output, std::string changedProblem, bool logDeleted);
 
 struct GroupFlush {
     std::size_t kept = 0;  // sources kept, each with a log line: their files count as failed

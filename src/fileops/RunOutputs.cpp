@@ -6,14 +6,15 @@ namespace tarvok {
 
 bool WrittenEarlierInRun(const Session& session, const std::string& path) {
     const FileAttributes a = ReadAttributes(path);
-    return a.exists && session.writtenThisRun.contains({a.device, a.inode});
+    return a.exists && session.writtenThisRun.contains(a.device, a.inode);
 }
 
-void RememberOutput(Session& session, const std::string& path) {
-    const FileAttributes a = ReadAttributes(path);
-    if (a.exists) {
-        session.writtenThisRun.insert({a.device, a.inode});
+void RememberOutput(Session& session, const SafeOutput& output) {
+    // Only a run that may replace existing outputs asks: the others keep no record.
+    if (!session.options.OverwriteExisting) {
+        return;
     }
+    session.writtenThisRun.insert(output.device(), output.inode());
 }
 
 }  // namespace tarvok

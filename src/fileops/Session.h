@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "common/CompactSet.h"
 #include "common/FrontEnd.h"
 #include "common/Secret.h"
 #include "fileops/SourceDeletions.h"
@@ -62,7 +63,7 @@ public:
 
     // Device and inode of every output written by the current run, so that no run replaces an
     // output it wrote itself when two items lead to the same output.
-    std::set<std::pair<std::uint64_t, std::uint64_t>> writtenThisRun;
+    FileIdSet writtenThisRun;
 };
 
 // How one file ended.

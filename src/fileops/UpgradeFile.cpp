@@ -140,7 +140,7 @@ std::optional<FileOutcome> Commit(Session& s, SafeOutput& output, bool inPlace) 
     int err = 0;
     switch (output.commit(replace, SafeOutput::Durable::Yes, &err)) {
         case SafeOutput::CommitResult::Done:
-            RememberOutput(s, output.finalPath());
+            RememberOutput(s, output);
             return std::nullopt;
         case SafeOutput::CommitResult::Exists:
             return Preserved(s, output.finalPath());

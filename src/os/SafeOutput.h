@@ -50,6 +50,9 @@ public:
 
     const std::string& tempPath() const { return tempPath_; }
     const std::string& finalPath() const { return finalPath_; }
+    // The file's identity, which a committed output keeps under its final name.
+    std::uint64_t device() const { return device_; }
+    std::uint64_t inode() const { return inode_; }
 
 private:
     void closeFile();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "common/CompactSet.h"
 #include "common/LogText.h"
 #include "common/Module1.h"
 #include "fileops/DecryptFile.h"
@@ -72,10 +73,49 @@ bool DropUnmeasurable(Session& s, FileList& list, std::size_t pos, const FileAtt
     return true;
 }
 
+// Whether the output name leads to the source itself (another link to it).
+bool IsSameFile(const FileAttributes& source, const std::string& output) {
+    const FileAttributes o = ReadAttributes(output);
+    return source.exists && o.exists && source.device == o.device && source.inode == o.inode;
+}
+
+// Whether an item before position end in the list, of the encryption run, leads to output.
+bool EarlierItemLeadsTo(const Session& s, const FileList& list, std::size_t end,
+                        const std::string& output) {
+    for (std::size_t i = 0; i < end; ++i) {
+        const std::string path = list.text(i);
+        if (TakenByRun(path, false) &&
+            EncryptOutputName(path, s.options.DestinationFolder) == output) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The outputs an encryption run plans, by fingerprint, with an exact check on a match. An item
+// that left the list because its output is its own source is kept by name, as the list can no
+// longer tell it; one that left because its output exists is told apart by that again.
+class PlannedOutputs {
+public:
+    explicit PlannedOutputs(std::size_t items) { planned_.reserve(items); }
+    // False when an earlier item leads to the same output.
+    bool plan(const Session& s, const FileList& list, std::size_t pos, const std::string& output) {
+        if (planned_.insert(FingerprintOf(output))) {
+            return true;
+        }
+        return !left_.contains(output) && !EarlierItemLeadsTo(s, list, pos, output);
+    }
+    void itemLeft(const std::string& output) { left_.insert(output); }
+
+private:
+    CompactSet planned_;
+    std::set<std::string> left_;
+};
+
 // The encryption pre-scan. Existing outputs are kept here and only replaced, with overwrite,
 // when the new archive is complete, so an aborted run still leaves the old one in place.
 bool PreScanForEncryption(Session& s, FileList& list, RunSummary& summary) {
-    std::set<std::string> plannedOutputs;
+    PlannedOutputs plannedOutputs(list.count());
     std::size_t pos = 0;
     while (pos < list.count()) {
         const std::string path = list.text(pos);
@@ -88,14 +128,19 @@ bool PreScanForEncryption(Session& s, FileList& list, RunSummary& summary) {
             continue;
         }
         const std::string output = EncryptOutputName(path, s.options.DestinationFolder);
-        const bool clash = !plannedOutputs.insert(output).second || SameFileOnDisk(path, output);
+        const bool duplicate = !plannedOutputs.plan(s, list, pos, output);
+        const bool taken = NameTaken(output);
+        const bool clash = duplicate || (taken && IsSameFile(a, output));
         bool removed = false;
-        if (clash || (NameTaken(output) && !s.options.OverwriteExisting)) {
+        if (clash || (taken && !s.options.OverwriteExisting)) {
+            if (clash && !duplicate) {
+                plannedOutputs.itemLeft(output);
+            }
             AggiungiLog(s.ui, output + " already exists and has been preserved");
             list.removeAt(pos);
             ++summary.failed;
             removed = true;
-        } else if (NameTaken(output) && !DeletionAllowed(s.ui, output)) {
+        } else if (taken && !DeletionAllowed(s.ui, output)) {
             DeletionError(s, output);
             return false;
         }
@@ -158,8 +203,10 @@ void ProcessItems(Session& s, FileList& list, bool decrypting, PerFile perFile,
     const auto taken = [decrypting](const std::string& path) {
         return TakenByRun(path, decrypting);
     };
-    const auto count =
-        static_cast<std::size_t>(std::count_if(list.items().begin(), list.items().end(), taken));
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < list.count(); ++i) {
+        count += taken(list.text(i)) ? 1 : 0;
+    }
     std::size_t index = 0;
     std::size_t pos = 0;
     while (pos < list.count()) {

@@ -1,31 +1,122 @@
 #include "runs/FileList.h"
 
 #include <algorithm>
+#include <stdexcept>
 
+#include "common/Module1.h"
 #include "fileops/OutputNames.h"
 #include "os/FileAttributes.h"
-#include "common/Module1.h"
 
 namespace tarvok {
 
+namespace {
+
+// Large enough that a million paths take a few dozen blocks, small enough not to matter for a
+// short list.
+constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
+constexpr unsigned kOffsetBits = 32;
+constexpr std::uint64_t kOffsetMask = (std::uint64_t{1} << kOffsetBits) - 1;
+
+}  // namespace
+
+std::uint64_t FileList::store(std::string_view path) {
+    const std::size_t needed = path.size() + 1;
+    if (blocks_.empty() || lastBlockSize_ - lastBlockUsed_ < needed) {
+        lastBlockSize_ = std::max(kBlockBytes, needed);
+        blocks_.emplace_back(lastBlockSize_);
+        lastBlockUsed_ = 0;
+    }
+    char* at = blocks_.back().data() + lastBlockUsed_;
+    std::copy(path.begin(), path.end(), at);
+    at[path.size()] = '\0';
+    const std::uint64_t ref =
+        (static_cast<std::uint64_t>(blocks_.size() - 1) << kOffsetBits) | lastBlockUsed_;
+    lastBlockUsed_ += needed;
+    bytesStored_ += needed;
+    return ref;
+}
+
+std::size_t FileList::slotOf(std::size_t index) const {
+    if (index >= count()) {
+        throw std::out_of_range("FileList: no such item");
+    }
+    return index < gapStart_ ? index : index + gapLength();
+}
+
+std::string_view FileList::view(std::size_t index) const {
+    const std::uint64_t ref = refs_[slotOf(index)];
+    return blocks_[ref >> kOffsetBits].data() + (ref & kOffsetMask);
+}
+
+void FileList::moveGapTo(std::size_t index) {
+    if (index < gapStart_) {
+        std::move_backward(refs_.begin() + static_cast<std::ptrdiff_t>(index),
+                           refs_.begin() + static_cast<std::ptrdiff_t>(gapStart_),
+                           refs_.begin() + static_cast<std::ptrdiff_t>(gapEnd_));
+    } else {
+        std::move(refs_.begin() + static_cast<std::ptrdiff_t>(gapEnd_),
+                  refs_.begin() + static_cast<std::ptrdiff_t>(gapEnd_ + index - gapStart_),
+                  refs_.begin() + static_cast<std::ptrdiff_t>(gapStart_));
+    }
+    const std::size_t length = gapLength();
+    gapStart_ = index;
+    gapEnd_ = index + length;
+}
+
+void FileList::releaseStorage() {
+    refs_ = {};
+    gapStart_ = gapEnd_ = 0;
+    blocks_ = {};
+    lastBlockSize_ = lastBlockUsed_ = 0;
+    bytesStored_ = bytesRemoved_ = 0;
+}
+
 void FileList::add(std::string path) {
-    items_.push_back(std::move(path));
+    // The window adds and removes for as long as it runs: the removed paths' bytes go once
+    // they outweigh the live ones.
+    if (bytesRemoved_ > kBlockBytes && bytesRemoved_ > bytesStored_ / 2) {
+        std::vector<std::string> live = items();
+        releaseStorage();
+        for (const std::string& item : live) {
+            refs_.push_back(store(item));
+        }
+    }
+    const std::uint64_t ref = store(path);
+    if (gapLength() > 0 && gapEnd_ == refs_.size()) {
+        refs_[gapStart_++] = ref;  // the gap at the end takes the new item
+    } else {
+        refs_.push_back(ref);
+    }
     if (listener_ != nullptr) {
-        listener_->itemAdded(items_.size() - 1);
+        listener_->itemAdded(count() - 1);
     }
 }
 
 void FileList::removeAt(std::size_t index) {
-    items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(index));
+    bytesRemoved_ += view(index).size() + 1;
+    moveGapTo(index);
+    ++gapEnd_;
+    if (count() == 0) {
+        releaseStorage();
+    }
     if (listener_ != nullptr) {
         listener_->itemRemoved(index);
     }
 }
 
 void FileList::clear() {
-    while (!items_.empty()) {
+    while (count() > 0) {
         removeAt(0);
     }
+}
+
+std::vector<std::string> FileList::items() const {
+    std::vector<std::string> all;
+    all.reserve(count());
+    for (std::size_t i = 0; i < count(); ++i) {
+        all.emplace_back(view(i));
+    }
+    return all;
 }
 
 void FileList::removeSelected(std::vector<std::size_t> indexes) {
@@ -33,7 +124,7 @@ void FileList::removeSelected(std::vector<std::size_t> indexes) {
     indexes.erase(std::unique(indexes.begin(), indexes.end()), indexes.end());
     // From the back, so that the positions still to remove do not move.
     for (auto it = indexes.rbegin(); it != indexes.rend(); ++it) {
-        if (*it < items_.size()) {
+        if (*it < count()) {
             removeAt(*it);
         }
     }

@@ -3,12 +3,17 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tarvok {
 
 // The file list: the work queue of the runs, in the order of addition. The same path may stand
 // in it any number of times. Positions are 0-based here.
+//
+// A run may hold a million items, so the list keeps no more per item than its path: the paths
+// lie end to end in large blocks, and the positions sit in a gap buffer, so that removing items
+// one after another near the same place (as a run does) moves nothing.
 class FileList {
 public:
     // Told of every change, so that a view can follow the list.
@@ -27,12 +32,30 @@ public:
     // Removes the items at the given positions (any order, duplicates ignored).
     void removeSelected(std::vector<std::size_t> indexes);
 
-    std::size_t count() const { return items_.size(); }
-    const std::string& text(std::size_t index) const { return items_.at(index); }
-    const std::vector<std::string>& items() const { return items_; }
+    std::size_t count() const { return refs_.size() - gapLength(); }
+    // Valid until the list changes.
+    std::string_view view(std::size_t index) const;
+    std::string text(std::size_t index) const { return std::string(view(index)); }
+    // A copy of every path, for small lists.
+    std::vector<std::string> items() const;
 
 private:
-    std::vector<std::string> items_;
+    std::size_t gapLength() const { return gapEnd_ - gapStart_; }
+    std::size_t slotOf(std::size_t index) const;
+    void moveGapTo(std::size_t index);
+    std::uint64_t store(std::string_view path);
+    void releaseStorage();
+
+    // Where a path lies: block number in the high half, offset in the low half. The paths end
+    // with a NUL, which no path holds.
+    std::vector<std::uint64_t> refs_;
+    std::size_t gapStart_ = 0;
+    std::size_t gapEnd_ = 0;
+    std::vector<std::vector<char>> blocks_;
+    std::size_t lastBlockSize_ = 0;
+    std::size_t lastBlockUsed_ = 0;
+    std::size_t bytesStored_ = 0;
+    std::size_t bytesRemoved_ = 0;
     Listener* listener_ = nullptr;
 };
 

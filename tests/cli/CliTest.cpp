@@ -280,6 +280,44 @@ TEST_F(CliTest, RefusedAndSkippedPathsAreReportedAndTheOthersAreEncrypted) {
     EXPECT_EQ(Entries(), after);
 }
 
+// A list of paths as find and xargs users write it: after the PATHs of the command line, empty
+// entries ignored, blanks kept at both ends of NUL-separated names.
+TEST_F(CliTest, FilesFromAddsListedPathsAfterTheCommandLine) {
+    for (const char* name : {"first.txt", "b c.txt", "d.txt", " lead and trail .txt", "e.txt"}) {
+        WriteText(At(name), name);
+    }
+    WriteText(At("pw"), std::string(kPassword) + "\n");
+    WriteText(At("list"), "b c.txt\n\nd.txt\n");
+
+    const CliResult r =
+        Cli({"encrypt", "--password-file", "pw", "--files-from", "list", "first.txt"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> done;
+    for (const std::string& line : Lines(r.out)) {
+        if (Contains(line, " Encrypted in ")) {
+            done.push_back(line.substr(line.find(": ") + 2));
+        }
+    }
+    EXPECT_EQ(done, (std::vector<std::string>{"first.txt Encrypted in first.tvk",
+                                              "b c.txt Encrypted in b c.tvk",
+                                              "d.txt Encrypted in d.tvk"}));
+
+    // From standard input, NUL-separated, the last name without its NUL; a missing one is
+    // reported like a missing PATH.
+    using namespace std::string_literals;
+    const std::string nulList = " lead and trail .txt\0\0missing.txt\0e.txt"s;
+    const CliResult n =
+        Cli({"encrypt", "--password-file", "pw", "--null", "--files-from", "-", "--delete-source"},
+            nulList);
+    EXPECT_EQ(n.status, 1);
+    EXPECT_EQ(Lines(n.err).front(), "tarvok-cli: missing.txt: not added: no such file");
+    EXPECT_TRUE(Contains(n.out, " lead and trail .txt Encrypted in")) << n.out;
+    EXPECT_TRUE(Contains(n.out, "e.txt Encrypted in")) << n.out;
+    EXPECT_EQ(Entries(),
+              (std::set<std::string>{"b c.tvk", "b c.txt", "d.tvk", "d.txt", "e.tvk", "first.tvk",
+                                     "first.txt", " lead and trail .tvk", "list", "pw"}));
+}
+
 // The program waits 8 real seconds after a wrong password; this is the suite's only such case.
 // Tarvok 2 end to end, with the written parameters: encrypt, inspect without a password, then
 // decrypt beside a 1.0 archive in one run with a password that only Tarvok 2 can hold.
@@ -429,6 +467,23 @@ TEST_F(CliTest, UsageErrorsExitTwoBeforeAnyFileIsTouched) {
          pw,
          "upgrade takes no --delete-source"},
         {"upgrade without file", {"upgrade", "--password-stdin"}, pw, "no FILE.tvk given"},
+        {"list on standard input beside the password",
+         {"encrypt", "--password-stdin", "--files-from", "-"},
+         pw + "a.txt\n",
+         "give the password with --password-file"},
+        {"list on standard input and a password prompt",
+         {"encrypt", "--files-from=-", "a.txt"},
+         "a.txt\n",
+         "give the password with --password-file"},
+        {"null without a list",
+         {"encrypt", "--null", "--password-stdin", "a.txt"},
+         pw,
+         "--null applies to --files-from only"},
+        {"list missing",
+         {"encrypt", "--password-stdin", "--files-from", "nolist"},
+         pw,
+         "nolist: cannot open the list of paths"},
+        {"list on inspect", {"inspect", "--files-from", "pw", "a.tvk"}, "", "inspect takes no"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -81,12 +81,13 @@ tarvok-cli decrypt |-x.tvk a.tvk sub
 tarvok-cli upgrade a|a.tvk
 tarvok-cli decrypt -- -|-x.tvk
 tarvok-cli inspect -|--help --quiet -h -q
-tarvok-cli decrypt --|--delete-source --dest --help --overwrite --password-file --password-stdin --quiet
+tarvok-cli decrypt --|--delete-source --dest --files-from --help --null --overwrite --password-file --password-stdin --quiet
 tarvok-cli upgrade --d|--dest
 tarvok-cli encrypt --format |1 2
 tarvok-cli encrypt --dest |sub
 tarvok-cli encrypt --dest=|sub
 tarvok-cli decrypt --password-file |-x.tvk a.tvk b.txt sub
+tarvok-cli encrypt --files-from |-x.tvk a.tvk b.txt sub
 EOF_CASES
     ;;
   fish)
@@ -99,12 +100,13 @@ tarvok-cli decrypt |-x.tvk a.tvk sub
 tarvok-cli upgrade a|a.tvk
 tarvok-cli decrypt -- -|-x.tvk
 tarvok-cli inspect --|--help --quiet
-tarvok-cli decrypt --|--delete-source --dest --help --overwrite --password-file --password-stdin --quiet
+tarvok-cli decrypt --|--delete-source --dest --files-from --help --null --overwrite --password-file --password-stdin --quiet
 tarvok-cli upgrade --d|--dest
 tarvok-cli encrypt --format |1 2
 tarvok-cli encrypt --dest |sub
 tarvok-cli encrypt --dest=|--dest=sub
 tarvok-cli decrypt --password-file |-x.tvk a.tvk b.txt sub
+tarvok-cli encrypt --files-from |-x.tvk a.tvk b.txt sub
 EOF_CASES
     ;;
   zsh)

@@ -3,6 +3,10 @@
 #   many_files    20,000 small files encrypted and decrypted in one run each
 #   big_file      one 5 GiB (sparse) file encrypted and decrypted (skipped without 12 GiB free)
 #   two_processes two runs with --delete-source on one folder at the same time
+#   files_from_20000, files_from_1000000
+#                 that many tiny files, named in a NUL-separated list (--files-from - --null),
+#                 encrypted and decrypted with --delete-source: peak RSS at most 32 MiB plus
+#                 the total length of the paths (skipped without room for the files)
 # Each checks that memory stays flat (peak RSS of the child), every file is processed once,
 # the log is complete, and nothing is lost.
 set -u
@@ -110,6 +114,61 @@ two_processes)
     echo "run A encrypted $done_a, run B $done_b"
     [ $((done_a + done_b)) -ge 300 ] || fail "only $((done_a + done_b)) of 300 files encrypted"
     [ -z "$(ls -A "$D" | grep '^\.tarvok-')" ] || fail "temporary files left"
+    ;;
+files_from_*)
+    N=${CASE#files_from_}
+    # About 4 KiB and one inode a file, twice over while both the files and their archives exist.
+    free_kib=$(df -Pk "$W" | awk 'NR==2 {print $4}')
+    free_inodes=$(df -Pi "$W" | awk 'NR==2 {print $4}')
+    [ "$free_kib" -gt $((N * 12)) ] && [ "$free_inodes" -gt $((N * 3)) ] ||
+        skip "no room for $N files under $W"
+    D=$W/tiny
+    # A thousand files a folder, as real trees have them: no folder grows unwieldy.
+    python3 - "$D" "$N" <<'PY'
+import os, sys
+root, n = sys.argv[1], int(sys.argv[2])
+for i in range(n):
+    folder = os.path.join(root, f"d{i // 1000:04d}")
+    if i % 1000 == 0:
+        os.makedirs(folder)
+    with open(os.path.join(folder, f"f{i:07d}.txt"), "wb") as f:
+        f.write(f"file {i}\n".encode() * (i % 5))
+PY
+    find "$D" -type f -print0 >"$W/list"
+    # The budget: 32 MiB, plus the paths themselves (the list less its NULs).
+    path_bytes=$(($(stat -c %s "$W/list") - N))
+    limit=$((32768 + path_bytes / 1024))
+    measured_from() { # list, then the command
+        local list=$1
+        shift
+        local out
+        out=$(python3 -c '
+import resource, subprocess, sys
+rc = subprocess.run(sys.argv[3:], stdin=open(sys.argv[2], "rb"), stdout=open(sys.argv[1], "w"),
+                    stderr=subprocess.STDOUT).returncode
+print(rc, resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)' "$W/log" "$list" "$@")
+        RC=${out% *}
+        RSS=${out#* }
+    }
+    start=$(date +%s)
+    measured_from "$W/list" "$CLI" encrypt --delete-source --password-file "$W/pw" --null --files-from -
+    echo "encrypt: $N files, $RSS KiB peak RSS (limit $limit KiB: 32 MiB + $path_bytes path bytes), $(($(date +%s) - start)) s"
+    [ "$RC" = 0 ] || fail "encrypt exit $RC"
+    [ "$(count_lines ' Encrypted in ')" = "$N" ] || fail "$(count_lines ' Encrypted in ') Encrypted lines"
+    [ "$(count_lines ' deleted as required')" = "$N" ] || fail "deletion lines missing"
+    [ "$RSS" -le "$limit" ] || fail "encrypting took $RSS KiB, more than $limit"
+    [ "$(find "$D" -type f -name '*.tvk' | wc -l)" = "$N" ] || fail "not $N archives"
+    [ "$(find "$D" -type f ! -name '*.tvk' | wc -l)" = 0 ] || fail "other files left"
+    find "$D" -type f -print0 >"$W/archives"
+    limit=$((32768 + ($(stat -c %s "$W/archives") - N) / 1024))
+    start=$(date +%s)
+    measured_from "$W/archives" "$CLI" decrypt --delete-source --password-file "$W/pw" --null --files-from -
+    echo "decrypt: $N files, $RSS KiB peak RSS, $(($(date +%s) - start)) s"
+    [ "$RC" = 0 ] || fail "decrypt exit $RC"
+    [ "$(count_lines ' Decrypted in ')" = "$N" ] || fail "$(count_lines ' Decrypted in ') Decrypted lines"
+    [ "$RSS" -le "$limit" ] || fail "decrypting took $RSS KiB, more than $limit"
+    [ "$(find "$D" -type f -name '\[Decrypted\]f*.txt' | wc -l)" = "$N" ] || fail "not $N files back"
+    [ "$(find "$D" -type f ! -name '\[Decrypted\]f*.txt' | wc -l)" = 0 ] || fail "other files left"
     ;;
 *)
     echo "unknown case $CASE"; exit 2 ;;

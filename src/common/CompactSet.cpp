@@ -1,0 +1,82 @@
+#include "common/CompactSet.h"
+
+#include <algorithm>
+
+namespace tarvok {
+
+namespace {
+
+// Long enough that merges are rare, short enough that a linear search of it stays cheap.
+constexpr std::size_t kRecentLimit = 1024;
+
+}  // namespace
+
+bool CompactSet::contains(std::uint64_t value) const {
+    return std::binary_search(sorted_.begin(), sorted_.end(), value) ||
+           std::find(recent_.begin(), recent_.end(), value) != recent_.end();
+}
+
+bool CompactSet::insert(std::uint64_t value) {
+    if (contains(value)) {
+        return false;
+    }
+    recent_.push_back(value);
+    if (recent_.size() >= kRecentLimit) {
+        mergeRecent();
+    }
+    return true;
+}
+
+void CompactSet::clear() {
+    sorted_ = {};
+    recent_ = {};
+}
+
+// Merges from the back, in place: no second copy of the sorted array at any time.
+void CompactSet::mergeRecent() {
+    std::sort(recent_.begin(), recent_.end());
+    std::size_t from = sorted_.size();
+    std::size_t extra = recent_.size();
+    sorted_.resize(from + extra);
+    std::size_t to = sorted_.size();
+    while (extra > 0) {
+        if (from > 0 && sorted_[from - 1] > recent_[extra - 1]) {
+            sorted_[--to] = sorted_[--from];
+        } else {
+            sorted_[--to] = recent_[--extra];
+        }
+    }
+    recent_.clear();
+}
+
+bool FileIdSet::contains(std::uint64_t device, std::uint64_t inode) const {
+    for (const auto& [dev, inodes] : devices_) {
+        if (dev == device) {
+            return inodes.contains(inode);
+        }
+    }
+    return false;
+}
+
+void FileIdSet::insert(std::uint64_t device, std::uint64_t inode) {
+    for (auto& [dev, inodes] : devices_) {
+        if (dev == device) {
+            inodes.insert(inode);
+            return;
+        }
+    }
+    devices_.emplace_back(device, CompactSet{});
+    devices_.back().second.insert(inode);
+}
+
+// FNV-1a: fast, and good enough for a fingerprint that is always checked.
+std::uint64_t FingerprintOf(std::string_view text) {
+    std::uint64_t hash = 0xcbf29ce484222325ULL;
+    for (const char c : text) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 0x100000001b3ULL;
+    }
+    return hash;
+}
+
+}  // namespace tarvok

@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "common/CompactSet.h"
+#include "runs/FileList.h"
+
+namespace tarvok {
+namespace {
+
+// Records what a view of the list would see.
+class ViewModel : public FileList::Listener {
+public:
+    explicit ViewModel(const FileList& list) : list_(list) {}
+    void itemAdded(std::size_t index) override {
+        rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(index), list_.text(index));
+    }
+    void itemRemoved(std::size_t index) override {
+        rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(index));
+    }
+    std::vector<std::string> rows;
+
+private:
+    const FileList& list_;
+};
+
+// Random additions and removals (near the front as a run makes them, anywhere as the window's
+// selection does, and whole clears), long enough to fill several blocks and to compact: the list
+// and a view that follows it agree with a plain vector throughout.
+TEST(CompactFileList, FollowsAPlainVectorThroughAddsAndRemovals) {
+    FileList list;
+    ViewModel view(list);
+    list.setListener(&view);
+    std::vector<std::string> model;
+    std::mt19937 random(16);
+    for (int step = 0; step < 60000; ++step) {
+        const auto op = random() % 100;
+        if (op < 55 || model.empty()) {
+            const std::string path =
+                "/data/folder " + std::to_string(step) + std::string(random() % 300, 'x');
+            list.add(path);
+            model.push_back(path);
+        } else if (op < 85) {
+            const std::size_t at = std::min<std::size_t>(random() % 3, model.size() - 1);
+            list.removeAt(at);
+            model.erase(model.begin() + static_cast<std::ptrdiff_t>(at));
+        } else if (op < 99) {
+            const std::size_t at = random() % model.size();
+            list.removeSelected({at, at});
+            model.erase(model.begin() + static_cast<std::ptrdiff_t>(at));
+        } else {
+            list.clear();
+            model.clear();
+        }
+        ASSERT_EQ(list.count(), model.size()) << "step " << step;
+        if (!model.empty()) {
+            const std::size_t probe = random() % model.size();
+            ASSERT_EQ(list.view(probe), model[probe]) << "step " << step;
+        }
+    }
+    EXPECT_EQ(list.items(), model);
+    EXPECT_EQ(view.rows, model);
+    EXPECT_THROW(list.text(model.size()), std::out_of_range);
+}
+
+TEST(CompactSet, AgreesWithStdSetAcrossMerges) {
+    CompactSet set;
+    std::set<std::uint64_t> model;
+    std::mt19937_64 random(7);
+    for (int i = 0; i < 20000; ++i) {
+        const std::uint64_t value = random() % 30000;  // many repeats
+        ASSERT_EQ(set.insert(value), model.insert(value).second) << value;
+        const std::uint64_t probe = random() % 30000;
+        ASSERT_EQ(set.contains(probe), model.contains(probe)) << probe;
+    }
+    EXPECT_EQ(set.size(), model.size());
+    set.clear();
+    EXPECT_FALSE(set.contains(*model.begin()));
+}
+
+TEST(CompactSet, FileIdsAreToldApartByDeviceAndInode) {
+    FileIdSet ids;
+    ids.insert(1, 42);
+    ids.insert(2, 43);
+    EXPECT_TRUE(ids.contains(1, 42));
+    EXPECT_TRUE(ids.contains(2, 43));
+    EXPECT_FALSE(ids.contains(2, 42));
+    EXPECT_FALSE(ids.contains(1, 43));
+    ids.clear();
+    EXPECT_FALSE(ids.contains(1, 42));
+}
+
+}  // namespace
+}  // namespace tarvok
