@@ -141,6 +141,16 @@ TEST_F(PerFile, AbortAlreadySetEndsEveryFileAsAborted) {
     EXPECT_EQ(Crypta(session, small), FileOutcome::Aborted);
     ExpectOnlyEntries({"empty.txt", "small.txt"});
     EXPECT_EQ(ui.log.back(), "Aborted Procedure");
+    // Nothing is opened any more: after an abort, a long list ends at once.
+    ui.log.clear();
+    const std::string missing = dir.file("missing.txt");
+    EXPECT_EQ(Crypta(session, missing), FileOutcome::Aborted);
+    EXPECT_EQ(LogWithoutTimes(),
+              (std::vector<std::string>{"Encrypting " + missing, "Aborted Procedure"}));
+    ui.log.clear();
+    EXPECT_EQ(DeCrypta(session, dir.file("missing.tvk")), FileOutcome::Aborted);
+    EXPECT_EQ(LogWithoutTimes(), (std::vector<std::string>{"Decrypting " + dir.file("missing.tvk"),
+                                                           "T: Aborted Procedure"}));
 }
 
 TEST_F(PerFile, NamesThatCannotBeStoredAreRefusedWithAMessage) {

@@ -108,6 +108,11 @@ std::optional<FileOutcome> SettleExistingOutput(Session& s, const std::string& N
 
 FileOutcome DeCrypta(Session& s, const std::string& NomeFile) {
     s.ui.viewEvent(ViewEvent::TimerOff);
+    if (s.AbortRequested) {  // a later file of an aborted run: not even opened
+        AggiungiLog(s.ui, "Decrypting " + NomeFile);
+        AggiungiLog(s.ui, FileEntry(s.ui.now(), "Aborted Procedure"));
+        return FileOutcome::Aborted;
+    }
     InputInHand input(s.counters);
     const std::unique_ptr<FileFormat> format = FormatForReading(s, NomeFile);
     OpenedPayload opened = format->open(NomeFile, [&input](std::uint64_t n) { input.advance(n); });

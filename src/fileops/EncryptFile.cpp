@@ -71,6 +71,13 @@ FileOutcome Crypta(Session& s, const std::string& NomeFile) {
         AggiungiLog(s.ui, OutputPath + " already exists and has been preserved");
         return FileOutcome::OutputExists;
     }
+    // After an abort the flag stays set: every later file ends as aborted, unopened, so that a
+    // long list ends at once.
+    if (s.AbortRequested) {
+        AggiungiLog(s.ui, "Encrypting " + NomeFile);
+        AggiungiLog(s.ui, "Aborted Procedure");
+        return FileOutcome::Aborted;
+    }
 
     SourceFile source;
     std::string problem;

@@ -199,6 +199,10 @@ FileOutcome Upgrade(Session& s, const std::string& NomeFile, PayloadReader& payl
 
 FileOutcome UpgradeArchive(Session& s, const std::string& NomeFile) {
     s.ui.viewEvent(ViewEvent::TimerOff);
+    if (s.AbortRequested) {  // a later file of an aborted run: not even opened
+        AggiungiLog(s.ui, "Upgrading " + NomeFile);
+        return Aborted(s);
+    }
     switch (KindOfFile(NomeFile)) {
         case FileKind::Tvk2:
             LogBadInput(s, NomeFile, kAlreadyTvk2);

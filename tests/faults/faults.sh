@@ -453,8 +453,14 @@ source_changes)
     slow_encrypt() { # name action
         strace -f -o /dev/null -P "$D/$1" -e inject=read:delay_enter=$READ_DELAY_US \
             "$CLI" "${ENCRYPT[@]}" --delete-source --password-file "$PW" "$D/$1" >"$W/out" 2>"$W/err" &
-        local pid=$!
-        sleep 1
+        local pid=$! tries=0
+        # Acts once the source is open and being read (the log line comes between the two),
+        # however long the start takes on a busy machine.
+        until grep -qF "Encrypting $D/$1" "$W/out" 2>/dev/null || ! kill -0 "$pid" 2>/dev/null; do
+            tries=$((tries + 1))
+            [ "$tries" -lt 6000 ] || break
+            sleep 0.01
+        done
         eval "$2"
         wait "$pid"
         RC=$?
