@@ -97,5 +97,31 @@ TEST(KeyStream, EveryByteValueRoundTrips) {
     EXPECT_EQ(buf, all);
 }
 
+// Every file of a run enciphers with the period its password built once, and the run's end
+// wipes it with the password. Key material without it (its tables set by hand) still gives the
+// cursor definition's bytes.
+TEST(KeyStream, SharesThePeriodBuiltWithThePassword) {
+    KeyMaterial keys;
+    keys.setPassword(PasswordOfLength(21));
+    const KeyStream first(keys);
+    const KeyStream second(keys);
+    ASSERT_EQ(keys.StreamPeriod.size(), std::lcm<std::size_t>(82, 21));
+    EXPECT_EQ(first.periodBytes(), keys.StreamPeriod.data());
+    EXPECT_EQ(second.periodBytes(), keys.StreamPeriod.data());
+
+    KeyMaterial byHand = keys;
+    byHand.StreamPeriod.clear();
+    const auto data = test::PatternBytes(5000, 3);
+    auto shared = data;
+    auto own = data;
+    KeyStream(keys).encipher(shared.data(), shared.size());
+    KeyStream(byHand).encipher(own.data(), own.size());
+    EXPECT_EQ(own, shared);
+
+    keys.forgetPassword();
+    EXPECT_TRUE(keys.StreamPeriod.empty());
+    EXPECT_EQ(keys.StreamPeriod.capacity(), 0u);
+}
+
 }  // namespace
 }  // namespace tarvok

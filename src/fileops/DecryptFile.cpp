@@ -114,8 +114,9 @@ FileOutcome DeCrypta(Session& s, const std::string& NomeFile) {
         return FileOutcome::Aborted;
     }
     InputInHand input(s.counters);
-    const std::unique_ptr<FileFormat> format = FormatForReading(s, NomeFile);
-    OpenedPayload opened = format->open(NomeFile, [&input](std::uint64_t n) { input.advance(n); });
+    FileOpenedForReading file =
+        OpenInItsFormat(s, NomeFile, [&input](std::uint64_t n) { input.advance(n); });
+    OpenedPayload& opened = file.payload;
     if (opened.verdict == OpenVerdict::Broken) {
         LogBadInput(s, NomeFile, opened.problem);
         return FileOutcome::BadInput;

@@ -1,8 +1,11 @@
 #include "fileops/FormatOfFile.h"
 
+#include <array>
+
 #include "formats/FileKind.h"
 #include "formats/tvk1/Tvk1Format.h"
 #include "formats/tvk2/Tvk2Format.h"
+#include "os/FileIo.h"
 
 namespace tarvok {
 
@@ -24,7 +27,25 @@ public:
         out.problem = kNotTarvokFile;
         return out;
     }
+    OpenedPayload openDescriptor(int fd, const ConsumedBytes& consumed) override {
+        CloseFile(fd);
+        return open({}, consumed);
+    }
 };
+
+std::unique_ptr<FileFormat> FormatOfKind(Session& s, FileKind kind) {
+    switch (kind) {
+        case FileKind::Tvk2:
+            return std::make_unique<Tvk2Format>(s.tvk2Keys, s.tvk2Written);
+        case FileKind::NotTarvok:
+            return std::make_unique<NotTarvokFile>();
+        case FileKind::Tvk1:
+        case FileKind::Unreadable:
+            // The 1.0 reader words why a file cannot be read, as it always has.
+            break;
+    }
+    return std::make_unique<Tvk1Format>(s.keys, s.options.compression, s.ui.now());
+}
 
 }  // namespace
 
@@ -36,17 +57,28 @@ std::unique_ptr<FileFormat> FormatForWriting(Session& s) {
 }
 
 std::unique_ptr<FileFormat> FormatForReading(Session& s, const std::string& path) {
-    switch (KindOfFile(path)) {
-        case FileKind::Tvk2:
-            return std::make_unique<Tvk2Format>(s.tvk2Keys, s.tvk2Written);
-        case FileKind::NotTarvok:
-            return std::make_unique<NotTarvokFile>();
-        case FileKind::Tvk1:
-        case FileKind::Unreadable:
-            // The 1.0 reader words why a file cannot be read, as it always has.
-            break;
+    return FormatOfKind(s, KindOfFile(path));
+}
+
+FileOpenedForReading OpenInItsFormat(Session& s, const std::string& path,
+                                     const ConsumedBytes& consumed) {
+    FileOpenedForReading out;
+    int err = 0;
+    const int fd = OpenForReading(path, &err);
+    std::array<std::uint8_t, kKindBytes> first{};
+    const std::int64_t got = fd >= 0 ? ReadAt(fd, first.data(), first.size(), 0, &err) : -1;
+    if (got < 0) {
+        // Through the path again, so that the reader words the reason as it always has.
+        if (fd >= 0) {
+            CloseFile(fd);
+        }
+        out.format = FormatForReading(s, path);
+        out.payload = out.format->open(path, consumed);
+        return out;
     }
-    return std::make_unique<Tvk1Format>(s.keys, s.options.compression, s.ui.now());
+    out.format = FormatOfKind(s, KindOfFirstBytes(first.data(), static_cast<std::size_t>(got)));
+    out.payload = out.format->openDescriptor(fd, consumed);
+    return out;
 }
 
 }  // namespace tarvok

@@ -15,4 +15,13 @@ std::unique_ptr<FileFormat> FormatForWriting(Session& s);
 // gets one whose open() says it is not a Tarvok file.
 std::unique_ptr<FileFormat> FormatForReading(Session& s, const std::string& path);
 
+// An encrypted file opened in the format its first bytes name, read through the one descriptor
+// they were read from. The format stays with the payload, which may refer to it.
+struct FileOpenedForReading {
+    std::unique_ptr<FileFormat> format;
+    OpenedPayload payload;
+};
+FileOpenedForReading OpenInItsFormat(Session& s, const std::string& path,
+                                     const ConsumedBytes& consumed);
+
 }  // namespace tarvok

@@ -96,6 +96,10 @@ public:
 
     // Opens an encrypted file for reading. Nothing is written by opening.
     virtual OpenedPayload open(const std::string& path, const ConsumedBytes& consumed) = 0;
+    // The same for a file already open for reading at fd, which the result now owns (closed
+    // with the reader, or before returning when there is none): the file whose first bytes
+    // chose the format is read through the same descriptor.
+    virtual OpenedPayload openDescriptor(int fd, const ConsumedBytes& consumed) = 0;
 };
 
 }  // namespace tarvok

@@ -26,6 +26,8 @@ bool StartsWithZipLocalHeader(const std::uint8_t* bytes, std::size_t n) {
     return true;
 }
 
+static_assert(kKindBytes >= tvk2::kMagic.size() && kKindBytes >= kSignatureBytes);
+
 }  // namespace
 
 FileKind KindOfFirstBytes(const std::uint8_t* bytes, std::size_t n) {
@@ -41,7 +43,7 @@ FileKind KindOfFile(const std::string& path) {
     if (fd < 0) {
         return FileKind::Unreadable;
     }
-    std::array<std::uint8_t, std::max(tvk2::kMagic.size(), kSignatureBytes)> first{};
+    std::array<std::uint8_t, kKindBytes> first{};
     const std::int64_t got = ReadAt(fd, first.data(), first.size(), 0, &err);
     CloseFile(fd);
     if (got < 0) {

@@ -20,6 +20,9 @@ enum class FileKind {
 // The words that follow the path of a file that is neither format.
 inline constexpr const char* kNotTarvokFile = "is not a Tarvok file";
 
+// How many first bytes tell the kind: the Tarvok 2 magic's.
+inline constexpr std::size_t kKindBytes = 8;
+
 // The kind of a file that starts with these n bytes (all of it when n is short).
 FileKind KindOfFirstBytes(const std::uint8_t* bytes, std::size_t n);
 

@@ -1,5 +1,6 @@
 #include "zip/ZipArchive.h"
 
+#include <sys/stat.h>
 #include <zip.h>
 
 #include <algorithm>
@@ -14,6 +15,10 @@
 namespace tarvok::zip {
 
 namespace {
+
+bool IsFolderMode(std::uint32_t mode) {
+    return S_ISDIR(mode);
+}
 
 // Opening through a source (rather than zip_open) keeps the system's errno. libzip reads the
 // file already open at fd, through a descriptor of its own, never the path again.
@@ -145,32 +150,42 @@ EntryReader::OpenResult EntryReader::open(const std::string& archivePath,
     };
 
     // libzip reports a missing file without its errno and a folder as an unsupported
-    // operation, so both are told apart here.
+    // operation, so both are told apart here: by the descriptor's own type, or (a folder that
+    // cannot be opened) by the path once opening failed.
     int err = 0;
-    const std::optional<bool> folder = IsFolder(archivePath, &err);
-    if (!folder || *folder) {
-        return fail(CannotRead(folder ? EISDIR : err));
-    }
-
-    auto impl = std::make_unique<Impl>();
     const int fd = OpenForReading(archivePath, &err);
-    const auto identity = fd >= 0 ? FileIdentity::of(fd) : std::nullopt;
-    if (!identity) {
-        const int sys = fd >= 0 ? errno : err;
-        if (fd >= 0) {
-            CloseFile(fd);
-        }
+    if (fd < 0) {
+        const std::optional<bool> folder = IsFolder(archivePath, &err);
+        return fail(CannotRead(folder && *folder ? EISDIR : err));
+    }
+    return openDescriptor(fd, entryName);
+}
+
+EntryReader::OpenResult EntryReader::openDescriptor(int fd, std::string_view entryName) {
+    OpenResult out;
+    auto fail = [&out](ReadProblem problem) {
+        static_cast<ReadProblem&>(out) = problem;
+        return std::move(out);
+    };
+    auto impl = std::make_unique<Impl>();
+    const auto identity = FileIdentity::of(fd);
+    if (!identity || IsFolderMode(identity->mode)) {
+        const int sys = identity ? EISDIR : errno;
+        CloseFile(fd);
         return fail(CannotRead(sys));
     }
     impl->fd = fd;
     impl->identity = *identity;
     int sys = 0;
-    switch (FindEntry(fd, entryName, &impl->entry, &sys)) {
+    switch (FindEntry(fd, *identity, entryName, &impl->entry, &sys)) {
         case FindOutcome::Found:
             if (impl->entry.method == kMethodStored) {
                 impl->size = impl->entry.size;
                 impl->compressedSize = impl->entry.size;
-                AdviseSequential(fd);
+                // One read takes a small entry whole: no read-ahead to ask for.
+                if (impl->entry.size > kChunkBytes) {
+                    AdviseSequential(fd);
+                }
                 out.reader.reset(new EntryReader(std::move(impl)));
                 return out;
             }

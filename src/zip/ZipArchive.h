@@ -92,6 +92,9 @@ public:
         std::unique_ptr<EntryReader> reader;  // null on failure, with the problem set
     };
     static OpenResult open(const std::string& archivePath, std::string_view entryName);
+    // The same for the archive open for reading at fd, which the result now owns (closed with
+    // the reader, or before returning when there is none).
+    static OpenResult openDescriptor(int fd, std::string_view entryName);
 
     // The archive file as it was opened: everything is read through that one descriptor.
     const FileIdentity& identity() const;

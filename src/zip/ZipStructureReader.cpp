@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -30,34 +31,40 @@ std::optional<std::uint64_t> CheckedAdd(std::uint64_t a, std::uint64_t b) {
 
 }  // namespace
 
-FindOutcome FindEntry(int fd, std::string_view entryName, EntryLocation* entry, int* sysErrno) {
+FindOutcome FindEntry(int fd, const FileIdentity& file, std::string_view entryName,
+                      EntryLocation* entry, int* sysErrno) {
     int err = 0;
     const auto readFail = [sysErrno, &err] {
         *sysErrno = err;
         return FindOutcome::ReadFail;
     };
-    const auto file = FileIdentity::of(fd);
-    if (!file) {
-        err = errno;
-        return readFail();
-    }
-    const std::uint64_t fileSize = file->size;
-    if (!file->regular() || fileSize < EndRecord::kFixedBytes) {
+    const std::uint64_t fileSize = file.size;
+    if (!file.regular() || fileSize < EndRecord::kFixedBytes) {
         return FindOutcome::Other;
     }
 
-    // The end record, searched backwards past a comment of at most 64 KiB.
+    // The end record, searched backwards past a comment of at most 64 KiB. Left uninitialised:
+    // every byte looked at is read first.
     const auto tailLen = static_cast<std::size_t>(
         std::min<std::uint64_t>(fileSize, EndRecord::kFixedBytes + kMaxVariableBytes));
     const std::uint64_t tailStart = fileSize - tailLen;
-    std::vector<std::uint8_t> tail(tailLen);
-    const std::int64_t got = ReadAt(fd, tail.data(), tailLen, tailStart, &err);
+    const auto tail = std::make_unique_for_overwrite<std::uint8_t[]>(tailLen);
+    const std::int64_t got = ReadAt(fd, tail.get(), tailLen, tailStart, &err);
     if (got < 0) {
         return readFail();
     }
     if (static_cast<std::size_t>(got) != tailLen) {
         return FindOutcome::Other;
     }
+    // The records that lie in the tail (all of them, in a small archive) are taken from there
+    // rather than read again.
+    const auto readRecord = [&](std::uint8_t* out, std::size_t n, std::uint64_t at) {
+        if (at >= tailStart && n <= tailLen && at - tailStart <= tailLen - n) {
+            std::memcpy(out, tail.get() + (at - tailStart), n);
+            return static_cast<std::int64_t>(n);
+        }
+        return ReadAt(fd, out, n, at, &err);
+    };
     std::optional<std::size_t> end;
     for (std::size_t i = tailLen - EndRecord::kFixedBytes + 1; i-- > 0;) {
         if (Get32(&tail[i]) == EndRecord::kSignature &&
@@ -91,7 +98,7 @@ FindOutcome FindEntry(int fd, std::string_view entryName, EntryLocation* entry, 
             return FindOutcome::Corrupt;
         }
         std::uint8_t rec[Zip64EndRecord::kFixedBytes];
-        const std::int64_t n = ReadAt(fd, rec, sizeof rec, at, &err);
+        const std::int64_t n = readRecord(rec, sizeof rec, at);
         if (n < 0) {
             return readFail();
         }
@@ -114,7 +121,7 @@ FindOutcome FindEntry(int fd, std::string_view entryName, EntryLocation* entry, 
     }
 
     std::vector<std::uint8_t> cd(static_cast<std::size_t>(cdSize));
-    const std::int64_t cdGot = ReadAt(fd, cd.data(), cd.size(), cdOffset, &err);
+    const std::int64_t cdGot = readRecord(cd.data(), cd.size(), cdOffset);
     if (cdGot < 0) {
         return readFail();
     }
@@ -179,7 +186,7 @@ FindOutcome FindEntry(int fd, std::string_view entryName, EntryLocation* entry, 
     }
 
     std::vector<std::uint8_t> lh(LocalHeader::kFixedBytes + nameLen);
-    const std::int64_t lhGot = ReadAt(fd, lh.data(), lh.size(), localOffset, &err);
+    const std::int64_t lhGot = readRecord(lh.data(), lh.size(), localOffset);
     if (lhGot < 0) {
         return readFail();
     }

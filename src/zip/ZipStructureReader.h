@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "os/FileIdentity.h"
+
 namespace tarvok::zip {
 
 // Where the one entry of an archive lies, once the end records, the central directory and the
@@ -25,9 +27,11 @@ enum class FindOutcome {
     ReadFail,  // the file could not be read; errno in *sysErrno
 };
 
-// Reads the structure of the archive open at fd and looks for a single unencrypted entry named
-// entryName without a data descriptor. Only a stored entry is then read here; the local header
-// of any other is checked all the same, since libzip lets a disagreeing one pass.
-FindOutcome FindEntry(int fd, std::string_view entryName, EntryLocation* entry, int* sysErrno);
+// Reads the structure of the archive open at fd (file: what fstat said of it) and looks for a
+// single unencrypted entry named entryName without a data descriptor. Only a stored entry is
+// then read here; the local header of any other is checked all the same, since libzip lets a
+// disagreeing one pass.
+FindOutcome FindEntry(int fd, const FileIdentity& file, std::string_view entryName,
+                      EntryLocation* entry, int* sysErrno);
 
 }  // namespace tarvok::zip

@@ -1,6 +1,7 @@
 #include "formats/tvk1/ArchiveHeader.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "formats/tvk1/ArchiveProblems.h"
 
@@ -16,22 +17,27 @@ std::uint64_t ArchiveHeader::payloadSize() const {
     return entry - std::min<std::uint64_t>(entry, decoded.size);
 }
 
-ArchiveHeader ReadArchiveHeader(const std::string& path, const ConsumedBytes& consumed) {
+namespace {
+
+ArchiveHeader ReadHeaderOf(zip::EntryReader::OpenResult opened, const ConsumedBytes& consumed) {
     ArchiveHeader h;
-    auto opened = zip::EntryReader::open(path, zip::kEntryName);
     if (!opened.reader) {
         h.problem = ArchiveOpenProblem(opened);
         return h;
     }
     h.reader = std::move(opened.reader);
     std::vector<std::uint8_t> buf;
-    std::vector<std::uint8_t> chunk(kHeaderReadBytes);
+    // Left uninitialised, and no larger than the entry: zeroing 64 KiB for every small file
+    // was two thirds of a run over a folder of them.
+    const auto chunkBytes =
+        static_cast<std::size_t>(std::clamp<std::uint64_t>(h.reader->size(), 1, kHeaderReadBytes));
+    const auto chunk = std::make_unique_for_overwrite<std::uint8_t[]>(chunkBytes);
     for (;;) {
         h.decoded = DecodeHeader(buf);
         if (h.decoded.error != HeaderError::Truncated || buf.size() >= kMaxHeaderBytes) {
             break;
         }
-        const std::int64_t n = h.reader->read(chunk.data(), chunk.size());
+        const std::int64_t n = h.reader->read(chunk.get(), chunkBytes);
         if (n < 0) {
             h.problem = ArchiveReadProblem(*h.reader);
             return h;
@@ -39,7 +45,7 @@ ArchiveHeader ReadArchiveHeader(const std::string& path, const ConsumedBytes& co
         if (n == 0) {
             break;
         }
-        buf.insert(buf.end(), chunk.begin(), chunk.begin() + n);
+        buf.insert(buf.end(), chunk.get(), chunk.get() + n);
         consumed(static_cast<std::uint64_t>(n));
     }
     if (h.decoded.error != HeaderError::None) {
@@ -48,6 +54,16 @@ ArchiveHeader ReadArchiveHeader(const std::string& path, const ConsumedBytes& co
     }
     h.payloadStart.assign(buf.begin() + static_cast<std::ptrdiff_t>(h.decoded.size), buf.end());
     return h;
+}
+
+}  // namespace
+
+ArchiveHeader ReadArchiveHeader(const std::string& path, const ConsumedBytes& consumed) {
+    return ReadHeaderOf(zip::EntryReader::open(path, zip::kEntryName), consumed);
+}
+
+ArchiveHeader ReadArchiveHeader(int fd, const ConsumedBytes& consumed) {
+    return ReadHeaderOf(zip::EntryReader::openDescriptor(fd, zip::kEntryName), consumed);
 }
 
 }  // namespace tarvok

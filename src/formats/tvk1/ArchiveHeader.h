@@ -27,5 +27,7 @@ struct ArchiveHeader {
 
 // Opens the archive at path and reads its header. consumed hears of every entry byte read.
 ArchiveHeader ReadArchiveHeader(const std::string& path, const ConsumedBytes& consumed);
+// The same for the archive open for reading at fd, which the result now owns.
+ArchiveHeader ReadArchiveHeader(int fd, const ConsumedBytes& consumed);
 
 }  // namespace tarvok

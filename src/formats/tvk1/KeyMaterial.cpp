@@ -1,6 +1,7 @@
 #include "formats/tvk1/KeyMaterial.h"
 
 #include <cstdlib>
+#include <numeric>
 
 #include "common/Cp1252.h"
 #include "common/Module1.h"
@@ -39,6 +40,18 @@ void KeyMaterial::setPassword(std::string_view password) {
         std::abort();
     }
     PasswordBytes.fill(password);
+    StreamPeriod.resize(std::lcm(MasterKeyBytes.len, PasswordBytes.len));
+    KeyCursor m(MasterKeyBytes);
+    KeyCursor p(PasswordBytes);
+    for (auto& k : StreamPeriod) {
+        k = static_cast<std::uint8_t>(m.next() + p.next());
+    }
+}
+
+void KeyMaterial::forgetPassword() {
+    PasswordBytes.wipe();
+    // Freed, and so wiped, by the allocator; clear() alone would keep the bytes.
+    decltype(StreamPeriod)().swap(StreamPeriod);
 }
 
 std::string SingleKeyEncipher(const KeyTable& source, const KeyTable& nameKey) {

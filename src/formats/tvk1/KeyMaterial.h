@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/Secret.h"
 
@@ -44,6 +45,9 @@ struct KeyMaterial {
     KeyTable NameKeyBytes;
     KeyTable VersionKeyBytes;
     KeyTable PasswordBytes;
+    // The two-key scheme's bytes for one period, lcm(82, password length), built with the
+    // password: every file's KeyStream reads them instead of building its own.
+    std::vector<std::uint8_t, WipingAllocator<std::uint8_t>> StreamPeriod;
 
     KeyMaterial();  // the key set-up of start-up
     ~KeyMaterial();
@@ -52,8 +56,9 @@ struct KeyMaterial {
 
     // The password set-up; password holds Windows-1252 bytes, 1 to 255 of them (misuse aborts).
     void setPassword(std::string_view password);
-    // Wipes the password's table: a run ends with no trace of the password in the key material.
-    void forgetPassword() { PasswordBytes.wipe(); }
+    // Wipes the password's table and its key bytes: a run ends with no trace of the password in
+    // the key material.
+    void forgetPassword();
     std::size_t passwordLen() const { return PasswordBytes.len; }
 };
 

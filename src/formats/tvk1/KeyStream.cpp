@@ -8,12 +8,17 @@ namespace tarvok {
 
 KeyStream::KeyStream(const KeyMaterial& keys)
     : period_(std::lcm(keys.MasterKeyBytes.len, keys.PasswordBytes.len)) {
-    key_.resize(period_);
+    if (keys.StreamPeriod.size() == period_) {
+        key_ = keys.StreamPeriod.data();
+        return;
+    }
+    own_.resize(period_);
     KeyCursor m(keys.MasterKeyBytes);
     KeyCursor p(keys.PasswordBytes);
-    for (auto& k : key_) {
+    for (auto& k : own_) {
         k = static_cast<std::uint8_t>(m.next() + p.next());
     }
+    key_ = own_.data();
 }
 
 template <bool KAdd>
@@ -26,7 +31,7 @@ void KeyStream::apply(std::uint8_t* data, std::size_t n) {
     position_ += n;
     while (n > 0) {
         const std::size_t run = std::min(n, period_ - offset_);
-        const std::uint8_t* __restrict k = key_.data() + offset_;
+        const std::uint8_t* __restrict k = key_ + offset_;
         std::uint8_t* __restrict d = data;
         for (std::size_t i = 0; i < run; ++i) {
             d[i] = static_cast<std::uint8_t>(KAdd ? d[i] + k[i] : d[i] - k[i]);

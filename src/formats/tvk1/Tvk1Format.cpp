@@ -151,8 +151,15 @@ WriteOutcome Tvk1Format::write(int fd, std::string_view storedName, PlainSource&
 }
 
 OpenedPayload Tvk1Format::open(const std::string& path, const ConsumedBytes& consumed) {
+    return opened(ReadArchiveHeader(path, consumed), consumed);
+}
+
+OpenedPayload Tvk1Format::openDescriptor(int fd, const ConsumedBytes& consumed) {
+    return opened(ReadArchiveHeader(fd, consumed), consumed);
+}
+
+OpenedPayload Tvk1Format::opened(ArchiveHeader header, const ConsumedBytes& consumed) const {
     OpenedPayload out;
-    ArchiveHeader header = ReadArchiveHeader(path, consumed);
     if (!header.ok()) {
         out.problem = header.problem;
         return out;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "formats/FileFormat.h"
+#include "formats/tvk1/ArchiveHeader.h"
 #include "formats/tvk1/KeyMaterial.h"
 #include "os/LocalTime.h"
 #include "zip/ZipArchive.h"
@@ -19,8 +20,12 @@ public:
     NameProblem storedNameOf(std::string_view sourcePath, std::string* stored) const override;
     WriteOutcome write(int fd, std::string_view storedName, PlainSource& plain) override;
     OpenedPayload open(const std::string& path, const ConsumedBytes& consumed) override;
+    OpenedPayload openDescriptor(int fd, const ConsumedBytes& consumed) override;
 
 private:
+    // The payload of an archive whose header was read (or the reason there is none).
+    OpenedPayload opened(ArchiveHeader header, const ConsumedBytes& consumed) const;
+
     const KeyMaterial& keys_;
     zip::Method compression_;
     WallClock::time_point stamp_;

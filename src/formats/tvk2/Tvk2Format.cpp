@@ -34,13 +34,15 @@ WriteOutcome WithStatus(WriteStatus status) {
     return out;
 }
 
-// Seals the plaintext stream chunk by chunk into fd. A chunk is sealed only when it is full or
-// the stream is known to end with it, so the last one carries the mark. Each chunk is sealed in
-// place, in the buffer the source filled, and written from there: on a second thread for a
-// large stream, so that writing into the page cache overlaps reading and sealing the next one.
+// Seals the plaintext stream chunk by chunk into fd, after the file's header. A chunk is sealed
+// only when it is full or the stream is known to end with it, so the last one carries the mark.
+// Each chunk is sealed in place, in the buffer the source filled, and written from there: on a
+// second thread for a large stream, so that writing into the page cache overlaps reading and
+// sealing the next one. A small stream goes out with its header in one write.
 class ChunkWriter {
 public:
-    ChunkWriter(int fd, const Key& payloadKey, std::size_t chunkBytes, std::uint64_t streamBytes)
+    ChunkWriter(int fd, const HeaderBytes& header, const Key& payloadKey, std::size_t chunkBytes,
+                std::uint64_t streamBytes)
         : fd_(fd),
           cipher_(payloadKey, ChunkCipher::Direction::Seal),
           chunkBytes_(chunkBytes),
@@ -48,14 +50,24 @@ public:
         const std::size_t bufferBytes =
             static_cast<std::size_t>(std::min<std::uint64_t>(chunkBytes, streamBytes)) + kTagBytes;
         if (zip::WorthWritingBehind(streamBytes)) {
+            headerFailed_ = !WriteAll(fd, header.data(), header.size(), &headerErr_);
             behind_.emplace([fd](const std::uint8_t* data, std::size_t n,
                                  int* err) { return WriteAll(fd, data, n, err); },
                             zip::kWriteBehindBuffers, bufferBytes);
             chunk_ = behind_->acquire();
         } else {
-            own_.resize(bufferBytes);
-            chunk_ = own_.data();
+            own_.resize(header.size() + bufferBytes);
+            std::copy(header.begin(), header.end(), own_.begin());
+            pending_ = header.size();
+            chunk_ = own_.data() + pending_;
         }
+    }
+
+    // False with the error code when the header could not be written (a large stream's, which
+    // goes out first).
+    bool headerWritten(int* err) const {
+        *err = headerErr_;
+        return !headerFailed_;
     }
 
     // Room left in the chunk being filled.
@@ -86,7 +98,10 @@ private:
         left_ -= filled_;
         filled_ = 0;
         if (!behind_) {
-            return WriteAll(fd_, chunk_, sealed, err);
+            // The header waits in front of the first chunk.
+            const bool ok = WriteAll(fd_, chunk_ - pending_, pending_ + sealed, err);
+            pending_ = 0;
+            return ok;
         }
         behind_->submit(chunk_, sealed);
         if (last) {
@@ -108,6 +123,9 @@ private:
     std::optional<zip::WriteBehind> behind_;
     std::vector<std::uint8_t> own_;  // the one buffer of a stream written in this thread
     std::uint8_t* chunk_ = nullptr;  // a chunk's plaintext, then its ciphertext and tag
+    std::size_t pending_ = 0;        // header bytes in front of chunk_, not yet written
+    bool headerFailed_ = false;
+    int headerErr_ = 0;
     std::size_t filled_ = 0;
     std::uint64_t index_ = 0;
 };
@@ -200,25 +218,50 @@ private:
         return true;
     }
 
-    // The next chunk into plain_, to be handed out from its start.
+    // The next chunk into plain_, to be handed out from its start. Its ciphertext, its tag and,
+    // after the last chunk, the byte that must not be there come in one read: a small file is
+    // read with one call.
     bool openNextChunkHere() {
-        plain_.resize(plainSize(next_));
+        const std::size_t n = plainSize(next_);
+        const bool last = next_ + 1 == layout_.chunks;
+        plain_.resize(n + kTagBytes + (last ? 1 : 0));
         offset_ = 0;
-        if (!openNextChunk(plain_.data())) {
+        const std::uint64_t at = kHeaderBytes + next_ * (chunkBytes_ + kTagBytes);
+        std::size_t got = 0;
+        if (!readAtLeast(plain_.data(), n + kTagBytes, plain_.size(), at, &got)) {
             plain_.clear();
             return false;
         }
+        if (last) {
+            followed_ = got > n + kTagBytes;
+        }
+        consumed_(n + kTagBytes);
+        if (!cipher_.open(next_, last, plain_.data(), n, plain_.data() + n, plain_.data())) {
+            problem_ = CorruptFile("chunk " + std::to_string(next_) + " does not open");
+            plain_.clear();
+            return false;
+        }
+        ++next_;
+        plain_.resize(n);
         return true;
     }
 
     bool readAll(std::uint8_t* out, std::size_t n, std::uint64_t at) {
+        std::size_t got = 0;
+        return readAtLeast(out, n, n, at, &got);
+    }
+
+    // Reads up to most bytes at at; fewer than least is a file that ends too early.
+    bool readAtLeast(std::uint8_t* out, std::size_t least, std::size_t most, std::uint64_t at,
+                     std::size_t* got) {
         int err = 0;
-        const std::int64_t got = ReadAt(fd_, out, n, at, &err);
-        if (got < 0) {
+        const std::int64_t n = ReadAt(fd_, out, most, at, &err);
+        if (n < 0) {
             problem_ = std::string("cannot be read: ") + std::strerror(err);
             return false;
         }
-        if (static_cast<std::size_t>(got) < n) {
+        *got = static_cast<std::size_t>(n);
+        if (*got < least) {
             problem_ = CorruptFile("it ends too early");
             return false;
         }
@@ -227,6 +270,13 @@ private:
 
     // Nothing may follow the last chunk (bytes appended since the file was opened included).
     bool endsHere() {
+        if (followed_ && !*followed_) {
+            return true;
+        }
+        if (followed_) {
+            problem_ = CorruptFile("bytes follow its last chunk");
+            return false;
+        }
         std::uint8_t probe = 0;
         int err = 0;
         if (ReadAt(fd_, &probe, 1, identity_.size, &err) != 0) {
@@ -245,6 +295,8 @@ private:
     std::vector<std::uint8_t, WipingAllocator<std::uint8_t>> plain_;
     std::size_t offset_ = 0;
     std::uint64_t next_ = 0;
+    // Whether bytes follow the last chunk, once the read of that chunk has looked.
+    std::optional<bool> followed_;
     StreamStart start_;
     std::string problem_;
 };
@@ -293,12 +345,11 @@ WriteOutcome Tvk2Format::write(int fd, std::string_view storedName, PlainSource&
     const auto mac = HeaderMac(keys.mac, bytes);
     std::copy(mac.begin(), mac.end(), bytes.begin() + kMacAt);
     int err = 0;
-    if (!WriteAll(fd, bytes.data(), bytes.size(), &err)) {
+    const std::vector<std::uint8_t> start = EncodeStreamStart(storedName, plain.modifiedNs());
+    ChunkWriter writer(fd, bytes, keys.payload, header.chunkBytes(), start.size() + plain.size());
+    if (!writer.headerWritten(&err)) {
         return Failed(err);
     }
-
-    const std::vector<std::uint8_t> start = EncodeStreamStart(storedName, plain.modifiedNs());
-    ChunkWriter writer(fd, keys.payload, header.chunkBytes(), start.size() + plain.size());
     for (std::size_t put = 0; put < start.size();) {
         const std::size_t n = std::min(writer.room(), start.size() - put);
         std::memcpy(writer.space(), start.data() + put, n);

@@ -17,10 +17,9 @@ public:
     NameProblem storedNameOf(std::string_view sourcePath, std::string* stored) const override;
     WriteOutcome write(int fd, std::string_view storedName, PlainSource& plain) override;
     OpenedPayload open(const std::string& path, const ConsumedBytes& consumed) override;
-    // The same for a file already open for reading at fd, which the result now owns (closed
-    // with the reader, or before returning when there is none): a file read back through the
-    // descriptor that wrote it, before it has a name of its own.
-    OpenedPayload openDescriptor(int fd, const ConsumedBytes& consumed);
+    // Also a file read back through the descriptor that wrote it, before it has a name of its
+    // own.
+    OpenedPayload openDescriptor(int fd, const ConsumedBytes& consumed) override;
 
 private:
     tvk2::KeyCache& keys_;

@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# The system calls tarvok-cli makes for each file of a run over many small files, counted with
+# strace: what a file costs beyond the run's fixed start, per format and direction, within a
+# budget. A folder of small files is made mostly of these calls, so one more of them for every
+# file (a second open, a header read twice) shows here long before any timing would.
+# Exits 77 (skipped) when strace is missing or cannot trace.
+#   tests/cli/calls-per-file.sh TARVOK_CLI TARVOK_CLI_WITH_TEST_KDF
+set -euo pipefail
+cli=$(realpath "$1")
+cli_tvk2=$(realpath "$2")
+# LeakSanitizer cannot run under ptrace.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
+
+skip() {
+  echo "skipped: $*"
+  exit 77
+}
+command -v strace >/dev/null || skip "strace is not installed"
+strace -f -o /dev/null true 2>/dev/null || skip "strace cannot trace here"
+
+# The calls that act on files; the sanitizers' and the allocator's own calls are left out.
+FILE_CALLS=openat,open,newfstatat,fstat,stat,lstat,statx,read,pread64,write,pwrite64,close,rename,renameat,renameat2,link,linkat,unlink,unlinkat,fchmod,fadvise64,statfs,fstatfs,lseek,utimensat
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+echo secret >"$work/pw"
+FILES=50
+mkdir -p "$work/plain"
+for i in $(seq -w 1 $FILES); do head -c 4096 /dev/urandom >"$work/plain/f$i.bin"; done
+
+fails=0
+# calls CLI ARGS...: the number of file calls of one run, into a fresh output folder.
+calls() {
+  rm -rf "$work/out" && mkdir "$work/out"
+  strace -f -qq -c -U calls -e trace="$FILE_CALLS" -o "$work/count" "$@" >/dev/null 2>&1 || {
+    echo "FAIL: $* did not succeed" >&2
+    exit 1
+  }
+  awk '$2 == "total" { print $1 }' "$work/count"
+}
+
+# check NAME BUDGET INPUTS...: the calls a file of a run over the inputs adds to a run over the
+# first one; the run is "${run[@]}" INPUTS.
+check() {
+  local name=$1 budget=$2
+  shift 2
+  local one all per
+  one=$(calls "${run[@]}" "$1")
+  all=$(calls "${run[@]}" "$@")
+  per=$(((all - one) / ($# - 1)))
+  echo "$name: $per calls a file (budget $budget)"
+  if [ "$per" -gt "$budget" ]; then
+    echo "FAIL: $name makes $per calls a file, more than $budget"
+    fails=$((fails + 1))
+  fi
+}
+
+# Budgets by format: encrypt, decrypt.
+budgets=([1]="16 18" [2]="16 20")
+for format in 1 2; do
+  tool=$cli
+  [ $format = 1 ] || tool=$cli_tvk2
+  read -r encrypt_budget decrypt_budget <<<"${budgets[$format]}"
+  mkdir -p "$work/sealed$format"
+  "$tool" encrypt -q --format $format --password-file "$work/pw" --dest "$work/sealed$format" \
+    "$work"/plain/*.bin
+  run=("$tool" encrypt -q --format $format --password-file "$work/pw" --dest "$work/out")
+  check "encrypt, format $format" "$encrypt_budget" "$work"/plain/*.bin
+  run=("$tool" decrypt -q --password-file "$work/pw" --dest "$work/out")
+  check "decrypt, format $format" "$decrypt_budget" "$work/sealed$format"/*.tvk
+done
+[ "$fails" -eq 0 ]
