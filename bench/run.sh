@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Tarvok against its peers, whole processes side by side in one run, written to bench/RESULTS.md.
 #
-#   bash bench/run.sh            (REPS=5 by default; BENCH_DIR picks the scratch folder)
+#   bash bench/run.sh            (REPS=5 by default; BENCH_DIR picks the scratch folder,
+#                                 SETTLE_SECONDS a pause before every command)
 #
 # Installs its tools from Debian packages, builds tarvok-cli in Release (build-bench), then for
 # 256 MiB of random bytes, 256 MiB of text and a folder of 1,000 files of 4 KiB times every
@@ -84,9 +85,14 @@ RAW=$W/raw.txt
 : >"$RAW"
 # Every command starts with nothing left to write back: a backlog of dirty pages from the
 # previous one (or from making the inputs) would throttle whichever command comes next.
+# SETTLE_SECONDS (0 unless set) waits after that as well: on a virtual machine that reports
+# free memory to its host, a command that starts right after a large output was deleted writes
+# into memory the host still backs, and one that starts later pays for the host to back it
+# again (bench/PROFILE.md); a pause of a few seconds gives every command the same start.
 clean_out() {
   rm -rf "$W"/out && mkdir -p "$W"/out
   sync
+  sleep "${SETTLE_SECONDS:-0}"
 }
 
 # timed NAME CMD...: one whole process, wall from the shell's clock, CPU and RSS from GNU time.
@@ -478,7 +484,7 @@ FS_TYPE=$(findmnt -n -o FSTYPE -T "$W" 2>/dev/null || stat -f -c %T "$W")
   echo "Written by \`bash bench/run.sh\` on $(date -u '+%Y-%m-%d %H:%M UTC'); tarvok $(git -C "$ROOT" rev-parse --short HEAD)."
   echo
   echo "- machine: $(nproc) CPUs, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//'), kernel $(uname -r), $(awk '/MemTotal/ { printf "%.0f GiB", $2 / 1048576 }' /proc/meminfo) RAM"
-  echo "- scratch folder on $FS_TYPE; warm page cache; load average $LOAD_BEFORE before, $LOAD_AFTER after (other work shares the machine)"
+  echo "- scratch folder on $FS_TYPE; warm page cache; ${SETTLE_SECONDS:-0} s pause before every command; load average $LOAD_BEFORE before, $LOAD_AFTER after (other work shares the machine)"
   echo "- $REPS rounds, every command once per round in turn; medians of whole processes ($ELAPSED s of timing)"
   echo "- peers: $(openssl version | cut -d' ' -f1-2), $($SEVEN | awk 'NF { print $1, $2, $3; exit }'), $(zip -v | awk 'NR == 2 { print $3, $4 }'), $(gpg --version | head -1), age $(age --version)"
   echo
