@@ -327,6 +327,12 @@ std::int64_t EntryReader::readStored(std::uint8_t* buf, std::size_t cap) {
         return 0;
     }
     const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(cap, left));
+    if (!d.entry.storedData.empty()) {
+        std::memcpy(buf, d.entry.storedData.data() + d.delivered, want);
+        d.crc = Crc32(d.crc, buf, want);
+        d.delivered += want;
+        return static_cast<std::int64_t>(want);
+    }
     int err = 0;
     const std::int64_t n = ReadAt(d.fd, buf, want, d.entry.dataOffset + d.delivered, &err);
     if (n < 0) {

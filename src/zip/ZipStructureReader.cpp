@@ -58,8 +58,11 @@ FindOutcome FindEntry(int fd, const FileIdentity& file, std::string_view entryNa
     }
     // The records that lie in the tail (all of them, in a small archive) are taken from there
     // rather than read again.
+    const auto inTail = [&](std::uint64_t at, std::uint64_t n) {
+        return at >= tailStart && n <= tailLen && at - tailStart <= tailLen - n;
+    };
     const auto readRecord = [&](std::uint8_t* out, std::size_t n, std::uint64_t at) {
-        if (at >= tailStart && n <= tailLen && at - tailStart <= tailLen - n) {
+        if (inTail(at, n)) {
             std::memcpy(out, tail.get() + (at - tailStart), n);
             return static_cast<std::int64_t>(n);
         }
@@ -213,6 +216,10 @@ FindOutcome FindEntry(int fd, const FileIdentity& file, std::string_view entryNa
     entry->compressedSize = compressed;
     entry->size = size;
     entry->crc = crc;
+    if (method == kMethodStored && compressed > 0 && inTail(*dataOffset, compressed)) {
+        const std::uint8_t* data = tail.get() + (*dataOffset - tailStart);
+        entry->storedData.assign(data, data + compressed);
+    }
     return FindOutcome::Found;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "os/FileIdentity.h"
 
@@ -17,6 +18,9 @@ struct EntryLocation {
     std::uint64_t compressedSize = 0;
     std::uint64_t size = 0;
     std::uint32_t crc = 0;
+    // A stored entry's data when the read of the archive's end already held all of it (a small
+    // archive), so that it is not read again.
+    std::vector<std::uint8_t> storedData;
 };
 
 enum class FindOutcome {

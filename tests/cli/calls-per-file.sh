@@ -56,7 +56,7 @@ check() {
 }
 
 # Budgets by format: encrypt, decrypt.
-budgets=([1]="16 18" [2]="16 20")
+budgets=([1]="16 17" [2]="16 20")
 for format in 1 2; do
   tool=$cli
   [ $format = 1 ] || tool=$cli_tvk2
