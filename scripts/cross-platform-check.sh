@@ -35,6 +35,17 @@ make_originals() {
   printf 'accented name\n' >"$dir/café.txt"
 }
 
+# Decrypting restores each file as "[Decrypted]" + the name it was encrypted under.
+same_files() {
+  local originals=$1 restored=$2 status=0 name
+  for name in $(cd "$originals" && ls -A); do
+    cmp "$originals/$name" "$restored/[Decrypted]$name" || status=1
+  done
+  [ "$(ls -A "$originals" | wc -l)" -eq "$(ls -A "$restored" | wc -l)" ] ||
+    { echo "restored: $(ls -A "$restored")"; status=1; }
+  return $status
+}
+
 # Runs one direction in one format, inside its own folder, with names relative to it.
 check() {
   local writer=$1 reader=$2 format=$3
@@ -50,7 +61,7 @@ check() {
     cd "$case_dir/archives"
     "run_$reader" decrypt --quiet --password-file ../pw --dest ../restored -- *
   ) >"$case_dir/decrypt.log" 2>&1 || fail "$reader could not decrypt" "$case_dir/decrypt.log"
-  diff -r "$case_dir/originals" "$case_dir/restored" >"$case_dir/diff.log" 2>&1 ||
+  same_files "$case_dir/originals" "$case_dir/restored" >"$case_dir/diff.log" 2>&1 ||
     fail "files differ after $reader decrypted" "$case_dir/diff.log"
   echo "cross-platform: format $format written on $writer, read on $reader: identical"
 }

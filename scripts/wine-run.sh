@@ -19,6 +19,8 @@ if [ $# -eq 0 ]; then
   exit 2
 fi
 
+# Wine takes only an absolute prefix.
+prefix=$(realpath -m "$prefix")
 export WINEPREFIX=$prefix
 export WINEDEBUG=-all
 # No Mono or Gecko: nothing here needs .NET or HTML, and their installers would ask.
