@@ -1,11 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
+#include <filesystem>
 
 #include "runs/BatchRun.h"
+#include "support/Platform.h"
 #include "support/SessionFixture.h"
 
 namespace tarvok {
@@ -177,16 +176,18 @@ TEST_F(BatchRun, CoincidingOutputsNeverReplaceEachOther) {
     ExpectOnlyEntries({"report.tvk", "report.txt"});
 
     // Two archives of one stored name into one destination: the second is preserved.
-    ::mkdir(dir.file("copy").c_str(), 0755);
-    ASSERT_EQ(::link(dir.file("report.tvk").c_str(), dir.file("copy/report.tvk").c_str()), 0);
-    ::mkdir(dir.file("out").c_str(), 0755);
+    namespace fs = std::filesystem;
+    fs::create_directory(test::PathOf(dir.file("copy")));
+    fs::create_hard_link(test::PathOf(dir.file("report.tvk")),
+                         test::PathOf(dir.file(test::Native("copy/report.tvk"))));
+    fs::create_directory(test::PathOf(dir.file("out")));
     session.options.DestinationFolder = dir.file("out");
-    List({dir.file("report.tvk"), dir.file("copy/report.tvk")});
+    List({dir.file("report.tvk"), dir.file(test::Native("copy/report.tvk"))});
     ui.log.clear();
     const RunSummary d = DeCrypt();
     EXPECT_EQ(d.succeeded, 1u);
-    EXPECT_TRUE(test::Exists(dir.file("copy/report.tvk")));
-    EXPECT_EQ(ReadBytes(dir.file("out/[Decrypted]report.doc")), PatternBytes(100, 1));
+    EXPECT_TRUE(test::Exists(dir.file(test::Native("copy/report.tvk"))));
+    EXPECT_EQ(ReadBytes(dir.file(test::Native("out/[Decrypted]report.doc"))), PatternBytes(100, 1));
 }
 
 TEST_F(BatchRun, VanishedFilesAreDroppedWithALine) {
@@ -263,7 +264,7 @@ TEST_F(BatchRun, ReadOnlyExistingOutputWithOverwriteIsFatalBeforeAnyFile) {
     session.options.OverwriteExisting = true;
     const std::string a = MakeFile("a.doc", PatternBytes(10));
     test::WriteText(dir.file("a.tvk"), "old");
-    ::chmod(dir.file("a.tvk").c_str(), 0444);
+    test::MakeReadOnly(dir.file("a.tvk"));
     List({a});
     const RunSummary r = EnCrypt();
     EXPECT_TRUE(r.fatal);
