@@ -53,7 +53,14 @@ TEST_F(BatchRun, MixedListsEachRunTakesItsOwnKind) {
     const std::string x = MakeFile("x.doc", PatternBytes(10, 1));
     const std::string z = MakeFile("z.txt", PatternBytes(20, 2));
     const std::string raw = MakeFile("rawtvk", PatternBytes(5, 3));
+#ifdef _WIN32
+    // Names that differ in case alone are one file there: "u.TVK" would be its own output.
+    const std::string upper = MakeFile("uTVK", PatternBytes(5, 4));
+    const std::string upperOutput = dir.file("uTVK.tvk");
+#else
     const std::string upper = MakeFile("u.TVK", PatternBytes(5, 4));
+    const std::string upperOutput = dir.file("u.tvk");
+#endif
     List({x, raw, z, upper});
     EXPECT_EQ(EnCrypt().succeeded, 3u);
     EXPECT_EQ(list.items(), (Lines{raw}));  // "rawtvk" counts as encrypted; ".TVK" does not
@@ -61,7 +68,7 @@ TEST_F(BatchRun, MixedListsEachRunTakesItsOwnKind) {
               (Lines{"Time: T - Start Processing...", "Encrypting " + x,
                      "T: " + x + " Encrypted in " + dir.file("x.tvk"), "Encrypting " + z,
                      "T: " + z + " Encrypted in " + dir.file("z.tvk"), "Encrypting " + upper,
-                     "T: " + upper + " Encrypted in " + dir.file("u.tvk"), "Time: T - Ready."}));
+                     "T: " + upper + " Encrypted in " + upperOutput, "Time: T - Ready."}));
     EXPECT_EQ(ui.itemsStarted, (Lines{"0/3 " + x, "1/3 " + z, "2/3 " + upper}));
 
     list.clear();

@@ -110,7 +110,9 @@ TEST_F(GroupCommit, ASourceStaysWhenItsOutputIsGoneOrItChanged) {
         if (line.ends_with("gone.bin Encrypted in " + dir.file("gone.tvk"))) {
             std::filesystem::remove(test::PathOf(dir.file("gone.tvk")));
         }
-        if (line.ends_with("changed.bin Encrypted in " + dir.file("changed.tvk"))) {
+        // Once the next file is begun: Windows lets no other program write a source while it
+        // is being read.
+        if (line == "Encrypting " + fine) {
             test::WriteBytes(changed, PatternBytes(50));
         }
     };

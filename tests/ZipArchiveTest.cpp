@@ -535,6 +535,9 @@ TEST(ZipArchive, ReadsStoredArchivesMadeByInfoZip) {
 }
 
 TEST(ZipArchive, ArchiveCutShortWhileReadIsCorrupt) {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX only: another program cutting short a file that is being read";
+#else
     TempDir dir;
     const std::string path = dir.file("a.tvk");
     const Bytes data = PatternBytes(200000, 8);
@@ -546,6 +549,7 @@ TEST(ZipArchive, ArchiveCutShortWhileReadIsCorrupt) {
     EXPECT_EQ(r.last, -1);
     EXPECT_EQ(r.error, ReadError::Corrupt);
     EXPECT_LT(r.bytes.size(), data.size());
+#endif
 }
 
 // ---- reading damaged or foreign files ----

@@ -111,7 +111,9 @@ TEST_F(WindowsCli, AFileOpenElsewhereWithoutSharingFailsAloneAndTheRunGoesOn) {
             r = Run(c.command, {c.held, c.next});
         }
         EXPECT_EQ(r.status, 1) << r.out << r.err;
-        EXPECT_TRUE(Contains(r.out, std::string(c.held) + " cannot be read: ")) << r.out;
+        EXPECT_TRUE(Contains(r.out, std::string(c.held) +
+                                        " cannot be read: the file is in use by another program\n"))
+            << r.out;
         EXPECT_TRUE(Contains(r.out, c.next)) << r.out;
         auto after = before;
         after.insert(c.nextOutput);
