@@ -26,8 +26,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-# Static archives over import libraries (Debian ships libz.dll.a beside libz.a).
-set(CMAKE_FIND_LIBRARY_SUFFIXES .a)
+# Debian ships zlib's import library libz.dll.a beside libz.a; the program must not need the DLL.
+set(ZLIB_USE_STATIC_LIBS ON)
 
 # pkg-config sees only the Windows prefixes, never the build machine's .pc files.
 set(ENV{PKG_CONFIG_LIBDIR}

@@ -130,8 +130,11 @@ build_libsodium() {
   local src=$1
   (
     cd "$src"
+    # Debian's source carries no generated configure script (autogen.sh would also download).
+    [ -x configure ] || autoreconf -fi
+    # Without stack-protector code: it would need MinGW's libssp in every program's link.
     ./configure --host="$triplet" --prefix="$prefix" --disable-shared --enable-static \
-      --disable-dependency-tracking CC="$triplet-gcc-posix"
+      --disable-ssp --disable-dependency-tracking CC="$triplet-gcc-posix"
     make -j"$jobs"
     make install
   )
@@ -171,9 +174,8 @@ build_libzip() {
     -DBUILD_REGRESS=OFF -DBUILD_EXAMPLES=OFF -DBUILD_DOC=OFF
   cmake --build "$work/libzip-build" -j "$jobs"
   cmake --install "$work/libzip-build"
+  # Its zipconf.h already defines ZIP_STATIC for a static build.
   fold_private_into_public "$pc"
-  # Without ZIP_STATIC the header declares every function as imported from a DLL.
-  sed -i -e '/^Cflags:/ s/$/ -DZIP_STATIC/' "$pc"
 }
 
 build_googletest() {

@@ -306,7 +306,8 @@ int Main(const std::vector<std::string>& argv) {
 
 int main(int argc, char** argv) {
     tarvok::KeepSecretsOutOfCoreDumps();
+    tarvok::UseUtf8Console();
     // Log times and dates in the user's own format, as the window shows them.
     std::setlocale(LC_TIME, "");
-    return tarvok::cli::Main(std::vector<std::string>(argv + 1, argv + argc));
+    return tarvok::cli::Main(tarvok::ProgramArguments(argc, argv));
 }
