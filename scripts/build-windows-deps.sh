@@ -32,11 +32,12 @@ stamp_of() { echo "$prefix/.stamp-$1"; }
 # True when the library's stamp names the wanted version and its archive is still there.
 is_current() {
   local name=$1 version=$2 archive=$3
-  [ -f "$(stamp_of "$name")" ] && [ "$(cat "$(stamp_of "$name")")" = "$version" ] &&
+  [ -f "$(stamp_of "$name")" ] && [ "$(head -n 1 "$(stamp_of "$name")")" = "$version" ] &&
     [ -f "$prefix/lib/$archive" ]
 }
 
-mark_built() { echo "$2" >"$(stamp_of "$1")"; }
+# The stamp: the version wanted, then the source it was built from (which can be newer).
+mark_built() { printf '%s\nbuilt from %s\n' "$2" "$3" >"$(stamp_of "$1")"; }
 
 has_deb_src() {
   grep -Eqs '^(Types:.*deb-src|deb-src )' /etc/apt/sources.list /etc/apt/sources.list.d/*.list \
@@ -66,7 +67,7 @@ ensure_deb_src() {
 # Versions of a source package the archive offers, newest first.
 offered_versions() {
   apt-cache showsrc --only-source "$1" 2>/dev/null | sed -n -e 's/^Version: //p' |
-    sort -u | sort -r -V
+    sort -r -V -u
 }
 
 # Unpacks the Debian source of a package (Debian's patches applied) into $work/<name> and
@@ -78,11 +79,12 @@ fetch_source() {
     rm -rf "$dir" && mkdir -p "$dir"
     if (cd "$dir" && apt-get source -qq --only-source "$package=$candidate" >/dev/null 2>&1); then
       log "unpacked $package $candidate"
+      echo "$package $candidate" >"$dir.fetched"
       find "$dir" -mindepth 1 -maxdepth 1 -type d | head -n 1
       return 0
     fi
   done
-  log "no source of $package could be fetched" >&2
+  log "no source of $package could be fetched"
   return 1
 }
 
@@ -222,7 +224,11 @@ main() {
       log "$name failed; full log in $work/$name.log"
       exit 1
     fi
-    mark_built "$name" "$version"
+    if [ "$package" = - ]; then
+      mark_built "$name" "$version" "$src"
+    else
+      mark_built "$name" "$version" "$(cat "$work/$package.fetched")"
+    fi
   done
   rm -rf "$work"
   touch "$complete_stamp"
