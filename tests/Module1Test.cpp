@@ -1,9 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
+#include <filesystem>
 
 #include "common/Module1.h"
 #include "support/FakeFrontEnd.h"
+#include "support/Platform.h"
 #include "support/TempDir.h"
 
 namespace tarvok {
@@ -114,8 +115,8 @@ TEST(DeleteChecked, RefusesMissingHiddenAndReadOnlyFiles) {
     const std::string folder = dir.file("sub");
     test::WriteText(hidden, "h");
     test::WriteText(readOnly, "r");
-    ::chmod(readOnly.c_str(), 0444);
-    ::mkdir(folder.c_str(), 0755);
+    test::MakeReadOnly(readOnly);
+    std::filesystem::create_directory(test::PathOf(folder));
 
     FakeFrontEnd ui;
     EXPECT_EQ(DeleteChecked(ui, missing), DeleteResult::Refused);
