@@ -157,15 +157,23 @@ TEST_F(FileSafety, AnArchiveRewrittenInPlaceWhileDecryptedIsNotDeleted) {
             archive, std::chrono::nanoseconds(yearAgo.time_since_epoch()).count()));
         const auto rewritten = c.sameBytes ? ReadBytes(archive) : PatternBytes(5000, 9);
         bool done = false;
-        ui.onPump = [&](int) {
+        const auto rewrite = [&] {
             if (!done) {
                 done = true;
                 test::WriteBytes(archive, rewritten);  // truncates and writes: the same inode
             }
         };
         ui.log.clear();
+#ifdef _WIN32
+        // No other program may write the archive there while it is read: the rewrite comes
+        // between the decryption and the deletion.
+        EXPECT_EQ(DeCrypta(session, archive), FileOutcome::Decrypted);
+        rewrite();
+#else
+        ui.onPump = [&](int) { rewrite(); };
         EXPECT_EQ(DeCrypta(session, archive), FileOutcome::Decrypted);
         ui.onPump = nullptr;
+#endif
         EXPECT_EQ(FlushGroup(session).kept, 1u);
         EXPECT_TRUE(done);
         EXPECT_EQ(

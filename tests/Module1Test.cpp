@@ -114,6 +114,7 @@ TEST(DeleteChecked, RefusesMissingHiddenAndReadOnlyFiles) {
     const std::string readOnly = dir.file("ro.txt");
     const std::string folder = dir.file("sub");
     test::WriteText(hidden, "h");
+    test::MakeHidden(hidden);
     test::WriteText(readOnly, "r");
     test::MakeReadOnly(readOnly);
     std::filesystem::create_directory(test::PathOf(folder));

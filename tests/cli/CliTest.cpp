@@ -240,6 +240,7 @@ TEST_F(CliTest, BadArchivesAmongGoodOnesExitOneAndTheGoodOnesAreDecrypted) {
 TEST_F(CliTest, RefusedAndSkippedPathsAreReportedAndTheOthersAreEncrypted) {
     WriteText(At("good.txt"), "good");
     WriteText(At(".hidden"), "hidden");
+    MakeHidden(At(".hidden"));
     WriteText(At("locked.txt"), "read-only");
     MakeReadOnly(At("locked.txt"));
     fs::create_directory(At("folder"));
@@ -556,16 +557,16 @@ TEST_P(CliInterruptTest, SignalDuringALargeFileAbortsTheRestAndLeavesNoOutput) {
 #endif
 }
 
-#ifndef _WIN32  // SIGHUP, SIGQUIT and SIGPIPE do not exist there
 // A closed terminal, a dropped connection, Ctrl-\ and a reader gone away end the run like Ctrl-C.
-INSTANTIATE_TEST_SUITE_P(Signals, CliInterruptTest,
-                         ::testing::Values(InterruptCase{"SIGINT", SIGINT, 130},
-                                           InterruptCase{"SIGTERM", SIGTERM, 143},
-                                           InterruptCase{"SIGHUP", SIGHUP, 129},
-                                           InterruptCase{"SIGQUIT", SIGQUIT, 131},
-                                           InterruptCase{"SIGPIPE", SIGPIPE, 141}),
-                         [](const auto& param) { return std::string(param.param.name); });
+// (Windows knows only the first two, and the cases are skipped there.)
+const InterruptCase kInterruptCases[] = {
+    {"SIGINT", SIGINT, 130}, {"SIGTERM", SIGTERM, 143},
+#ifndef _WIN32
+    {"SIGHUP", SIGHUP, 129}, {"SIGQUIT", SIGQUIT, 131}, {"SIGPIPE", SIGPIPE, 141},
 #endif
+};
+INSTANTIATE_TEST_SUITE_P(Signals, CliInterruptTest, ::testing::ValuesIn(kInterruptCases),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 struct BrokenOutputCase {
     const char* name;

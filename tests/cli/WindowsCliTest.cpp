@@ -89,7 +89,7 @@ TEST_F(WindowsCli, AFileOpenElsewhereWithoutSharingFailsAloneAndTheRunGoesOn) {
     WriteText(At("held.txt"), "held by another program");
     WriteText(At("next.txt"), "waits its turn");
     ASSERT_EQ(Run("encrypt", {"-q", "next.txt"}).status, 0);
-    fs::copy_file(PathOf(At("next.tvk")), PathOf(At("held.tvk")));
+    fs::copy_file(PathOf(At("next.tvk")), PathOf(At("busy.tvk")));
     fs::rename(PathOf(At("next.tvk")), PathOf(At("other.tvk")));
     const struct {
         const char* command;
@@ -98,7 +98,7 @@ TEST_F(WindowsCli, AFileOpenElsewhereWithoutSharingFailsAloneAndTheRunGoesOn) {
         const char* nextOutput;
     } cases[] = {
         {"encrypt", "held.txt", "next.txt", "next.tvk"},
-        {"decrypt", "held.tvk", "other.tvk", "[Decrypted]next.txt"},
+        {"decrypt", "busy.tvk", "other.tvk", "[Decrypted]next.txt"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.command);

@@ -50,6 +50,13 @@ constexpr std::int64_t kFileTimeOf1970 = 116444736000000000;
 
 }  // namespace
 
+void MakeHidden(const std::string& path) {
+    const std::wstring wide = PathOf(path).wstring();
+    const DWORD attributes = ::GetFileAttributesW(wide.c_str());
+    ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES) << path;
+    ASSERT_TRUE(::SetFileAttributesW(wide.c_str(), attributes | FILE_ATTRIBUTE_HIDDEN)) << path;
+}
+
 bool SetModifiedNs(const std::string& path, std::int64_t ns) {
     const HANDLE file = ::CreateFileW(PathOf(path).c_str(), FILE_WRITE_ATTRIBUTES,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
@@ -86,6 +93,10 @@ long PeakMemoryKiB() {
 }
 
 #else
+
+void MakeHidden(const std::string& path) {
+    EXPECT_EQ(FileNameOf(path).rfind('.', 0), 0u) << path;
+}
 
 bool SetModifiedNs(const std::string& path, std::int64_t ns) {
     const timespec times[2] = {{0, UTIME_OMIT}, {ns / 1000000000, ns % 1000000000}};

@@ -21,6 +21,9 @@ std::string Native(std::string path);
 
 // Read-only as the platform knows it: no write bits in the mode, or the read-only attribute.
 void MakeReadOnly(const std::string& path);
+// Hidden as the platform knows it: on Linux by its name, which must start with "."; on Windows
+// by the hidden attribute, which this sets.
+void MakeHidden(const std::string& path);
 // The time of last modification, in nanoseconds since 1970 (Windows keeps 100 ns steps).
 bool SetModifiedNs(const std::string& path, std::int64_t ns);
 // Sets an environment variable for this process and the programs it starts; nullptr removes it.

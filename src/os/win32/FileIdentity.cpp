@@ -52,7 +52,7 @@ std::optional<FileIdentity> FileIdentity::of(int fd) {
     }
     const auto facts = win32::FactsOf(h);
     if (!facts) {
-        win32::SetLastErrorCode();
+        win32::SetErrnoFromLastError();
         return std::nullopt;
     }
     return FromFacts(*facts, type);

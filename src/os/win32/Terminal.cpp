@@ -80,7 +80,7 @@ ByteRead ReadPipeByte(HANDLE h, char* byte, bool (*interrupted)()) {
             if (::GetLastError() == ERROR_BROKEN_PIPE) {
                 return ByteRead::End;
             }
-            win32::SetLastErrorCode();
+            win32::SetErrnoFromLastError();
             return ByteRead::Error;
         }
         if (available > 0) {
@@ -93,7 +93,7 @@ ByteRead ReadPipeByte(HANDLE h, char* byte, bool (*interrupted)()) {
         if (::GetLastError() == ERROR_BROKEN_PIPE) {
             return ByteRead::End;
         }
-        win32::SetLastErrorCode();
+        win32::SetErrnoFromLastError();
         return ByteRead::Error;
     }
     return n == 1 ? ByteRead::Byte : ByteRead::End;
@@ -171,7 +171,7 @@ ByteRead ReadByte(int fd, char* byte, bool (*interrupted)()) {
     }
     DWORD n = 0;
     if (!::ReadFile(h, byte, 1, &n, nullptr)) {
-        win32::SetLastErrorCode();
+        win32::SetErrnoFromLastError();
         return ByteRead::Error;
     }
     return n == 1 ? ByteRead::Byte : ByteRead::End;

@@ -121,7 +121,7 @@ int LastErrorCode() {
     return ErrorCode(::GetLastError());
 }
 
-int SetLastErrorCode() {
+int SetErrnoFromLastError() {
     const int code = LastErrorCode();
     errno = code < kSystemErrorBase - 2 ? code : EIO;
     return code;

@@ -29,7 +29,7 @@ inline constexpr int kNameWindowsCannotHold = kSystemErrorBase - 2;
 int ErrorCode(DWORD systemError);
 int LastErrorCode();
 // Sets errno too, for callers that read it after a failed call, as on Linux.
-int SetLastErrorCode();
+int SetErrnoFromLastError();
 
 // A C runtime descriptor that owns the handle, or -1 (the handle then closed) with the error.
 int DescriptorOf(HANDLE handle, int* err);
