@@ -37,12 +37,12 @@ make_originals() {
 
 # Decrypting restores each file as "[Decrypted]" + the name it was encrypted under.
 same_files() {
-  local originals=$1 restored=$2 status=0 name
-  for name in $(cd "$originals" && ls -A); do
-    cmp "$originals/$name" "$restored/[Decrypted]$name" || status=1
+  local originals=$1 restored=$2 status=0 original
+  for original in "$originals"/*; do
+    cmp "$original" "$restored/[Decrypted]${original##*/}" || status=1
   done
-  [ "$(ls -A "$originals" | wc -l)" -eq "$(ls -A "$restored" | wc -l)" ] ||
-    { echo "restored: $(ls -A "$restored")"; status=1; }
+  [ "$(find "$originals" -type f | wc -l)" -eq "$(find "$restored" -type f | wc -l)" ] ||
+    { echo "restored: $(find "$restored" -type f)"; status=1; }
   return $status
 }
 
