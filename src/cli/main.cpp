@@ -87,10 +87,20 @@ std::string RefusalReason(const std::string& path) {
         return "not a regular file";
     }
     if (a.hidden) {
+#ifdef _WIN32
+        return "a hidden file";
+#else
         return "a hidden file (its name starts with \".\")";
+#endif
+    }
+    if (a.system) {
+        return "a system file";
     }
     if (a.readOnly) {
         return "a read-only file";
+    }
+    if (!a.archive) {
+        return "a file without the archive attribute";
     }
     return "not acceptable";
 }

@@ -586,7 +586,9 @@ class CliBrokenOutputTest : public CliTest,
 // neither deletes a source nor leaves an output or a temporary behind.
 TEST_P(CliBrokenOutputTest, RunAbortsAndLosesNoFile) {
 #ifdef _WIN32
-    GTEST_SKIP() << "POSIX only: /dev/full, and SIGPIPE's exit status";
+    if (GetParam().stdoutTo == CliProcess::Stdout::DevFull) {
+        GTEST_SKIP() << "POSIX only: /dev/full";
+    }
 #endif
     const auto first = PatternBytes(3 * 1024 * 1024 + 5, 11);
     WriteBytes(At("first.bin"), first);

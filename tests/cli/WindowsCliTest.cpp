@@ -69,12 +69,13 @@ protected:
         const auto v = dir_.entries();
         return {v.begin(), v.end()};
     }
-    // Working files a run could leave behind.
+    // Working files a run could leave behind, in the folder and the folders in it.
     std::vector<std::string> Leftovers() const {
         std::vector<std::string> found;
-        for (const auto& name : dir_.entries()) {
+        for (const auto& e : fs::recursive_directory_iterator(PathOf(dir_.path()))) {
+            const std::string name = Utf8Of(e.path().filename());
             if (name.rfind(".tarvok-", 0) == 0 || Contains(name, "##TMP#")) {
-                found.push_back(name);
+                found.push_back(Utf8Of(e.path()));
             }
         }
         return found;
@@ -195,6 +196,25 @@ TEST_F(WindowsCli, DriveLetterPathsWithEitherSlash) {
         const std::string folder = At(c.output.substr(0, c.output.find_last_of('\\') + 1));
         EXPECT_EQ(ReadText(folder + "[Decrypted]" + FileNameOfTyped(c.path)), c.name);
     }
+    EXPECT_TRUE(Leftovers().empty());
+}
+
+// An archive on another drive than the destination's (under Wine the test data is on Z:, the
+// Linux root, and the temporary folder on C:): the output is made in the destination's folder,
+// never moved across drives.
+TEST_F(WindowsCli, AnArchiveOnAnotherDriveDecryptsIntoTheDestination) {
+    const std::string archive =
+        Utf8Of(fs::absolute(PathOf(TARVOK_TEST_DATA)) / "vectors" / "good.tvk");
+    ASSERT_EQ(archive.substr(1, 2), ":\\") << archive;
+    const std::string plain = archive + ".plain";
+    const std::string dest = dir_.path() + "\\";  // with the separator at its end as well
+
+    const CliResult r =
+        RunCli({"decrypt", "--password-stdin", "--dest", dest, archive}, dir_.path(), "secret\n");
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_TRUE(Contains(r.out, ": " + archive + " Decrypted in ")) << r.out;
+    EXPECT_EQ(Entries(), std::set<std::string>{"[Decrypted]report.doc"});
+    EXPECT_EQ(ReadBytes(At("[Decrypted]report.doc")), ReadBytes(plain));
     EXPECT_TRUE(Leftovers().empty());
 }
 

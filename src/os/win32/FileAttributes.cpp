@@ -1,5 +1,6 @@
 #include "os/FileAttributes.h"
 
+#include "os/Paths.h"
 #include "os/win32/Win32.h"
 
 namespace tarvok {
@@ -18,10 +19,18 @@ FileAttributes FromBits(DWORD bits) {
     return a;
 }
 
+// "CON", "aux.txt" or "a:b" name a device or a stream, never a file in the folder: no file of
+// such a name stands there, and none can be made.
+bool CannotBeAFile(const std::string& path) {
+    const std::string name = FileNameOf(path);
+    const bool folderItself = name.empty() || name == "." || name == "..";
+    return !folderItself && !WindowsCanHoldName(name);
+}
+
 }  // namespace
 
 FileAttributes ReadAttributes(const std::string& path) {
-    if (path.empty()) {
+    if (path.empty() || CannotBeAFile(path)) {
         return {};
     }
     int err = 0;
@@ -45,6 +54,9 @@ FileAttributes ReadAttributes(const std::string& path) {
 }
 
 bool NameTaken(const std::string& path) {
+    if (CannotBeAFile(path)) {
+        return false;
+    }
     // Does not follow links: a link whose target is gone still takes the name.
     if (::GetFileAttributesW(win32::ApiPath(path).c_str()) != INVALID_FILE_ATTRIBUTES) {
         return true;

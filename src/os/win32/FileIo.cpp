@@ -62,11 +62,10 @@ bool WritePieces(HANDLE h, const std::uint8_t* data, std::size_t n,
 }  // namespace
 
 int OpenForReading(const std::string& path, int* err) {
-    // Others may read and rename or delete it meanwhile, as on Linux; a file being written
-    // elsewhere is refused (a sharing violation) rather than read half-written.
+    // Shared as a file is on Linux: a rewrite meanwhile shows in the file's identity.
     const HANDLE h = ::CreateFileW(win32::ApiPath(path).c_str(), GENERIC_READ,
-                                   FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                   FILE_ATTRIBUTE_NORMAL, nullptr);
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         *err = win32::LastErrorCode();
         // A folder cannot be opened as a file; say so as Linux would.

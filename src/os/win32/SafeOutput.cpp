@@ -47,13 +47,18 @@ HANDLE CreateTemporary(const std::string& folder, std::string* path, int* err) {
     return INVALID_HANDLE_VALUE;
 }
 
-bool SetReadOnly(HANDLE h, int* err) {
+// Sets and clears attribute bits through the handle; the file's times stay as they are.
+bool ChangeAttributes(HANDLE h, DWORD set, DWORD clear, int* err) {
     FILE_BASIC_INFO basic{};
     if (!::GetFileInformationByHandleEx(h, FileBasicInfo, &basic, sizeof basic)) {
         *err = win32::LastErrorCode();
         return false;
     }
-    basic.FileAttributes |= FILE_ATTRIBUTE_READONLY;
+    basic.FileAttributes = (basic.FileAttributes & ~clear) | set;
+    // 0 would mean "leave them as they are".
+    if (basic.FileAttributes == 0) {
+        basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+    }
     if (!::SetFileInformationByHandle(h, FileBasicInfo, &basic, sizeof basic)) {
         *err = win32::LastErrorCode();
         return false;
@@ -133,8 +138,13 @@ bool SafeOutput::nameLeadsToFile(const std::string& path) const {
 
 SafeOutput::CommitResult SafeOutput::commit(Replace replace, Durable /*durable*/, int* err) {
     const HANDLE h = win32::HandleOf(fd_);
-    // Always flushed through the one handle before the rename: a volume-wide flush, which would
-    // let a group of outputs share one, takes administrator rights on Windows.
+    // Hidden while it is written, like Linux's dot name; a finished file carries the archive bit.
+    // Then always flushed through the one handle before the rename: a volume-wide flush, which
+    // would let a group of outputs share one, takes administrator rights on Windows.
+    if (!ChangeAttributes(h, FILE_ATTRIBUTE_ARCHIVE, FILE_ATTRIBUTE_HIDDEN, err)) {
+        discard();
+        return CommitResult::Failed;
+    }
     if (!::FlushFileBuffers(h)) {
         *err = win32::LastErrorCode();
         discard();
@@ -158,7 +168,7 @@ SafeOutput::CommitResult SafeOutput::commit(Replace replace, Durable /*durable*/
     pending_ = false;
     // The read-only attribute comes last, through the handle: the file is complete by then.
     const bool readOnly = (finalMode_ & kOwnerWrite) == 0;
-    const bool attributesSet = !readOnly || SetReadOnly(h, err);
+    const bool attributesSet = !readOnly || ChangeAttributes(h, FILE_ATTRIBUTE_READONLY, 0, err);
     // Closing reports nothing more on Windows, but a failure still means the handle is in doubt.
     const bool closed = ::_close(fd_) == 0;
     fd_ = -1;

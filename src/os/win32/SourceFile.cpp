@@ -25,12 +25,12 @@ SourceFile::~SourceFile() {
 
 SourceFile::OpenResult SourceFile::open(const std::string& path, int* err) {
     close();
-    // Others may read it, rename it or delete it meanwhile, as on Linux (the identity check
-    // before the source is deleted tells); a file open for writing elsewhere, or opened without
-    // sharing, is a sharing violation: this file cannot be read now, the others go on.
+    // Others may go on reading, writing, renaming or deleting it, as on Linux: the identity
+    // check before the source is deleted tells. Only a program that shares the file with no
+    // reader makes this a sharing violation: this file cannot be read now, the others go on.
     const HANDLE h = ::CreateFileW(win32::ApiPath(path).c_str(), GENERIC_READ,
-                                   FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                   FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                   OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         *err = win32::LastErrorCode();
         // A folder cannot be opened as a file at all; Linux opens it and finds it no file.

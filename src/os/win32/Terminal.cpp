@@ -181,29 +181,38 @@ struct QuietTerminal::Saved {
     DWORD mode = 0;
 };
 
+namespace {
+
+HANDLE OpenConsole(const wchar_t* name) {
+    return ::CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                         nullptr, OPEN_EXISTING, 0, nullptr);
+}
+
+}  // namespace
+
 QuietTerminal::QuietTerminal() {
-    // The console itself, also when standard input and error are redirected.
-    const HANDLE in =
-        ::CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                      nullptr, OPEN_EXISTING, 0, nullptr);
-    const HANDLE out =
-        in == INVALID_HANDLE_VALUE
-            ? INVALID_HANDLE_VALUE
-            : ::CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
-                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
-    int err = 0;
-    if (out != INVALID_HANDLE_VALUE) {
-        fd_ = win32::DescriptorOf(in, &err);
-        const int outFd = fd_ >= 0 ? win32::DescriptorOf(out, &err) : -1;
-        if (fd_ >= 0 && outFd >= 0) {
-            in_ = fd_;
+    // The console itself, also when standard input and error are redirected; without one, the
+    // standard descriptors.
+    const HANDLE in = OpenConsole(L"CONIN$");
+    const HANDLE out = OpenConsole(L"CONOUT$");
+    if (in != INVALID_HANDLE_VALUE && out != INVALID_HANDLE_VALUE) {
+        int err = 0;
+        const int inFd = win32::DescriptorOf(in, &err);
+        const int outFd = inFd >= 0 ? win32::DescriptorOf(out, &err) : -1;
+        if (inFd < 0) {
+            ::CloseHandle(out);
+        } else if (outFd < 0) {
+            ::_close(inFd);
+        } else {
+            fd_ = in_ = inFd;
             out_ = outFd;
-        } else if (outFd < 0 && fd_ >= 0) {
-            ::_close(fd_);
-            fd_ = -1;
         }
-    } else if (in != INVALID_HANDLE_VALUE) {
-        ::CloseHandle(in);
+    } else {
+        for (const HANDLE h : {in, out}) {
+            if (h != INVALID_HANDLE_VALUE) {
+                ::CloseHandle(h);
+            }
+        }
     }
     const HANDLE input = win32::HandleOf(in_);
     DWORD before = 0;
