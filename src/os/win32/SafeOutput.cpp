@@ -156,7 +156,8 @@ SafeOutput::CommitResult SafeOutput::commit(Replace replace, Durable /*durable*/
         discard();
         return CommitResult::Failed;
     }
-    // The handle stays open across the rename, so the file cannot be swapped in the meantime.
+    // The handle stays open across the rename: nobody else writes the file meanwhile, and a swap
+    // of names between the check above and the rename shows in the check after it.
     const DWORD flags =
         MOVEFILE_WRITE_THROUGH | (replace == Replace::Yes ? MOVEFILE_REPLACE_EXISTING : 0);
     if (!::MoveFileExW(win32::ApiPath(tempPath_).c_str(), win32::ApiPath(finalPath_).c_str(),
