@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds Tarvok and runs every test: once under AddressSanitizer and UndefinedBehaviorSanitizer
 # with warnings as errors, then the naming and brace checks (scripts/tidy.sh), the fuzzers, the
-# Debian package and its checks, and the large-file tests once more in an optimised build.
+# Debian package and its checks, the Windows build under Wine, and the large-file tests once more
+# in an optimised build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -25,6 +26,16 @@ bash scripts/fuzz.sh 60
 
 bash scripts/package.sh
 bash scripts/check-package.sh
+
+# Windows: the core and tarvok-cli cross-built with MinGW-w64 against the static libraries of
+# scripts/build-windows-deps.sh (cached outside the clone), their tests run under Wine, and
+# archives exchanged with the Linux build in both directions.
+bash scripts/build-windows-deps.sh
+cmake -S . -B build-win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.toolchain.cmake \
+  -DCMAKE_BUILD_TYPE=Debug -DTARVOK_GUI=OFF -DTARVOK_WERROR=ON
+cmake --build build-win -j "$jobs" --target tarvok-cli tarvok_core_tests tarvok_cli_tests
+ctest --test-dir build-win --output-on-failure -j "$jobs" -LE large
+bash scripts/cross-platform-check.sh build-asan/bin/tarvok-cli build-win/bin/tarvok-cli.exe
 
 # Last, so that the run closes on a test summary.
 cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARVOK_WERROR=ON -DTARVOK_GUI=OFF

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <cstring>
 
@@ -67,11 +69,15 @@ TEST_F(BadInput, CrcMismatchLeavesNoOutput) {
 }
 
 TEST_F(BadInput, UnreadableSourcesAreLoggedNotFatal) {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX only: a named pipe in a folder";
+#else
     const std::string fifo = dir.file("pipe.txt");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
     EXPECT_EQ(Crypta(session, fifo), FileOutcome::BadInput);
     EXPECT_EQ(LogWithoutTimes(), std::vector<std::string>{"T: " + fifo + " is not a regular file"});
     ExpectOnlyEntries({"pipe.txt"});
+#endif
 }
 
 TEST_F(BadInput, AnOutputThatCannotBeCreatedIsFatalAndLeavesNothing) {

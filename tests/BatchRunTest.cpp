@@ -1,11 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
+#include <filesystem>
 
 #include "runs/BatchRun.h"
+#include "support/Platform.h"
 #include "support/SessionFixture.h"
 
 namespace tarvok {
@@ -54,7 +53,14 @@ TEST_F(BatchRun, MixedListsEachRunTakesItsOwnKind) {
     const std::string x = MakeFile("x.doc", PatternBytes(10, 1));
     const std::string z = MakeFile("z.txt", PatternBytes(20, 2));
     const std::string raw = MakeFile("rawtvk", PatternBytes(5, 3));
+#ifdef _WIN32
+    // Names that differ in case alone are one file there: "u.TVK" would be its own output.
+    const std::string upper = MakeFile("uTVK", PatternBytes(5, 4));
+    const std::string upperOutput = dir.file("uTVK.tvk");
+#else
     const std::string upper = MakeFile("u.TVK", PatternBytes(5, 4));
+    const std::string upperOutput = dir.file("u.tvk");
+#endif
     List({x, raw, z, upper});
     EXPECT_EQ(EnCrypt().succeeded, 3u);
     EXPECT_EQ(list.items(), (Lines{raw}));  // "rawtvk" counts as encrypted; ".TVK" does not
@@ -62,7 +68,7 @@ TEST_F(BatchRun, MixedListsEachRunTakesItsOwnKind) {
               (Lines{"Time: T - Start Processing...", "Encrypting " + x,
                      "T: " + x + " Encrypted in " + dir.file("x.tvk"), "Encrypting " + z,
                      "T: " + z + " Encrypted in " + dir.file("z.tvk"), "Encrypting " + upper,
-                     "T: " + upper + " Encrypted in " + dir.file("u.tvk"), "Time: T - Ready."}));
+                     "T: " + upper + " Encrypted in " + upperOutput, "Time: T - Ready."}));
     EXPECT_EQ(ui.itemsStarted, (Lines{"0/3 " + x, "1/3 " + z, "2/3 " + upper}));
 
     list.clear();
@@ -177,16 +183,18 @@ TEST_F(BatchRun, CoincidingOutputsNeverReplaceEachOther) {
     ExpectOnlyEntries({"report.tvk", "report.txt"});
 
     // Two archives of one stored name into one destination: the second is preserved.
-    ::mkdir(dir.file("copy").c_str(), 0755);
-    ASSERT_EQ(::link(dir.file("report.tvk").c_str(), dir.file("copy/report.tvk").c_str()), 0);
-    ::mkdir(dir.file("out").c_str(), 0755);
+    namespace fs = std::filesystem;
+    fs::create_directory(test::PathOf(dir.file("copy")));
+    fs::create_hard_link(test::PathOf(dir.file("report.tvk")),
+                         test::PathOf(dir.file(test::Native("copy/report.tvk"))));
+    fs::create_directory(test::PathOf(dir.file("out")));
     session.options.DestinationFolder = dir.file("out");
-    List({dir.file("report.tvk"), dir.file("copy/report.tvk")});
+    List({dir.file("report.tvk"), dir.file(test::Native("copy/report.tvk"))});
     ui.log.clear();
     const RunSummary d = DeCrypt();
     EXPECT_EQ(d.succeeded, 1u);
-    EXPECT_TRUE(test::Exists(dir.file("copy/report.tvk")));
-    EXPECT_EQ(ReadBytes(dir.file("out/[Decrypted]report.doc")), PatternBytes(100, 1));
+    EXPECT_TRUE(test::Exists(dir.file(test::Native("copy/report.tvk"))));
+    EXPECT_EQ(ReadBytes(dir.file(test::Native("out/[Decrypted]report.doc"))), PatternBytes(100, 1));
 }
 
 TEST_F(BatchRun, VanishedFilesAreDroppedWithALine) {
@@ -263,7 +271,7 @@ TEST_F(BatchRun, ReadOnlyExistingOutputWithOverwriteIsFatalBeforeAnyFile) {
     session.options.OverwriteExisting = true;
     const std::string a = MakeFile("a.doc", PatternBytes(10));
     test::WriteText(dir.file("a.tvk"), "old");
-    ::chmod(dir.file("a.tvk").c_str(), 0444);
+    test::MakeReadOnly(dir.file("a.tvk"));
     List({a});
     const RunSummary r = EnCrypt();
     EXPECT_TRUE(r.fatal);

@@ -38,7 +38,9 @@ TEST(FileHeader, LaysOutTheFieldsAtTheirOffsets) {
 TEST(FileHeader, StampDateIsTheLocalDayCount) {
     EXPECT_EQ(StampDateOf(LocalTime(2004, 1, 1, 0, 0, 0)), 37987.0);
     EXPECT_EQ(StampDateOf(LocalTime(2004, 1, 1, 23, 59, 59)), 37987.0);
+#ifndef _WIN32  // the Windows C runtime has no local time before 1970
     EXPECT_EQ(StampDateOf(LocalTime(1899, 12, 30, 12, 0, 0)), 0.0);
+#endif
     EXPECT_EQ(StampDateOf(LocalTime(2026, 12, 12, 9, 0, 0)), 46368.0);
 }
 

@@ -1,16 +1,20 @@
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
-#include <ctime>
+#include <filesystem>
 
 #include "fileops/DecryptFile.h"
 #include "fileops/EncryptFile.h"
 #include "fileops/GroupCommit.h"
+#include "support/Platform.h"
 #include "support/SessionFixture.h"
 
 namespace tarvok {
@@ -19,18 +23,24 @@ namespace {
 using test::PatternBytes;
 using test::ReadBytes;
 
-// Outputs take their mode from the umask, which a process reads once: the whole test program
-// runs under the usual 022, whatever the shell's is.
-[[maybe_unused]] const mode_t kShellUmask = ::umask(022);
-
 // Large enough that decryption pumps events while its output is open (the header read takes
 // the first 64 KiB).
 constexpr std::size_t kPayload = 100 << 10;
+
+#ifndef _WIN32
+// Outputs take their mode from the umask, which a process reads once: the whole test program
+// runs under the usual 022, whatever the shell's is.
+[[maybe_unused]] const mode_t kShellUmask = ::umask(022);
 
 mode_t ModeOf(const std::string& path) {
     struct stat st {};
     EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
     return st.st_mode & 07777;
+}
+#endif
+
+void EraseFile(const std::string& path) {
+    ASSERT_TRUE(std::filesystem::remove(test::PathOf(path))) << path;
 }
 
 bool StartsWith(const std::string& text, const std::string& start) {
@@ -60,6 +70,9 @@ protected:
 };
 
 TEST_F(FileSafety, OutputsAreNeverWiderThanTheirSourceAndPrivateWhileWritten) {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX only: permission bits and the umask";
+#else
     const struct {
         mode_t source;
         mode_t output;  // under umask 022
@@ -91,9 +104,13 @@ TEST_F(FileSafety, OutputsAreNeverWiderThanTheirSourceAndPrivateWhileWritten) {
         EXPECT_EQ(std::count(tempModes.begin(), tempModes.end(), 0600),
                   static_cast<std::ptrdiff_t>(tempModes.size()));
     }
+#endif
 }
 
 TEST_F(FileSafety, ATemporaryNameSwappedForASymlinkRedirectsNothing) {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX only: symbolic links made without privileges";
+#else
     session.options.DeleteSource = true;
     const auto precious = PatternBytes(10, 7);
     const std::string victim = MakeFile("victim.txt", precious);
@@ -120,6 +137,7 @@ TEST_F(FileSafety, ATemporaryNameSwappedForASymlinkRedirectsNothing) {
     ASSERT_EQ(ui.messages.size(), 2u);
     EXPECT_NE(ui.messages[0].text.find("in procedura Crypta"), std::string::npos);
     EXPECT_NE(ui.messages[1].text.find("in procedura DeCrypta"), std::string::npos);
+#endif
 }
 
 TEST_F(FileSafety, AnArchiveRewrittenInPlaceWhileDecryptedIsNotDeleted) {
@@ -132,22 +150,30 @@ TEST_F(FileSafety, AnArchiveRewrittenInPlaceWhileDecryptedIsNotDeleted) {
         SCOPED_TRACE(c.name);
         const auto data = PatternBytes(kPayload, 3);
         const std::string archive = EncryptedCopy(c.name, data);
-        ASSERT_EQ(::unlink(dir.file(std::string(c.name) + ".txt").c_str()), 0);
+        EraseFile(dir.file(std::string(c.name) + ".txt"));
         // A year old, so that a rewrite within the same clock tick still shows.
-        const timespec yearAgo{std::time(nullptr) - 365 * 24 * 3600, 0};
-        const timespec times[2] = {yearAgo, yearAgo};
-        ASSERT_EQ(::utimensat(AT_FDCWD, archive.c_str(), times, 0), 0);
+        const auto yearAgo = std::chrono::system_clock::now() - std::chrono::hours(365 * 24);
+        ASSERT_TRUE(test::SetModifiedNs(
+            archive, std::chrono::nanoseconds(yearAgo.time_since_epoch()).count()));
         const auto rewritten = c.sameBytes ? ReadBytes(archive) : PatternBytes(5000, 9);
         bool done = false;
-        ui.onPump = [&](int) {
+        const auto rewrite = [&] {
             if (!done) {
                 done = true;
                 test::WriteBytes(archive, rewritten);  // truncates and writes: the same inode
             }
         };
         ui.log.clear();
+#ifdef _WIN32
+        // No other program may write the archive there while it is read: the rewrite comes
+        // between the decryption and the deletion.
+        EXPECT_EQ(DeCrypta(session, archive), FileOutcome::Decrypted);
+        rewrite();
+#else
+        ui.onPump = [&](int) { rewrite(); };
         EXPECT_EQ(DeCrypta(session, archive), FileOutcome::Decrypted);
         ui.onPump = nullptr;
+#endif
         EXPECT_EQ(FlushGroup(session).kept, 1u);
         EXPECT_TRUE(done);
         EXPECT_EQ(
@@ -156,7 +182,7 @@ TEST_F(FileSafety, AnArchiveRewrittenInPlaceWhileDecryptedIsNotDeleted) {
         EXPECT_EQ(ReadBytes(archive), rewritten);
         const std::string out = dir.file("[Decrypted]" + std::string(c.name) + ".txt");
         EXPECT_EQ(ReadBytes(out), data);
-        ASSERT_EQ(::unlink(out.c_str()), 0);
+        EraseFile(out);
     }
 }
 

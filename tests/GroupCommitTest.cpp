@@ -3,16 +3,16 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "fileops/SourceDeletions.h"
 #include "os/FileAttributes.h"
 #include "runs/BatchRun.h"
+#include "support/Platform.h"
 #include "support/SessionFixture.h"
 
 namespace tarvok {
@@ -108,9 +108,11 @@ TEST_F(GroupCommit, ASourceStaysWhenItsOutputIsGoneOrItChanged) {
     list.add(fine);
     ui.onLog = [&](const std::string& line) {
         if (line.ends_with("gone.bin Encrypted in " + dir.file("gone.tvk"))) {
-            ::unlink(dir.file("gone.tvk").c_str());
+            std::filesystem::remove(test::PathOf(dir.file("gone.tvk")));
         }
-        if (line.ends_with("changed.bin Encrypted in " + dir.file("changed.tvk"))) {
+        // Once the next file is begun: Windows lets no other program write a source while it
+        // is being read.
+        if (line == "Encrypting " + fine) {
             test::WriteBytes(changed, PatternBytes(50));
         }
     };

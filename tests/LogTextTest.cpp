@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include "common/LogText.h"
 #include "support/FakeFrontEnd.h"
 #include "support/TempDir.h"

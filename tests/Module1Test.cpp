@@ -1,9 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
+#include <filesystem>
 
 #include "common/Module1.h"
 #include "support/FakeFrontEnd.h"
+#include "support/Platform.h"
 #include "support/TempDir.h"
 
 namespace tarvok {
@@ -113,9 +114,10 @@ TEST(DeleteChecked, RefusesMissingHiddenAndReadOnlyFiles) {
     const std::string readOnly = dir.file("ro.txt");
     const std::string folder = dir.file("sub");
     test::WriteText(hidden, "h");
+    test::MakeHidden(hidden);
     test::WriteText(readOnly, "r");
-    ::chmod(readOnly.c_str(), 0444);
-    ::mkdir(folder.c_str(), 0755);
+    test::MakeReadOnly(readOnly);
+    std::filesystem::create_directory(test::PathOf(folder));
 
     FakeFrontEnd ui;
     EXPECT_EQ(DeleteChecked(ui, missing), DeleteResult::Refused);

@@ -2,9 +2,12 @@
 
 #include "fileops/OutputNames.h"
 #include "formats/tvk1/StoredNames.h"
+#include "support/Platform.h"
 
 namespace tarvok {
 namespace {
+
+using test::Native;
 
 TEST(OutputNames, EncryptedFileTestIsTheLastThreeCharacters) {
     EXPECT_TRUE(IsEncryptedFileName("/data/a.tvk"));
@@ -33,15 +36,16 @@ TEST(OutputNames, EncryptionCutsTheLastFourCharacters) {
         {"/data/r\xC3\xA9sum\xC3\xA9", "", "/data/r\xC3\xA9.tvk"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(EncryptOutputName(c.source, c.dest), c.output) << c.source;
+        EXPECT_EQ(EncryptOutputName(Native(c.source), Native(c.dest)), Native(c.output))
+            << c.source;
     }
 }
 
 TEST(OutputNames, DecryptionPrefixesTheStoredName) {
-    EXPECT_EQ(DecryptOutputName("/work/report.tvk", "", "report.doc"),
-              "/work/[Decrypted]report.doc");
-    EXPECT_EQ(DecryptOutputName("/a/x.tvk", "/out", "Report 2004.xls"),
-              "/out/[Decrypted]Report 2004.xls");
+    EXPECT_EQ(DecryptOutputName(Native("/work/report.tvk"), "", "report.doc"),
+              Native("/work/[Decrypted]report.doc"));
+    EXPECT_EQ(DecryptOutputName(Native("/a/x.tvk"), Native("/out"), "Report 2004.xls"),
+              Native("/out/[Decrypted]Report 2004.xls"));
     EXPECT_EQ(DecryptOutputName("x.tvk", "", "y.txt"), "[Decrypted]y.txt");
 }
 
@@ -58,14 +62,17 @@ TEST(OutputNames, StoredNamesMustBeSafe) {
 
 TEST(OutputNames, StoredNameOfASource) {
     std::string stored;
-    EXPECT_EQ(StoredNameOf("/d/caf\xC3\xA9.txt", &stored), NameProblem::None);
+    const std::string d = Native("/d/");
+    EXPECT_EQ(StoredNameOf(d + "caf\xC3\xA9.txt", &stored), NameProblem::None);
     EXPECT_EQ(stored, "caf\xE9.txt");
-    EXPECT_EQ(StoredNameOf("/d/" + std::string(60, 'x'), nullptr), NameProblem::None);
-    EXPECT_EQ(StoredNameOf("/d/" + std::string(61, 'x'), nullptr), NameProblem::TooLong);
-    EXPECT_EQ(StoredNameOf("/d/\xD0\x96.txt", nullptr), NameProblem::NotStorable);
-    EXPECT_EQ(StoredNameOf("/d/a\\b.txt", nullptr), NameProblem::NotStorable);
-    EXPECT_EQ(StoredNameOf("/d/a\tb.txt", nullptr), NameProblem::NotStorable);
-    EXPECT_EQ(StoredNameOf("/d/\xFF.txt", nullptr), NameProblem::NotStorable);
+    EXPECT_EQ(StoredNameOf(d + std::string(60, 'x'), nullptr), NameProblem::None);
+    EXPECT_EQ(StoredNameOf(d + std::string(61, 'x'), nullptr), NameProblem::TooLong);
+    EXPECT_EQ(StoredNameOf(d + "\xD0\x96.txt", nullptr), NameProblem::NotStorable);
+#ifndef _WIN32  // there the backslash separates folders
+    EXPECT_EQ(StoredNameOf(d + "a\\b.txt", nullptr), NameProblem::NotStorable);
+#endif
+    EXPECT_EQ(StoredNameOf(d + "a\tb.txt", nullptr), NameProblem::NotStorable);
+    EXPECT_EQ(StoredNameOf(d + "\xFF.txt", nullptr), NameProblem::NotStorable);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
+#include <filesystem>
 
 #include "fileops/DecryptFile.h"
 #include "fileops/EncryptFile.h"
@@ -8,6 +8,7 @@
 #include "formats/tvk1/FileHeader.h"
 #include "formats/tvk1/KeyStream.h"
 #include "os/FileAttributes.h"
+#include "support/Platform.h"
 #include "support/SessionFixture.h"
 #include "zip/ZipArchive.h"
 
@@ -74,14 +75,14 @@ TEST_F(PerFile, EncryptionWritesTheFormatAndTheLogLines) {
 TEST_F(PerFile, DecryptionLogsAndHonoursTheDestinationFolder) {
     const std::string src = MakeFile("report.doc", PatternBytes(10));
     ASSERT_EQ(Crypta(session, src), FileOutcome::Encrypted);
-    ::mkdir(dir.file("out").c_str(), 0755);
+    std::filesystem::create_directory(test::PathOf(dir.file("out")));
     session.options.DestinationFolder = dir.file("out");
     ui.log.clear();
     const std::string tvk = dir.file("report.tvk");
     // Renaming the archive does not change what it decrypts to.
-    ASSERT_EQ(::rename(tvk.c_str(), dir.file("renamed.tvk").c_str()), 0);
+    std::filesystem::rename(test::PathOf(tvk), test::PathOf(dir.file("renamed.tvk")));
     ASSERT_EQ(DeCrypta(session, dir.file("renamed.tvk")), FileOutcome::Decrypted);
-    const std::string out = dir.file("out") + "/[Decrypted]report.doc";
+    const std::string out = dir.file(test::Native("out/[Decrypted]report.doc"));
     EXPECT_EQ(LogWithoutTimes(),
               (std::vector<std::string>{"Decrypting " + dir.file("renamed.tvk"),
                                         "T: " + dir.file("renamed.tvk") + " Decrypted in " + out}));
@@ -122,7 +123,7 @@ TEST_F(PerFile, AbortDuringThePayloadLeavesNoOutputAndKeepsTheSource) {
     ui.onPump = nullptr;
     ASSERT_EQ(Crypta(session, src), FileOutcome::Encrypted);
     FlushGroup(session);
-    ASSERT_EQ(::rename(dir.file("big.tvk").c_str(), dir.file("kept.tvk").c_str()), 0);
+    std::filesystem::rename(test::PathOf(dir.file("big.tvk")), test::PathOf(dir.file("kept.tvk")));
     ui.log.clear();
     ui.onPump = [&](int) { session.AbortRequested = true; };
     ASSERT_EQ(DeCrypta(session, dir.file("kept.tvk")), FileOutcome::Aborted);

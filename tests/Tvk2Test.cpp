@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
+#ifndef _WIN32
 #include <sys/resource.h>
-#include <sys/stat.h>
+#endif
 
 #include <algorithm>
 #include <csignal>
@@ -21,6 +21,7 @@
 #include "formats/tvk2/Tvk2Header.h"
 #include "os/FileIdentity.h"
 #include "runs/BatchRun.h"
+#include "support/Platform.h"
 #include "support/SessionFixture.h"
 #include "zip/WriteBehind.h"
 
@@ -54,11 +55,6 @@ protected:
     FileList list;
 };
 
-void SetModified(const std::string& path, std::int64_t ns) {
-    const timespec times[2] = {{0, UTIME_OMIT}, {ns / 1000000000, ns % 1000000000}};
-    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
-}
-
 TEST_F(Tvk2, RoundTripsEverySizeAroundTheChunksWithOneDerivationPerRun) {
     // Stream = 2 + name (8 bytes, as "f0ab.bin") + 8 + bytes: sizes that end the stream with a
     // chunk, one byte past it, and inside one; and one whose chunks are written on a second thread.
@@ -70,11 +66,13 @@ TEST_F(Tvk2, RoundTripsEverySizeAroundTheChunksWithOneDerivationPerRun) {
                                             3 * kChunk - kStart,
                                             3 * kChunk + 7,
                                             zip::kWriteBehindFrom + 7};
+    // Times below the microsecond, in the 100 ns steps that Windows keeps.
+    constexpr std::int64_t kModified = 1234567890123456700;
     std::vector<std::string> names;
     for (std::size_t i = 0; i < sizes.size(); ++i) {
         const std::string name = "f" + std::to_string(i) + "ab.bin";
         const std::string path = MakeFile(name, PatternBytes(sizes[i], static_cast<int>(i)));
-        SetModified(path, 1234567890123456789 + static_cast<std::int64_t>(i));
+        ASSERT_TRUE(test::SetModifiedNs(path, kModified + 100 * static_cast<std::int64_t>(i)));
         list.add(path);
         names.push_back(name);
     }
@@ -90,7 +88,8 @@ TEST_F(Tvk2, RoundTripsEverySizeAroundTheChunksWithOneDerivationPerRun) {
     for (std::size_t i = 0; i < sizes.size(); ++i) {
         const std::string out = dir.file("[Decrypted]" + names[i]);
         EXPECT_EQ(ReadBytes(out), PatternBytes(sizes[i], static_cast<int>(i))) << names[i];
-        EXPECT_EQ(FileIdentity::of(out)->modifiedNs, 1234567890123456789 + static_cast<int>(i));
+        EXPECT_EQ(FileIdentity::of(out)->modifiedNs,
+                  kModified + 100 * static_cast<std::int64_t>(i));
     }
 }
 
@@ -98,6 +97,9 @@ TEST_F(Tvk2, RoundTripsEverySizeAroundTheChunksWithOneDerivationPerRun) {
 // write refused there (by the file size limit, as by a full disk) fails the file with the
 // system's reason and leaves nothing, whether a queued chunk or the last one is refused.
 TEST_F(Tvk2, AWriteRefusedBehindTheSealingFailsTheFileAndLeavesNothing) {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX only: a file size limit (RLIMIT_FSIZE) stands in for a full disk";
+#else
     const auto bytes = PatternBytes(zip::kWriteBehindFrom + 5 * kChunk);
     const std::string source = MakeFile("big.bin", bytes);
     for (const rlim_t limit : {rlim_t{2} << 20, static_cast<rlim_t>(bytes.size())}) {
@@ -123,6 +125,7 @@ TEST_F(Tvk2, AWriteRefusedBehindTheSealingFailsTheFileAndLeavesNothing) {
         ExpectOnlyEntries({"big.bin"});
         EXPECT_EQ(ReadBytes(source), bytes);
     }
+#endif
 }
 
 TEST_F(Tvk2, EachEncryptionRunHasItsOwnSaltAndEachRunForgetsItsKeys) {

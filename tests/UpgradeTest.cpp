@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
+#include <chrono>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -15,6 +18,7 @@
 #include "os/FileIdentity.h"
 #include "runs/BatchRun.h"
 #include "support/ArchiveFile.h"
+#include "support/Platform.h"
 #include "support/SessionFixture.h"
 
 namespace tarvok {
@@ -60,13 +64,13 @@ protected:
     // Decrypts a Tarvok 2 file into a folder of its own and returns the plaintext's path.
     std::string DecryptedCopy(const std::string& archive, const std::string& storedName) {
         const std::string out = dir.file("out");
-        ::mkdir(out.c_str(), 0700);
+        std::filesystem::create_directory(test::PathOf(out));
         session.options.DestinationFolder = out;
         session.options.Password = "secret";
         list.add(archive);
         EXPECT_EQ(DeCryptRun(session, list).succeeded, 1u);
         session.options.DestinationFolder.clear();
-        return out + "/[Decrypted]" + storedName;
+        return out + test::Native("/[Decrypted]") + storedName;
     }
 
     FileList list;
@@ -80,7 +84,9 @@ TEST_F(Upgrade, RewritesInPlaceKeepingContentNameTimeAndModeWithOneDerivation) {
     for (const auto& [name, size] : files) {
         archives.push_back(OldArchive(name, PatternBytes(size, static_cast<std::uint32_t>(size))));
     }
+#ifndef _WIN32  // Windows has the read-only attribute and no mode bits to keep
     ASSERT_EQ(::chmod(archives[0].c_str(), 0604), 0);
+#endif
     std::vector<FileIdentity> before;
     for (const auto& a : archives) {
         before.push_back(*FileIdentity::of(a));
@@ -105,15 +111,17 @@ TEST_F(Upgrade, RewritesInPlaceKeepingContentNameTimeAndModeWithOneDerivation) {
         EXPECT_EQ(FileIdentity::of(plain)->modifiedNs, before[i].modifiedNs)
             << "the stored time is the 1.0 archive's own";
     }
+#ifndef _WIN32
     EXPECT_EQ(FileIdentity::of(archives[0])->permissions(), 0604u) << "not narrowed by the umask";
+#endif
 }
 
 TEST_F(Upgrade, IntoADestinationLeavesTheOldFileAndKeepsAnExistingOneUnlessOverwrite) {
     const std::string archive = OldArchive("a.doc", PatternBytes(5000));
     const auto old = ReadBytes(archive);
     const std::string dest = dir.file("dest");
-    ASSERT_EQ(::mkdir(dest.c_str(), 0700), 0);
-    const std::string target = dest + "/a.tvk";
+    ASSERT_TRUE(std::filesystem::create_directory(test::PathOf(dest)));
+    const std::string target = dest + test::Native("/a.tvk");
     test::WriteBytes(target, {1, 2, 3});
     session.options.DestinationFolder = dest;
 
@@ -187,8 +195,10 @@ TEST_F(Upgrade, AnAbortOrAChangeToTheArchiveLeavesItInPlace) {
     ui.onPump = nullptr;
     ui.onLog = [&](const std::string& line) {
         if (line.starts_with("Upgrading ")) {
-            const timespec times[2] = {{0, UTIME_OMIT}, {0, UTIME_NOW}};
-            ::utimensat(AT_FDCWD, archive.c_str(), times, 0);
+            // A second later than now, so that a coarse clock still shows the change.
+            const auto now = std::chrono::system_clock::now().time_since_epoch();
+            test::SetModifiedNs(archive,
+                                std::chrono::nanoseconds(now + std::chrono::seconds(1)).count());
         }
     };
     EXPECT_EQ(UpgradeAll({archive}).failed, 1u);

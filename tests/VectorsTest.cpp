@@ -5,9 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +13,7 @@
 #include <vector>
 
 #include "fileops/DecryptFile.h"
+#include "support/Platform.h"
 #include "support/SessionFixture.h"
 
 namespace tarvok {
@@ -63,17 +61,11 @@ std::vector<Vector> LoadVectors(bool disabledOnes) {
     return out;
 }
 
-long PeakRssKiB() {
-    rusage u{};
-    ::getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss;
-}
-
 // Bytes held by the folder's entries other than `except`.
 std::uintmax_t BytesBesides(const std::string& folder, const std::string& except) {
     std::uintmax_t total = 0;
-    for (const auto& e : std::filesystem::directory_iterator(folder)) {
-        if (e.path().filename() != except && e.is_regular_file()) {
+    for (const auto& e : std::filesystem::directory_iterator(test::PathOf(folder))) {
+        if (test::Utf8Of(e.path().filename()) != except && e.is_regular_file()) {
             total += e.file_size();
         }
     }
@@ -82,8 +74,8 @@ std::uintmax_t BytesBesides(const std::string& folder, const std::string& except
 
 std::vector<std::string> EntriesOf(const std::string& folder) {
     std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(folder)) {
-        names.push_back(e.path().filename().string());
+    for (const auto& e : std::filesystem::directory_iterator(test::PathOf(folder))) {
+        names.push_back(test::Utf8Of(e.path().filename()));
     }
     std::sort(names.begin(), names.end());
     return names;
@@ -93,7 +85,9 @@ class Vectors : public test::SessionTest, public ::testing::WithParamInterface<V
 protected:
     // The archive sits in a folder of its own, so that an output or a temporary left beside it,
     // or a stored name that leads into the folder above, shows.
-    void SetUp() override { ASSERT_EQ(::mkdir(runFolder.c_str(), 0755), 0); }
+    void SetUp() override {
+        ASSERT_TRUE(std::filesystem::create_directory(test::PathOf(runFolder)));
+    }
 
     void ExpectRunLeft(std::vector<std::string> names) const {
         std::sort(names.begin(), names.end());
@@ -107,7 +101,7 @@ protected:
 TEST_P(Vectors, OutcomeLogAndNothingLeftBehind) {
     const Vector& v = GetParam();
     EXPECT_FALSE(v.why.empty()) << "no comment line says why the vector is there";
-    const std::string archive = runFolder + "/" + v.file;
+    const std::string archive = runFolder + test::Native("/") + v.file;
     const auto original = test::ReadBytes(kVectors + "/" + v.file);
     test::WriteBytes(archive, original);
 
@@ -115,18 +109,18 @@ TEST_P(Vectors, OutcomeLogAndNothingLeftBehind) {
     // would show here, between chunks, and in the peak of this test's own process.
     std::uintmax_t peakDisk = 0;
     ui.onPump = [&](int) { peakDisk = std::max(peakDisk, BytesBesides(runFolder, v.file)); };
-    const long rssBefore = PeakRssKiB();
+    const long rssBefore = test::PeakMemoryKiB();
 
     const FileOutcome outcome = DeCrypta(session, archive);
 
     EXPECT_EQ(OutcomeName(outcome), v.outcome);
     EXPECT_LT(peakDisk, 4u << 20);
-    EXPECT_LT(PeakRssKiB() - rssBefore, 48 * 1024) << "KiB of peak memory";
+    EXPECT_LT(test::PeakMemoryKiB() - rssBefore, 48 * 1024) << "KiB of peak memory";
     EXPECT_EQ(test::ReadBytes(archive), original) << "the archive itself was changed";
 
     const auto log = LogWithoutTimes();
     if (v.outcome == "Decrypted") {
-        const std::string output = runFolder + "/" + v.text;
+        const std::string output = runFolder + test::Native("/") + v.text;
         EXPECT_EQ(log, (std::vector<std::string>{"Decrypting " + archive,
                                                  "T: " + archive + " Decrypted in " + output}));
         EXPECT_EQ(test::ReadBytes(output), test::ReadBytes(kVectors + "/" + v.file + ".plain"));

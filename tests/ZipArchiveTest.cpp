@@ -3,9 +3,10 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
+#ifndef _WIN32
 #include <sys/resource.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
+#endif
 
 #include <csignal>
 
@@ -13,6 +14,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -21,6 +23,7 @@
 
 #include "formats/tvk1/ArchiveProblems.h"
 #include "support/ArchiveFile.h"
+#include "support/Platform.h"
 #include "support/TempDir.h"
 #include "zip/WriteBehind.h"
 #include "zip/ZipWriter.h"
@@ -161,8 +164,14 @@ struct Command {
     std::string output;
 };
 
+// The other tools run through a POSIX shell; on Windows none is there, and the tests that need
+// one find their tool missing.
 Command RunShell(const std::string& cmd) {
     Command c;
+#ifdef _WIN32
+    (void)cmd;
+    return c;
+#else
     FILE* p = ::popen((cmd + " 2>&1").c_str(), "r");
     if (p == nullptr) {
         return c;
@@ -175,6 +184,7 @@ Command RunShell(const std::string& cmd) {
     const int raw = ::pclose(p);
     c.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     return c;
+#endif
 }
 
 bool HaveInfoZip() {
@@ -288,6 +298,9 @@ TEST(ZipArchive, EntryNamesAreStoredAndFoundByteForByte) {
 }
 
 TEST(ZipArchive, InfoZipAcceptsWhatWeWrite) {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX only: Info-ZIP run through the shell";
+#endif
     if (!HaveInfoZip()) {
         GTEST_SKIP() << "unzip/zipinfo not installed";
     }
@@ -488,6 +501,9 @@ TEST(ZipArchive, DeflatedArchivesWithAndWithoutZip64AreReadByOtherTools) {
 }
 
 TEST(ZipArchive, ReadsStoredArchivesMadeByInfoZip) {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX only: Info-ZIP run through the shell";
+#endif
     if (RunShell("command -v zip").status != 0) {
         GTEST_SKIP() << "zip not installed";
     }
@@ -519,6 +535,9 @@ TEST(ZipArchive, ReadsStoredArchivesMadeByInfoZip) {
 }
 
 TEST(ZipArchive, ArchiveCutShortWhileReadIsCorrupt) {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX only: another program cutting short a file that is being read";
+#else
     TempDir dir;
     const std::string path = dir.file("a.tvk");
     const Bytes data = PatternBytes(200000, 8);
@@ -530,6 +549,7 @@ TEST(ZipArchive, ArchiveCutShortWhileReadIsCorrupt) {
     EXPECT_EQ(r.last, -1);
     EXPECT_EQ(r.error, ReadError::Corrupt);
     EXPECT_LT(r.bytes.size(), data.size());
+#endif
 }
 
 // ---- reading damaged or foreign files ----
@@ -547,8 +567,8 @@ TEST(ZipArchive, OpenReportsWhyAnArchiveCannotBeUsed) {
         int sysErrno;
     } cases[] = {
         {"missing file", [](const std::string&) {}, kName, ReadError::CannotOpen, ENOENT},
-        {"folder", [](const std::string& p) { ::mkdir(p.c_str(), 0700); }, kName,
-         ReadError::CannotOpen, EISDIR},
+        {"folder", [](const std::string& p) { std::filesystem::create_directory(test::PathOf(p)); },
+         kName, ReadError::CannotOpen, EISDIR},
         {"empty file", [](const std::string& p) { WriteBytes(p, {}); }, kName, ReadError::NotZip,
          0},
         {"text file", [](const std::string& p) { test::WriteText(p, std::string(5000, 'a')); },
@@ -732,6 +752,9 @@ TEST(ZipArchive, FailedWriteLeavesNothingBehind) {
 // thread (large entries): a write refused on any of these paths, or a producer that gives up
 // while writes are still queued, leaves nothing and reports the system's error.
 TEST(ZipArchive, FailedStoredWritesReportTheSystemErrorAndLeaveNothing) {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX only: a file size limit (RLIMIT_FSIZE) stands in for a full disk";
+#else
     const Bytes small = PatternBytes(100000, 6);
     const Bytes medium = PatternBytes(2 * kMiB + 3, 6);
     const Bytes large = PatternBytes(12 * kMiB + 5, 6);
@@ -768,6 +791,7 @@ TEST(ZipArchive, FailedStoredWritesReportTheSystemErrorAndLeaveNothing) {
         EXPECT_EQ(w.sysErrno, c.sysErrno) << w.error;
         EXPECT_EQ(dir.entries(), std::vector<std::string>{});
     }
+#endif
 }
 
 TEST(ZipArchive, WriteBehindWritesInOrderAndStopsAtTheFirstFailure) {

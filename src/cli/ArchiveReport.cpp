@@ -18,6 +18,7 @@
 #include "formats/tvk2/Tvk2Names.h"
 #include "os/FileIdentity.h"
 #include "os/FileIo.h"
+#include "os/SystemError.h"
 #include "zip/ZipArchive.h"
 
 namespace tarvok::cli {
@@ -70,7 +71,7 @@ ArchiveReport ReportOnTvk2File(const std::string& path) {
     const auto identity = fd >= 0 ? FileIdentity::of(fd) : std::nullopt;
     tvk2::HeaderBytes bytes{};
     tvk2::Header h;
-    std::string problem = "cannot be read: " + std::string(std::strerror(err));
+    std::string problem = "cannot be read: " + SystemErrorText(err);
     if (identity) {
         problem = tvk2::ReadHeader(fd, &bytes, &h);
     }

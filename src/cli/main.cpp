@@ -87,10 +87,20 @@ std::string RefusalReason(const std::string& path) {
         return "not a regular file";
     }
     if (a.hidden) {
+#ifdef _WIN32
+        return "a hidden file";
+#else
         return "a hidden file (its name starts with \".\")";
+#endif
+    }
+    if (a.system) {
+        return "a system file";
     }
     if (a.readOnly) {
         return "a read-only file";
+    }
+    if (!a.archive) {
+        return "a file without the archive attribute";
     }
     return "not acceptable";
 }
@@ -306,7 +316,8 @@ int Main(const std::vector<std::string>& argv) {
 
 int main(int argc, char** argv) {
     tarvok::KeepSecretsOutOfCoreDumps();
+    tarvok::UseUtf8Console();
     // Log times and dates in the user's own format, as the window shows them.
     std::setlocale(LC_TIME, "");
-    return tarvok::cli::Main(std::vector<std::string>(argv + 1, argv + argc));
+    return tarvok::cli::Main(tarvok::ProgramArguments(argc, argv));
 }

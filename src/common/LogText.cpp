@@ -5,6 +5,7 @@
 
 #include "os/LocalTime.h"
 #include "os/SafeOutput.h"
+#include "os/SystemError.h"
 
 namespace tarvok {
 
@@ -49,7 +50,7 @@ SaveLogResult WriteLogFile(const std::string& path, WallClock::time_point t,
     if (ok) {
         return {true, {}};
     }
-    return {false, "The log cannot be saved to " + path + ": " + std::strerror(err)};
+    return {false, "The log cannot be saved to " + path + ": " + SystemErrorText(err)};
 }
 
 }  // namespace tarvok

@@ -129,7 +129,9 @@ FileOutcome DeCrypta(Session& s, const std::string& NomeFile) {
     s.ui.viewEvent(ViewEvent::TimerOn);
     const std::string OutputPath =
         DecryptOutputName(NomeFile, s.options.DestinationFolder, payload.storedNameUtf8());
-
+    if (RefuseOutputName(s, NomeFile, OutputPath)) {
+        return FileOutcome::BadInput;
+    }
     if (auto settled = SettleExistingOutput(s, NomeFile, OutputPath)) {
         return *settled;
     }

@@ -65,6 +65,9 @@ FileOutcome Crypta(Session& s, const std::string& NomeFile) {
     }
     s.ui.viewEvent(ViewEvent::TimerOff);
     const std::string OutputPath = EncryptOutputName(NomeFile, s.options.DestinationFolder);
+    if (RefuseOutputName(s, NomeFile, OutputPath)) {
+        return FileOutcome::BadInput;
+    }
     // Without overwrite the commit never replaces an existing output, so only a run that may
     // replace one needs to know whether it wrote it itself.
     if (s.options.OverwriteExisting && WrittenEarlierInRun(s, OutputPath)) {

@@ -1,7 +1,6 @@
 #include "fileops/FileSteps.h"
 
 #include <cerrno>
-#include <cstring>
 
 #include "common/LogText.h"
 #include "common/Module1.h"
@@ -9,6 +8,7 @@
 #include "fileops/RunOutputs.h"
 #include "os/FileAttributes.h"
 #include "os/Paths.h"
+#include "os/SystemError.h"
 
 namespace tarvok {
 
@@ -44,7 +44,17 @@ void DeletionError(Session& session, const std::string& path) {
 }
 
 std::string ErrnoText(int err) {
-    return std::strerror(err);
+    return SystemErrorText(err);
+}
+
+bool RefuseOutputName(Session& s, const std::string& path, const std::string& outputPath) {
+    const std::string name = FileNameOf(outputPath);
+    if (SystemCanHoldName(name)) {
+        return false;
+    }
+    LogBadInput(s, path,
+                "cannot be written as \"" + name + "\": Windows does not allow that file name");
+    return true;
 }
 
 bool AbortAfterPump(Session& s) {

@@ -42,6 +42,10 @@ void DeletionError(Session& session, const std::string& path);
 
 std::string ErrnoText(int err);
 
+// Whether the output's name is one the system cannot hold (on Windows: CON, aux.txt, "a:b",
+// a final dot...): then one bad-input log line for the file, and nothing is written.
+bool RefuseOutputName(Session& session, const std::string& path, const std::string& outputPath);
+
 // Pumps the front end's events after a piece of a file has been handled: true when the abort
 // button was pressed meanwhile (the piece in hand still counts).
 bool AbortAfterPump(Session& session);

@@ -1,7 +1,9 @@
 #include "fileops/UpgradeFile.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "common/ContentDigest.h"
@@ -151,8 +153,9 @@ std::optional<FileOutcome> Commit(Session& s, SafeOutput& output, bool inPlace) 
     return FileOutcome::Fatal;
 }
 
-FileOutcome Upgrade(Session& s, const std::string& NomeFile, PayloadReader& payload,
+FileOutcome Upgrade(Session& s, const std::string& NomeFile, std::unique_ptr<PayloadReader> reader,
                     const std::string& OutputPath) {
+    PayloadReader& payload = *reader;
     const bool inPlace = OutputPath == NomeFile;
     SafeOutput output;
     if (!CreateOutput(s, output, OutputPath, inPlace, payload.identity().permissions())) {
@@ -184,6 +187,9 @@ FileOutcome Upgrade(Session& s, const std::string& NomeFile, PayloadReader& payl
         ended = FileOutcome::BadInput;
     }
     if (!ended) {
+        // Windows replaces no file that is still open, even for reading: the old one is closed
+        // first (it was read to the end and checked just above).
+        reader.reset();
         ended = Commit(s, output, inPlace);
     }
     s.ui.viewEvent(ViewEvent::TimerOff);
@@ -241,7 +247,7 @@ FileOutcome UpgradeArchive(Session& s, const std::string& NomeFile) {
         LogBadInput(s, NomeFile, noRoom);
         return FileOutcome::BadInput;
     }
-    return Upgrade(s, NomeFile, payload, OutputPath);
+    return Upgrade(s, NomeFile, std::move(opened.reader), OutputPath);
 }
 
 }  // namespace tarvok

@@ -8,21 +8,24 @@ namespace tarvok {
 
 // How Tarvok sees a path's attributes. On Linux a file is hidden when its name starts with "."
 // and read-only when its owner write bit is clear (the mode bits, not access(): root may write
-// anything). There are no system files.
+// anything); there are no system files and every file carries the archive bit. On Windows they
+// are the file's own attribute bits.
 struct FileAttributes {
     bool exists = false;
     bool regular = false;    // a regular file, also through a symbolic link
     bool directory = false;  // a folder, also through a symbolic link
     bool hidden = false;
     bool readOnly = false;
+    bool system = false;
+    bool archive = false;
     std::uint64_t size = 0;
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
 
-    // Found by a search for ordinary files: a regular file that is not hidden.
-    bool isOrdinaryFile() const { return exists && regular && !hidden; }
+    // Found by a search for ordinary files: a regular file that is neither hidden nor system.
+    bool isOrdinaryFile() const { return exists && regular && !hidden && !system; }
     // Carries the archive bit alone: an ordinary file that is not read-only.
-    bool isArchiveOnly() const { return isOrdinaryFile() && !readOnly; }
+    bool isArchiveOnly() const { return isOrdinaryFile() && archive && !readOnly; }
 };
 
 FileAttributes ReadAttributes(const std::string& path);

@@ -1,6 +1,6 @@
 #pragma once
 
-// Splitting paths at the platform's separator.
+// Splitting paths as the platform reads them, and the file names it can hold.
 
 #include <string>
 #include <string_view>
@@ -13,9 +13,33 @@ inline constexpr char kPathSeparator = '\\';
 inline constexpr char kPathSeparator = '/';
 #endif
 
-// Everything after the last separator (the whole path when there is none).
-std::string FileNameOf(std::string_view path, char separator = kPathSeparator);
-// Everything up to and including the last separator (empty when there is none).
-std::string FolderOf(std::string_view path, char separator = kPathSeparator);
+// How a path is read. Posix: "/" alone separates. Windows: "\" and "/" both separate, and a
+// root ("C:", "C:\", "\\server\share\", "\\?\C:\", "\\?\UNC\server\share\") is never part of a
+// file name.
+enum class PathStyle { Posix, Windows };
+#ifdef _WIN32
+inline constexpr PathStyle kPlatformPathStyle = PathStyle::Windows;
+#else
+inline constexpr PathStyle kPlatformPathStyle = PathStyle::Posix;
+#endif
+
+// Everything after the folder part (the whole path when there is none).
+std::string FileNameOf(std::string_view path, PathStyle style = kPlatformPathStyle);
+// The folder part: everything up to and including the last separator, or the root (empty when
+// there is neither). FolderOf(p) + FileNameOf(p) is always p.
+std::string FolderOf(std::string_view path, PathStyle style = kPlatformPathStyle);
+
+// The same split at one separator alone, the other characters being ordinary ones.
+std::string FileNameOf(std::string_view path, char separator);
+std::string FolderOf(std::string_view path, char separator);
+
+// Whether Windows can hold a file of this name (UTF-8, no folder part): not a device name (CON,
+// PRN, AUX, NUL, COM1-9, LPT1-9, with any extension), none of < > : " | ? * \ / or a control
+// character, and no final dot or space.
+bool WindowsCanHoldName(std::string_view name);
+
+// Whether the platform the program runs on can hold a file of this name; Linux holds any name
+// the formats let through.
+bool SystemCanHoldName(std::string_view name);
 
 }  // namespace tarvok

@@ -14,6 +14,11 @@ namespace tarvok {
 // place; until then the destructor removes it, so an abort, a refusal or a failure leaves
 // nothing behind. Nothing ever opens the temporary name again: a file put in its place (a
 // symbolic link, say) is never written, and never renamed into place.
+//
+// On Windows the temporary is created with CREATE_NEW and shared for reading and deletion only;
+// its one handle stays open across the rename (MoveFileExW, written through), and the commit
+// always flushes it first (FlushFileBuffers), Durable or not. The final mode is reduced to the
+// read-only attribute, and a final name Windows cannot hold is refused at create.
 class SafeOutput {
 public:
     enum class Replace { No, Yes };

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace tarvok {
 
@@ -15,6 +16,14 @@ bool IsTerminal(int fd);
 // Whether the user asked for plain text on the terminal: NO_COLOR set and not empty, as
 // https://no-color.org has it.
 bool NoColorRequested();
+
+// The program's arguments after its name, in UTF-8 (on Windows from the wide command line, as the
+// 8-bit one loses what the code page cannot show).
+std::vector<std::string> ProgramArguments(int argc, char** argv);
+
+// Standard output and standard error carry UTF-8 with "\n" line ends, and a console shows that
+// text as it is (on Windows the console's output code page is UTF-8 until the program ends).
+void UseUtf8Console();
 
 // Opens a file for reading; -1 and errno set when it cannot be opened.
 int OpenForReading(const std::string& path);

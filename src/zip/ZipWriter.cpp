@@ -9,6 +9,7 @@
 
 #include "os/FileIo.h"
 #include "os/LocalTime.h"
+#include "os/SystemError.h"
 #include "zip/Crc32.h"
 #include "zip/WriteBehind.h"
 #include "zip/ZipDeflater.h"
@@ -109,7 +110,7 @@ WriteResult Failure(std::string error, int sysErrno = 0) {
 }
 
 WriteResult SystemFailure(const char* what, int err) {
-    return Failure(std::string(what) + ": " + std::strerror(err) + ".", err);
+    return Failure(std::string(what) + ": " + SystemErrorText(err) + ".", err);
 }
 
 // Pulls exactly entrySize bytes from the producer into buffers, checksums them and passes them

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,7 +21,8 @@ class CliProcess {
 public:
     enum class Terminal { No, Yes };
     // Where standard output goes without a terminal: a pipe read into out, /dev/full, or a pipe
-    // whose reading end is closed before the program starts.
+    // whose reading end is closed before the program starts. Windows has pipes only, and no
+    // pseudo-terminal the runner could drive: the tests that need those are POSIX only.
     enum class Stdout { Pipe, DevFull, ClosedPipe };
 
     // With Terminal::No, stdin is a pipe that delivers stdinText and then ends; stdout and stderr
@@ -36,18 +38,27 @@ public:
     // Reads until out contains text; false on timeout or when the program has ended first.
     bool WaitForOutput(const std::string& text,
                        std::chrono::milliseconds timeout = std::chrono::seconds(30));
+#ifndef _WIN32
     // Types on the terminal.
     void Type(const std::string& text);
     void Signal(int signo);
+#endif
     CliResult Finish();
-    int pid() const { return pid_; }
+    int pid() const {
+        return pid_;
+    }
 
 private:
+#ifdef _WIN32
+    struct Child;  // the process's handle and the threads that feed and read its pipes
+    std::unique_ptr<Child> child_;
+#else
     bool Pump(int timeoutMs);
 
-    int pid_ = -1;
     int outFd_ = -1;
     int errFd_ = -1;
+#endif
+    int pid_ = -1;
     CliResult result_;
 };
 

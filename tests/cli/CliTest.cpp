@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cstdlib>
@@ -13,6 +15,7 @@
 
 #include "CliProcess.h"
 #include "support/ArchiveFile.h"
+#include "support/Platform.h"
 #include "support/TempDir.h"
 #include "zip/ZipArchive.h"
 
@@ -50,19 +53,17 @@ std::string RepeatText(const std::string& unit, int times) {
 }
 
 std::string TodayIso() {
-    const std::time_t t = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&t, &local);
+    const std::tm local = LocalTm(std::time(nullptr));
     char buf[16];
-    std::strftime(buf, sizeof buf, "%F", &local);
+    std::strftime(buf, sizeof buf, "%Y-%m-%d", &local);
     return buf;
 }
 
 // Names of every working or temporary file a run could leave behind in a folder.
 std::vector<std::string> Leftovers(const std::string& folder) {
     std::vector<std::string> found;
-    for (const auto& e : fs::directory_iterator(folder)) {
-        const std::string name = e.path().filename().string();
+    for (const auto& e : fs::directory_iterator(PathOf(folder))) {
+        const std::string name = Utf8Of(e.path().filename());
         if (name.rfind(".tarvok-", 0) == 0 || Contains(name, "##TMP#")) {
             found.push_back(name);
         }
@@ -78,21 +79,13 @@ public:
         if (const char* old = std::getenv(name)) {
             old_ = old;
         }
-        Set(name, value);
+        SetEnvironment(name, value);
     }
-    ~ScopedEnvironment() { Set(name_, old_ ? old_->c_str() : nullptr); }
+    ~ScopedEnvironment() { SetEnvironment(name_, old_ ? old_->c_str() : nullptr); }
     ScopedEnvironment(const ScopedEnvironment&) = delete;
     ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
 
 private:
-    static void Set(const char* name, const char* value) {
-        if (value != nullptr) {
-            ::setenv(name, value, 1);
-        } else {
-            ::unsetenv(name);
-        }
-    }
-
     const char* name_;
     std::optional<std::string> old_;
 };
@@ -247,26 +240,30 @@ TEST_F(CliTest, BadArchivesAmongGoodOnesExitOneAndTheGoodOnesAreDecrypted) {
 TEST_F(CliTest, RefusedAndSkippedPathsAreReportedAndTheOthersAreEncrypted) {
     WriteText(At("good.txt"), "good");
     WriteText(At(".hidden"), "hidden");
+    MakeHidden(At(".hidden"));
     WriteText(At("locked.txt"), "read-only");
-    fs::permissions(At("locked.txt"), fs::perms::owner_write, fs::perm_options::remove);
+    MakeReadOnly(At("locked.txt"));
     fs::create_directory(At("folder"));
-    ASSERT_EQ(::mkfifo(At("pipe").c_str(), 0644), 0);
     WriteText(At("old.tvk"), "not touched by encrypt");
-    const auto before = Entries();
-
-    const CliResult r =
-        Encrypt({"missing.txt", "folder", ".hidden", "good.txt", "locked.txt", "pipe", "old.tvk"});
-    EXPECT_EQ(r.status, 1);
-    const auto errors = Lines(r.err);
-    const std::vector<std::string> expected = {
+    std::vector<std::string> paths = {"missing.txt", "folder",     ".hidden",
+                                      "good.txt",    "locked.txt", "old.tvk"};
+    std::vector<std::string> expected = {
         "tarvok-cli: missing.txt: not added: no such file",
         "tarvok-cli: folder: not added: a folder",
         "tarvok-cli: .hidden: not added: a hidden file (its name starts with \".\")",
         "tarvok-cli: locked.txt: not added: a read-only file",
-        "tarvok-cli: pipe: not added: not a regular file",
         "tarvok-cli: old.tvk: skipped: already an encrypted file (name ends in \"tvk\")",
     };
-    EXPECT_EQ(errors, expected);
+#ifndef _WIN32  // Windows has no named pipe in a folder
+    ASSERT_EQ(::mkfifo(At("pipe").c_str(), 0644), 0);
+    paths.insert(paths.end() - 1, "pipe");
+    expected.insert(expected.end() - 1, "tarvok-cli: pipe: not added: not a regular file");
+#endif
+    const auto before = Entries();
+
+    const CliResult r = Encrypt(paths);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(Lines(r.err), expected);
     auto after = before;
     after.insert("good.tvk");
     EXPECT_EQ(Entries(), after);
@@ -500,6 +497,9 @@ TEST_F(CliTest, UsageErrorsExitTwoBeforeAnyFileIsTouched) {
 }
 
 TEST_F(CliTest, FatalErrorExitsThreeAndNamesTheOutput) {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX only: /proc, a folder that refuses new files even to root";
+#else
     // Root may write anywhere a permission would stop others; /proc refuses new files to all.
     const std::string probe = "/proc/tarvok-probe";
     if (::access("/proc", F_OK) != 0 || fs::exists(probe)) {
@@ -516,6 +516,7 @@ TEST_F(CliTest, FatalErrorExitsThreeAndNamesTheOutput) {
     EXPECT_TRUE(Contains(errors[0], "/proc/a.tvk")) << r.err;
     EXPECT_EQ(Entries(), (std::set<std::string>{"a.txt", "b.txt"}));
     EXPECT_FALSE(fs::exists("/proc/a.tvk"));
+#endif
 }
 
 struct InterruptCase {
@@ -531,6 +532,9 @@ void PrintTo(const InterruptCase& c, std::ostream* os) {
 class CliInterruptTest : public CliTest, public ::testing::WithParamInterface<InterruptCase> {};
 
 TEST_P(CliInterruptTest, SignalDuringALargeFileAbortsTheRestAndLeavesNoOutput) {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX only: signals sent to a process";
+#else
     constexpr std::uintmax_t kBig = 300u << 20;
     {
         WriteText(At("big.img"), "");
@@ -550,15 +554,18 @@ TEST_P(CliInterruptTest, SignalDuringALargeFileAbortsTheRestAndLeavesNoOutput) {
     EXPECT_EQ(Entries(), (std::set<std::string>{"after.txt", "big.img"}));
     EXPECT_EQ(fs::file_size(At("big.img")), kBig);
     EXPECT_EQ(ReadText(At("after.txt")), "waits its turn");
+#endif
 }
 
 // A closed terminal, a dropped connection, Ctrl-\ and a reader gone away end the run like Ctrl-C.
-INSTANTIATE_TEST_SUITE_P(Signals, CliInterruptTest,
-                         ::testing::Values(InterruptCase{"SIGINT", SIGINT, 130},
-                                           InterruptCase{"SIGTERM", SIGTERM, 143},
-                                           InterruptCase{"SIGHUP", SIGHUP, 129},
-                                           InterruptCase{"SIGQUIT", SIGQUIT, 131},
-                                           InterruptCase{"SIGPIPE", SIGPIPE, 141}),
+// (Windows knows only the first two, and the cases are skipped there.)
+const InterruptCase kInterruptCases[] = {
+    {"SIGINT", SIGINT, 130}, {"SIGTERM", SIGTERM, 143},
+#ifndef _WIN32
+    {"SIGHUP", SIGHUP, 129}, {"SIGQUIT", SIGQUIT, 131}, {"SIGPIPE", SIGPIPE, 141},
+#endif
+};
+INSTANTIATE_TEST_SUITE_P(Signals, CliInterruptTest, ::testing::ValuesIn(kInterruptCases),
                          [](const auto& param) { return std::string(param.param.name); });
 
 struct BrokenOutputCase {
@@ -578,6 +585,11 @@ class CliBrokenOutputTest : public CliTest,
 // The log cannot be written: the run stops as if interrupted, says why on standard error, and
 // neither deletes a source nor leaves an output or a temporary behind.
 TEST_P(CliBrokenOutputTest, RunAbortsAndLosesNoFile) {
+#ifdef _WIN32
+    if (GetParam().stdoutTo == CliProcess::Stdout::DevFull) {
+        GTEST_SKIP() << "POSIX only: /dev/full";
+    }
+#endif
     const auto first = PatternBytes(3 * 1024 * 1024 + 5, 11);
     WriteBytes(At("first.bin"), first);
     WriteText(At("second.txt"), "waits its turn");
@@ -597,6 +609,9 @@ TEST_P(CliBrokenOutputTest, RunAbortsAndLosesNoFile) {
 }
 
 TEST_F(CliTest, ReportsThatCannotBeWrittenExitThree) {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX only: /dev/full";
+#endif
     WriteText(At("a.txt"), "plain");
     ASSERT_EQ(Encrypt({"-q", "a.txt"}).status, 0);
     for (const std::vector<std::string>& args :
@@ -716,6 +731,9 @@ TEST_F(CliTest, HelpAndVersion) {
 // On a terminal: the password is asked for without echo, twice for encryption, and a progress
 // line is drawn and cleared again.
 TEST_F(CliTest, TerminalPromptsWithoutEchoAndShowsProgress) {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX only: a pseudo-terminal the test drives";
+#else
     // Data that deflate works hard on, so the run lasts past the progress line's first refresh.
     const auto content = PatternBytes(48u << 20, 7);
     WriteBytes(At("big.img"), content);
@@ -751,6 +769,7 @@ TEST_F(CliTest, TerminalPromptsWithoutEchoAndShowsProgress) {
     EXPECT_EQ(m.status, 2);
     EXPECT_TRUE(Contains(m.out, "the two passwords do not match")) << m.out;
     EXPECT_EQ(Entries(), (std::set<std::string>{"[Decrypted]big.img", "big.tvk"}));
+#endif
 }
 
 // NO_COLOR (set and not empty) asks for plain text: the progress line is still drawn on a
@@ -774,6 +793,11 @@ TEST_F(CliTest, ProgressLineFollowsTheTerminalAndNoColor) {
     WriteText(At("pw.txt"), std::string(kPassword) + "\n");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+#ifdef _WIN32
+        if (c.terminal == CliProcess::Terminal::Yes) {
+            continue;  // POSIX only: a pseudo-terminal the test drives
+        }
+#endif
         const ScopedEnvironment noColor("NO_COLOR", c.noColor);
         CliProcess p(
             {"encrypt", "--compress", "--overwrite", "--password-file", "pw.txt", "big.img"},
@@ -791,6 +815,9 @@ TEST_F(CliTest, ProgressLineFollowsTheTerminalAndNoColor) {
 }
 
 TEST_F(CliTest, InterruptAtThePromptEndsWith128PlusTheSignalAndTouchesNothing) {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX only: a pseudo-terminal the test drives, and signals";
+#else
     struct Case {
         const char* name;
         const char* key;  // typed on the terminal; none: the signal is sent
@@ -817,6 +844,7 @@ TEST_F(CliTest, InterruptAtThePromptEndsWith128PlusTheSignalAndTouchesNothing) {
         EXPECT_FALSE(Contains(r.out, "Start Processing")) << r.out;
         EXPECT_EQ(Entries(), std::set<std::string>{"a.txt"});
     }
+#endif
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <signal.h>
-
+#include <csignal>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -12,6 +11,7 @@
 namespace tarvok::test {
 namespace {
 
+#ifndef _WIN32
 // The line of /proc/<pid>/limits that gives the core file size, limits in bytes.
 std::string CoreLimitOf(int pid) {
     std::ifstream limits("/proc/" + std::to_string(pid) + "/limits");
@@ -27,10 +27,14 @@ std::string CoreLimitOf(int pid) {
     }
     return "unreadable";
 }
+#endif
 
 // A process that holds a password in memory writes no core file: at the prompt, before the
 // password is typed, the limit is already 0.
 TEST(Secrets, TheCliWritesNoCoreFile) {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX only: core files, /proc and a pseudo-terminal";
+#else
     TempDir dir;
     WriteText(dir.file("a.txt"), "plain");
     CliProcess p({"encrypt", "a.txt"}, dir.path(), {}, CliProcess::Terminal::Yes);
@@ -38,6 +42,7 @@ TEST(Secrets, TheCliWritesNoCoreFile) {
     EXPECT_EQ(CoreLimitOf(p.pid()), "0 0");
     p.Signal(SIGINT);
     EXPECT_EQ(p.Finish().status, 130);
+#endif
 }
 
 }  // namespace

@@ -12,7 +12,10 @@ bool IsSafeName(std::string_view utf8) {
         return false;
     }
     const auto points = Utf8CodePoints(utf8);
-    return points && std::none_of(points->begin(), points->end(), [](char32_t c) {
+    // A name Windows cannot hold is as unsafe there as a separator: "a:b" would name a stream
+    // of file "a", "CON" the console.
+    return points && SystemCanHoldName(utf8) &&
+           std::none_of(points->begin(), points->end(), [](char32_t c) {
                return c == U'/' || c == U'\\' || IsControlCharacter(c);
            });
 }

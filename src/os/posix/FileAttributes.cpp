@@ -23,6 +23,7 @@ FileAttributes ReadAttributes(const std::string& path) {
     a.directory = S_ISDIR(st.st_mode);
     a.hidden = FileNameOf(path).starts_with('.');
     a.readOnly = (st.st_mode & S_IWUSR) == 0;
+    a.archive = true;
     a.size = static_cast<std::uint64_t>(st.st_size);
     a.device = static_cast<std::uint64_t>(st.st_dev);
     a.inode = static_cast<std::uint64_t>(st.st_ino);

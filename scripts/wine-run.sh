@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Runs a Windows program under Wine, in a Wine prefix of its own (the build's, not the user's
+# ~/.wine), with Wine's own diagnostics silenced; the exit status is the program's. CMake uses
+# it as the emulator of a Windows build, so ctest runs the test executables through it.
+#
+#   wine-run.sh [--prefix DIR] program.exe [arguments...]
+#
+# DIR defaults to $WINEPREFIX, else wine-prefix/ beside this script's caller's build folder.
+set -euo pipefail
+
+wine=${TARVOK_WINE:-/usr/lib/wine/wine64}
+prefix=${WINEPREFIX:-$PWD/wine-prefix}
+if [ "${1:-}" = --prefix ]; then
+  prefix=$2
+  shift 2
+fi
+if [ $# -eq 0 ]; then
+  echo "usage: wine-run.sh [--prefix DIR] program.exe [arguments...]" >&2
+  exit 2
+fi
+
+# Wine takes only an absolute prefix.
+prefix=$(realpath -m "$prefix")
+export WINEPREFIX=$prefix
+export WINEDEBUG=-all
+# No Mono or Gecko: nothing here needs .NET or HTML, and their installers would ask.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+unset DISPLAY WAYLAND_DISPLAY
+
+# Creating a prefix takes seconds and must happen once, not in each of the tests that start
+# together on a new prefix.
+if [ ! -f "$prefix/system.reg" ]; then
+  mkdir -p "$(dirname "$prefix")"
+  exec 8>"$prefix.lock"
+  flock 8
+  if [ ! -f "$prefix/system.reg" ]; then
+    "$wine" wineboot --init >/dev/null 2>&1 || true
+    "$(dirname "$wine")/wineserver" --wait || true
+  fi
+  exec 8>&-
+fi
+
+exec "$wine" "$@"

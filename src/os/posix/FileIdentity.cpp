@@ -1,0 +1,43 @@
+#include "os/FileIdentity.h"
+
+#include <sys/stat.h>
+
+namespace tarvok {
+
+namespace {
+
+constexpr std::int64_t kNsPerSecond = 1000000000;
+std::int64_t Nanoseconds(const timespec& t) {
+    return static_cast<std::int64_t>(t.tv_sec) * kNsPerSecond + t.tv_nsec;
+}
+
+FileIdentity FromStat(const struct stat& st) {
+    FileIdentity id;
+    id.device = static_cast<std::uint64_t>(st.st_dev);
+    id.inode = static_cast<std::uint64_t>(st.st_ino);
+    id.size = static_cast<std::uint64_t>(st.st_size);
+    id.modifiedNs = Nanoseconds(st.st_mtim);
+    id.changedNs = Nanoseconds(st.st_ctim);
+    id.mode = static_cast<std::uint32_t>(st.st_mode);
+    return id;
+}
+
+}  // namespace
+
+std::optional<FileIdentity> FileIdentity::of(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        return std::nullopt;
+    }
+    return FromStat(st);
+}
+
+std::optional<FileIdentity> FileIdentity::of(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        return std::nullopt;
+    }
+    return FromStat(st);
+}
+
+}  // namespace tarvok

@@ -1,0 +1,70 @@
+#include "os/SourceFile.h"
+
+#include <io.h>
+
+#include <algorithm>
+
+#include "os/win32/Win32.h"
+
+namespace tarvok {
+
+namespace {
+
+constexpr std::size_t kMaxPiece = std::size_t{1} << 30;
+
+bool IsFolderPath(const std::string& path) {
+    const DWORD bits = ::GetFileAttributesW(win32::ApiPath(path).c_str());
+    return bits != INVALID_FILE_ATTRIBUTES && (bits & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+}  // namespace
+
+SourceFile::~SourceFile() {
+    close();
+}
+
+SourceFile::OpenResult SourceFile::open(const std::string& path, int* err) {
+    close();
+    // Others may go on reading, writing, renaming or deleting it, as on Linux: the identity
+    // check before the source is deleted tells. Only a program that shares the file with no
+    // reader makes this a sharing violation: this file cannot be read now, the others go on.
+    const HANDLE h = ::CreateFileW(win32::ApiPath(path).c_str(), GENERIC_READ,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                   OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        *err = win32::LastErrorCode();
+        // A folder cannot be opened as a file at all; Linux opens it and finds it no file.
+        return *err == EACCES && IsFolderPath(path) ? OpenResult::NotRegular
+                                                    : OpenResult::CannotOpen;
+    }
+    fd_ = win32::DescriptorOf(h, err);
+    if (fd_ < 0) {
+        return OpenResult::CannotOpen;
+    }
+    const auto identity = FileIdentity::of(fd_);
+    if (!identity || !identity->regular()) {
+        close();
+        return OpenResult::NotRegular;
+    }
+    identity_ = *identity;
+    return OpenResult::Opened;
+}
+
+std::int64_t SourceFile::read(std::uint8_t* buf, std::size_t n, int* err) {
+    DWORD got = 0;
+    if (!::ReadFile(win32::HandleOf(fd_), buf, static_cast<DWORD>(std::min(n, kMaxPiece)), &got,
+                    nullptr)) {
+        *err = win32::LastErrorCode();
+        return -1;
+    }
+    return got;
+}
+
+void SourceFile::close() {
+    if (fd_ >= 0) {
+        ::_close(fd_);
+        fd_ = -1;
+    }
+}
+
+}  // namespace tarvok
