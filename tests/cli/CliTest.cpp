@@ -250,7 +250,11 @@ TEST_F(CliTest, RefusedAndSkippedPathsAreReportedAndTheOthersAreEncrypted) {
     std::vector<std::string> expected = {
         "tarvok-cli: missing.txt: not added: no such file",
         "tarvok-cli: folder: not added: a folder",
+#ifdef _WIN32
+        "tarvok-cli: .hidden: not added: a hidden file",
+#else
         "tarvok-cli: .hidden: not added: a hidden file (its name starts with \".\")",
+#endif
         "tarvok-cli: locked.txt: not added: a read-only file",
         "tarvok-cli: old.tvk: skipped: already an encrypted file (name ends in \"tvk\")",
     };
