@@ -34,6 +34,9 @@ bash scripts/build-windows-deps.sh
 cmake -S . -B build-win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.toolchain.cmake \
   -DCMAKE_BUILD_TYPE=Debug -DTARVOK_GUI=OFF -DTARVOK_WERROR=ON
 cmake --build build-win -j "$jobs" --target tarvok-cli tarvok_core_tests tarvok_cli_tests
+wine_run=(bash scripts/wine-run.sh --prefix build-win/wine-prefix)
+"${wine_run[@]}" --start-server
+trap '"${wine_run[@]}" --stop-server' EXIT
 ctest --test-dir build-win --output-on-failure -j "$jobs" -LE large
 bash scripts/cross-platform-check.sh build-asan/bin/tarvok-cli build-win/bin/tarvok-cli.exe
 

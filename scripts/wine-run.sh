@@ -4,6 +4,11 @@
 # it as the emulator of a Windows build, so ctest runs the test executables through it.
 #
 #   wine-run.sh [--prefix DIR] program.exe [arguments...]
+#   wine-run.sh [--prefix DIR] --start-server | --stop-server
+#
+# Every program started alone starts a wineserver that ends a moment after the program; a
+# program that starts just as that server ends fails at once ("recvmsg: Connection reset by
+# peer"). A test run therefore keeps one server up from --start-server to --stop-server.
 #
 # DIR defaults to $WINEPREFIX, else wine-prefix/ beside this script's caller's build folder.
 set -euo pipefail
@@ -15,7 +20,7 @@ if [ "${1:-}" = --prefix ]; then
   shift 2
 fi
 if [ $# -eq 0 ]; then
-  echo "usage: wine-run.sh [--prefix DIR] program.exe [arguments...]" >&2
+  echo "usage: wine-run.sh [--prefix DIR] program.exe [arguments...] | --start-server | --stop-server" >&2
   exit 2
 fi
 
@@ -39,5 +44,18 @@ if [ ! -f "$prefix/system.reg" ]; then
   fi
   exec 8>&-
 fi
+
+wineserver=$(dirname "$wine")/wineserver
+case "$1" in
+  --start-server)
+    # Persistent until killed; its output goes nowhere, so that it holds no pipe of its caller.
+    "$wineserver" --persistent </dev/null >/dev/null 2>&1
+    exit 0
+    ;;
+  --stop-server)
+    "$wineserver" --kill </dev/null >/dev/null 2>&1 || true
+    exit 0
+    ;;
+esac
 
 exec "$wine" "$@"

@@ -7,6 +7,7 @@
 
 #include "cli/Args.h"
 #include "cli/Interrupt.h"
+#include "os/Terminal.h"
 #include "runs/Progress.h"
 
 namespace tarvok::cli {
@@ -87,7 +88,7 @@ void TerminalFrontEnd::writeLogLine(const std::string& entry) {
     if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) {
         return;
     }
-    logWriteError_ = errno != 0 ? errno : EIO;
+    logWriteError_ = StandardOutputWriteError(errno != 0 ? errno : EIO);
     std::fprintf(stderr, "%s: cannot write the log to standard output: %s\n", kCliProgramName,
                  std::strerror(logWriteError_));
     std::fflush(stderr);

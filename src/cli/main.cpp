@@ -61,7 +61,7 @@ int CheckedOutput(int status) {
     if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) {
         return status;
     }
-    const int error = errno != 0 ? errno : (earlier != 0 ? earlier : EIO);
+    const int error = StandardOutputWriteError(errno != 0 ? errno : (earlier != 0 ? earlier : EIO));
     Error(std::string("cannot write to standard output: ") + std::strerror(error));
     return LogWriteStatus(error);
 }

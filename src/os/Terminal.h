@@ -25,6 +25,10 @@ std::vector<std::string> ProgramArguments(int argc, char** argv);
 // text as it is (on Windows the console's output code page is UTF-8 until the program ends).
 void UseUtf8Console();
 
+// The error of a failed write to standard output, a reader that has gone away always told as
+// EPIPE: Windows' C runtime reports a write to a pipe closed at the far end as EINVAL.
+int StandardOutputWriteError(int error);
+
 // Opens a file for reading; -1 and errno set when it cannot be opened.
 int OpenForReading(const std::string& path);
 

@@ -141,6 +141,12 @@ void UseUtf8Console() {
     }
 }
 
+int StandardOutputWriteError(int error) {
+    const HANDLE out = ::GetStdHandle(STD_OUTPUT_HANDLE);
+    const bool toPipe = out != INVALID_HANDLE_VALUE && ::GetFileType(out) == FILE_TYPE_PIPE;
+    return error == EINVAL && toPipe ? EPIPE : error;
+}
+
 int OpenForReading(const std::string& path) {
     int err = 0;
     const int fd = OpenForReading(path, &err);
