@@ -33,7 +33,7 @@ HANDLE CreateTemporary(const std::string& folder, std::string* path, int* err) {
         const HANDLE h =
             ::CreateFileW(win32::ApiPath(*path).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
                           FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
-                          FILE_ATTRIBUTE_NORMAL, nullptr);
+                          FILE_ATTRIBUTE_HIDDEN, nullptr);
         if (h != INVALID_HANDLE_VALUE) {
             return h;
         }
