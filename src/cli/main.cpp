@@ -4,6 +4,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -135,7 +136,8 @@ struct ListedPaths {
 std::string ReadListFile(const std::string& name, bool nullSeparated, ListedPaths& listed) {
     std::ifstream file;
     if (name != "-") {
-        file.open(name, std::ios::binary);
+        // As UTF-8, so that Windows opens the name by its wide form, not the code page's.
+        file.open(std::filesystem::path(std::u8string(name.begin(), name.end())), std::ios::binary);
         if (!file) {
             return name + ": cannot open the list of paths: " + std::strerror(errno);
         }

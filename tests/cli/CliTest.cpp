@@ -288,10 +288,11 @@ TEST_F(CliTest, FilesFromAddsListedPathsAfterTheCommandLine) {
         WriteText(At(name), name);
     }
     WriteText(At("pw"), std::string(kPassword) + "\n");
-    WriteText(At("list"), "b c.txt\n\nd.txt\n");
+    // A list named outside ASCII: on Windows it opens by its wide name.
+    WriteText(At("listé"), "b c.txt\n\nd.txt\n");
 
     const CliResult r =
-        Cli({"encrypt", "--password-file", "pw", "--files-from", "list", "first.txt"});
+        Cli({"encrypt", "--password-file", "pw", "--files-from", "listé", "first.txt"});
     ASSERT_EQ(r.status, 0) << r.err;
     std::vector<std::string> done;
     for (const std::string& line : Lines(r.out)) {
@@ -316,7 +317,7 @@ TEST_F(CliTest, FilesFromAddsListedPathsAfterTheCommandLine) {
     EXPECT_TRUE(Contains(n.out, "e.txt Encrypted in")) << n.out;
     EXPECT_EQ(Entries(),
               (std::set<std::string>{"b c.tvk", "b c.txt", "d.tvk", "d.txt", "e.tvk", "first.tvk",
-                                     "first.txt", " lead and trail .tvk", "list", "pw"}));
+                                     "first.txt", " lead and trail .tvk", "listé", "pw"}));
 }
 
 // The program waits 8 real seconds after a wrong password; this is the suite's only such case.
