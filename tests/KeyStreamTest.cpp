@@ -105,12 +105,12 @@ TEST(KeyStream, SharesThePeriodBuiltWithThePassword) {
     keys.setPassword(PasswordOfLength(21));
     const KeyStream first(keys);
     const KeyStream second(keys);
-    ASSERT_EQ(keys.StreamPeriod.size(), std::lcm<std::size_t>(82, 21));
-    EXPECT_EQ(first.periodBytes(), keys.StreamPeriod.data());
-    EXPECT_EQ(second.periodBytes(), keys.StreamPeriod.data());
+    ASSERT_EQ(keys.streamPeriod.size(), std::lcm<std::size_t>(82, 21));
+    EXPECT_EQ(first.periodBytes(), keys.streamPeriod.data());
+    EXPECT_EQ(second.periodBytes(), keys.streamPeriod.data());
 
     KeyMaterial byHand = keys;
-    byHand.StreamPeriod.clear();
+    byHand.streamPeriod.clear();
     const auto data = test::PatternBytes(5000, 3);
     auto shared = data;
     auto own = data;
@@ -119,8 +119,8 @@ TEST(KeyStream, SharesThePeriodBuiltWithThePassword) {
     EXPECT_EQ(own, shared);
 
     keys.forgetPassword();
-    EXPECT_TRUE(keys.StreamPeriod.empty());
-    EXPECT_EQ(keys.StreamPeriod.capacity(), 0u);
+    EXPECT_TRUE(keys.streamPeriod.empty());
+    EXPECT_EQ(keys.streamPeriod.capacity(), 0u);
 }
 
 }  // namespace

@@ -40,10 +40,10 @@ void KeyMaterial::setPassword(std::string_view password) {
         std::abort();
     }
     PasswordBytes.fill(password);
-    StreamPeriod.resize(std::lcm(MasterKeyBytes.len, PasswordBytes.len));
+    streamPeriod.resize(std::lcm(MasterKeyBytes.len, PasswordBytes.len));
     KeyCursor m(MasterKeyBytes);
     KeyCursor p(PasswordBytes);
-    for (auto& k : StreamPeriod) {
+    for (auto& k : streamPeriod) {
         k = static_cast<std::uint8_t>(m.next() + p.next());
     }
 }
@@ -51,7 +51,7 @@ void KeyMaterial::setPassword(std::string_view password) {
 void KeyMaterial::forgetPassword() {
     PasswordBytes.wipe();
     // Freed, and so wiped, by the allocator; clear() alone would keep the bytes.
-    decltype(StreamPeriod)().swap(StreamPeriod);
+    decltype(streamPeriod)().swap(streamPeriod);
 }
 
 std::string SingleKeyEncipher(const KeyTable& source, const KeyTable& nameKey) {

@@ -47,7 +47,7 @@ struct KeyMaterial {
     KeyTable PasswordBytes;
     // The two-key scheme's bytes for one period, lcm(82, password length), built with the
     // password: every file's KeyStream reads them instead of building its own.
-    std::vector<std::uint8_t, WipingAllocator<std::uint8_t>> StreamPeriod;
+    std::vector<std::uint8_t, WipingAllocator<std::uint8_t>> streamPeriod;
 
     KeyMaterial();  // the key set-up of start-up
     ~KeyMaterial();

@@ -8,8 +8,8 @@ namespace tarvok {
 
 KeyStream::KeyStream(const KeyMaterial& keys)
     : period_(std::lcm(keys.MasterKeyBytes.len, keys.PasswordBytes.len)) {
-    if (keys.StreamPeriod.size() == period_) {
-        key_ = keys.StreamPeriod.data();
+    if (keys.streamPeriod.size() == period_) {
+        key_ = keys.streamPeriod.data();
         return;
     }
     own_.resize(period_);
