@@ -50,6 +50,10 @@ case "$1" in
   --start-server)
     # Persistent until killed; its output goes nowhere, so that it holds no pipe of its caller.
     "$wineserver" --persistent </dev/null >/dev/null 2>&1
+    # Wine's own services (services.exe, rpcss...) start with the first program and live as long
+    # as the server, keeping the descriptors they were given: started here on /dev/null, not by
+    # the first test, whose output pipe they would hold open and ctest would wait on for ever.
+    "$wine" cmd /c exit </dev/null >/dev/null 2>&1 || true
     exit 0
     ;;
   --stop-server)
