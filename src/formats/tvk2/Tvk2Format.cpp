@@ -203,20 +203,13 @@ private:
     // Reads the next chunk's ciphertext into out (room for its plaintext) and its tag beside,
     // then opens it in place: the chunk's bytes are moved once, from the file.
     bool openNextChunk(std::uint8_t* out) {
-        const std::uint64_t at = kHeaderBytes + next_ * (chunkBytes_ + kTagBytes);
+        const std::uint64_t at = nextChunkOffset();
         const std::size_t n = plainSize(next_);
         std::array<std::uint8_t, kTagBytes> tag{};
         if (!readAll(out, n, at) || !readAll(tag.data(), tag.size(), at + n)) {
             return false;
         }
-        consumed_(n + kTagBytes);
-        const bool last = next_ + 1 == layout_.chunks;
-        if (!cipher_.open(next_, last, out, n, tag.data(), out)) {
-            problem_ = CorruptFile("chunk " + std::to_string(next_) + " does not open");
-            return false;
-        }
-        ++next_;
-        return true;
+        return openReadChunk(out, n, tag.data());
     }
 
     // The next chunk into plain_, to be handed out from its start. Its ciphertext, its tag and,
@@ -227,23 +220,35 @@ private:
         const bool last = next_ + 1 == layout_.chunks;
         plain_.resize(n + kTagBytes + (last ? 1 : 0));
         offset_ = 0;
-        const std::uint64_t at = kHeaderBytes + next_ * (chunkBytes_ + kTagBytes);
         std::size_t got = 0;
-        if (!readAtLeast(plain_.data(), n + kTagBytes, plain_.size(), at, &got)) {
+        if (!readAtLeast(plain_.data(), n + kTagBytes, plain_.size(), nextChunkOffset(), &got)) {
             plain_.clear();
             return false;
         }
         if (last) {
             followed_ = got > n + kTagBytes;
         }
-        consumed_(n + kTagBytes);
-        if (!cipher_.open(next_, last, plain_.data(), n, plain_.data() + n, plain_.data())) {
-            problem_ = CorruptFile("chunk " + std::to_string(next_) + " does not open");
+        if (!openReadChunk(plain_.data(), n, plain_.data() + n)) {
             plain_.clear();
             return false;
         }
-        ++next_;
         plain_.resize(n);
+        return true;
+    }
+
+    std::uint64_t nextChunkOffset() const {
+        return kHeaderBytes + next_ * (chunkBytes_ + kTagBytes);
+    }
+
+    // Opens the next chunk in place, its n bytes of ciphertext read into out and its tag at tag.
+    bool openReadChunk(std::uint8_t* out, std::size_t n, const std::uint8_t* tag) {
+        consumed_(n + kTagBytes);
+        const bool last = next_ + 1 == layout_.chunks;
+        if (!cipher_.open(next_, last, out, n, tag, out)) {
+            problem_ = CorruptFile("chunk " + std::to_string(next_) + " does not open");
+            return false;
+        }
+        ++next_;
         return true;
     }
 
