@@ -14,6 +14,7 @@
 #include "fileops/DecryptFile.h"
 #include "fileops/EncryptFile.h"
 #include "fileops/GroupCommit.h"
+#include "os/SafeOutput.h"
 #include "support/Platform.h"
 #include "support/SessionFixture.h"
 
@@ -47,6 +48,30 @@ bool StartsWith(const std::string& text, const std::string& start) {
     return text.rfind(start, 0) == 0;
 }
 
+// Outputs are written as nameless files where the file system has them, else under a hidden
+// temporary name; this chooses the way for the rest of a test.
+class OutputWay {
+public:
+    explicit OutputWay(bool nameless) { SafeOutput::setNamelessOutputs(nameless); }
+    ~OutputWay() { SafeOutput::setNamelessOutputs(true); }
+    OutputWay(const OutputWay&) = delete;
+    OutputWay& operator=(const OutputWay&) = delete;
+};
+
+#ifndef _WIN32
+// How many files this process has open that no name leads to: outputs being written.
+std::size_t NamelessFilesOpen() {
+    std::size_t count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        struct stat st {};
+        if (::stat(entry.path().c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 0) {
+            ++count;
+        }
+    }
+    return count;
+}
+#endif
+
 class FileSafety : public test::SessionTest {
 protected:
     // The run's temporary file in the folder, empty when there is none.
@@ -69,7 +94,7 @@ protected:
     }
 };
 
-TEST_F(FileSafety, OutputsAreNeverWiderThanTheirSourceAndPrivateWhileWritten) {
+TEST_F(FileSafety, OutputsAreNeverWiderThanTheirSourceAndUnreachableWhileWritten) {
 #ifdef _WIN32
     GTEST_SKIP() << "POSIX only: permission bits and the umask";
 #else
@@ -77,40 +102,79 @@ TEST_F(FileSafety, OutputsAreNeverWiderThanTheirSourceAndPrivateWhileWritten) {
         mode_t source;
         mode_t output;  // under umask 022
     } cases[] = {{0600, 0600}, {0640, 0640}, {0666, 0644}, {0750, 0750}};
-    std::vector<mode_t> tempModes;
-    ui.onPump = [&](int) {
-        const std::string temp = TempFile();
-        if (!temp.empty()) {
-            tempModes.push_back(ModeOf(temp));
-        }
-    };
-    for (const auto& c : cases) {
-        char name[8];
-        std::snprintf(name, sizeof name, "m%03o", static_cast<unsigned>(c.source));
-        SCOPED_TRACE(name);
-        const std::string src = MakeFile(std::string(name) + ".txt", PatternBytes(kPayload));
-        ASSERT_EQ(::chmod(src.c_str(), c.source), 0);
-        tempModes.clear();
-        ASSERT_EQ(Crypta(session, src), FileOutcome::Encrypted);
-        const std::string tvk = dir.file(std::string(name) + ".tvk");
-        EXPECT_EQ(ModeOf(tvk), c.output);
+    for (const bool nameless : {true, false}) {
+        SCOPED_TRACE(nameless ? "nameless outputs" : "hidden temporary names");
+        const OutputWay way(nameless);
+        std::vector<mode_t> tempModes;
+        std::size_t namelessSeen = 0;
+        ui.onPump = [&](int) {
+            const std::string temp = TempFile();
+            if (!temp.empty()) {
+                tempModes.push_back(ModeOf(temp));
+            }
+            namelessSeen += NamelessFilesOpen();
+        };
+        for (const auto& c : cases) {
+            char name[8];
+            std::snprintf(name, sizeof name, "%c%03o", nameless ? 'n' : 't',
+                          static_cast<unsigned>(c.source));
+            SCOPED_TRACE(name);
+            const std::string src = MakeFile(std::string(name) + ".txt", PatternBytes(kPayload));
+            ASSERT_EQ(::chmod(src.c_str(), c.source), 0);
+            tempModes.clear();
+            namelessSeen = 0;
+            ASSERT_EQ(Crypta(session, src), FileOutcome::Encrypted);
+            const std::string tvk = dir.file(std::string(name) + ".tvk");
+            EXPECT_EQ(ModeOf(tvk), c.output);
 
-        // Decryption takes the archive's bits.
-        ASSERT_EQ(::chmod(tvk.c_str(), c.source), 0);
-        ASSERT_EQ(DeCrypta(session, tvk), FileOutcome::Decrypted);
-        EXPECT_EQ(ModeOf(dir.file("[Decrypted]" + std::string(name) + ".txt")), c.output);
-        // Both temporary files were seen, and never readable by anyone else.
-        EXPECT_GE(tempModes.size(), 2u);
-        EXPECT_EQ(std::count(tempModes.begin(), tempModes.end(), 0600),
-                  static_cast<std::ptrdiff_t>(tempModes.size()));
+            // Decryption takes the archive's bits.
+            ASSERT_EQ(::chmod(tvk.c_str(), c.source), 0);
+            ASSERT_EQ(DeCrypta(session, tvk), FileOutcome::Decrypted);
+            EXPECT_EQ(ModeOf(dir.file("[Decrypted]" + std::string(name) + ".txt")), c.output);
+            if (nameless) {
+                // Both outputs were written with no name in the folder at all.
+                EXPECT_TRUE(tempModes.empty());
+                EXPECT_GE(namelessSeen, 2u);
+            } else {
+                // Both temporary files were seen, and never readable by anyone else.
+                EXPECT_GE(tempModes.size(), 2u);
+                EXPECT_EQ(std::count(tempModes.begin(), tempModes.end(), 0600),
+                          static_cast<std::ptrdiff_t>(tempModes.size()));
+            }
+        }
     }
 #endif
+}
+
+TEST_F(FileSafety, AnOutputNameTakenWhileWritingIsNeverReplaced) {
+    const auto theirs = PatternBytes(10, 5);
+    for (const bool nameless : {true, false}) {
+        SCOPED_TRACE(nameless ? "nameless outputs" : "hidden temporary names");
+        const OutputWay way(nameless);
+        const std::string name = nameless ? "n" : "t";
+        const std::string src = MakeFile(name + ".txt", PatternBytes(kPayload, 1));
+        const std::string taken = dir.file(name + ".tvk");
+        // Another program creates the name once the output is being written.
+        ui.onPump = [&](int) {
+            if (!test::Exists(taken)) {
+                test::WriteBytes(taken, theirs);
+            }
+        };
+        EXPECT_EQ(Crypta(session, src), FileOutcome::OutputExists);
+        ui.onPump = nullptr;
+        EXPECT_EQ(LogWithoutTimes().back(), taken + " already exists and has been preserved");
+        EXPECT_EQ(ReadBytes(taken), theirs);
+        EXPECT_EQ(ReadBytes(src), PatternBytes(kPayload, 1));
+    }
+    ExpectOnlyEntries({"n.tvk", "n.txt", "t.tvk", "t.txt"});
 }
 
 TEST_F(FileSafety, ATemporaryNameSwappedForASymlinkRedirectsNothing) {
 #ifdef _WIN32
     GTEST_SKIP() << "POSIX only: symbolic links made without privileges";
 #else
+    // A nameless output has no name to swap; this is the way of file systems without them.
+    const OutputWay way(false);
     session.options.DeleteSource = true;
     const auto precious = PatternBytes(10, 7);
     const std::string victim = MakeFile("victim.txt", precious);

@@ -8,12 +8,17 @@
 
 namespace tarvok {
 
-// An output that appears under its final name only when it is complete. It is created under a
-// unique hidden temporary name in the final folder, readable by its owner alone, written
-// through the one descriptor that created it, then given its final mode and renamed into
-// place; until then the destructor removes it, so an abort, a refusal or a failure leaves
-// nothing behind. Nothing ever opens the temporary name again: a file put in its place (a
-// symbolic link, say) is never written, and never renamed into place.
+// An output that appears under its final name only when it is complete. It is created in the
+// final folder where nobody else can open it, written through the one descriptor that created
+// it, then given its final mode and put in place; until then the destructor removes it, so an
+// abort, a refusal or a failure leaves nothing behind.
+//
+// On Linux the file has no name at all while it is written (O_TMPFILE): nothing can open it
+// through the folder, and a process killed mid-file leaves nothing, not even a temporary. The
+// commit links it from its descriptor to the final name. Where the file system has no nameless
+// files, it is created under a unique hidden temporary name (.tarvok-XXXXXX) readable by its
+// owner alone, and renamed into place; nothing ever opens that name again, so a file put in
+// its place (a symbolic link, say) is never written, and never renamed into place.
 //
 // On Windows the temporary is created with CREATE_NEW and shared for reading and deletion only;
 // its one handle stays open across the rename (MoveFileExW, written through), and the commit
@@ -45,31 +50,41 @@ public:
     // owned by this object.
     int descriptor() const { return fd_; }
 
-    // Renames the temporary file to its final name. With Replace::No an existing final file is
-    // never replaced (Exists), also when another process creates it meanwhile. Fails when the
-    // temporary name no longer leads to the file written.
+    // Gives the file its final name. With Replace::No an existing final file is never replaced
+    // (Exists), also when another process creates it meanwhile. Fails when a temporary name no
+    // longer leads to the file written.
     CommitResult commit(Replace replace, Durable durable, int* err);
 
-    // Removes the temporary file now.
+    // Removes the unfinished file now.
     void discard();
 
-    const std::string& tempPath() const { return tempPath_; }
+    // Off: every output gets a hidden temporary name, as on a file system without nameless
+    // files. For tests of that way; on by default.
+    static void setNamelessOutputs(bool allowed);
+
     const std::string& finalPath() const { return finalPath_; }
     // The file's identity, which a committed output keeps under its final name.
     std::uint64_t device() const { return device_; }
     std::uint64_t inode() const { return inode_; }
 
 private:
+    bool open(const std::string& finalPath, std::uint32_t finalMode, int* err);
+    bool createNamed(int* err);
     void closeFile();
+    bool closeReportingErrors(int* err);
+    CommitResult linkIntoPlace(Replace replace, int* err);
+    CommitResult renameIntoPlace(Replace replace, int* err);
     bool nameLeadsToFile(const std::string& path) const;
 
     std::string finalPath_;
     std::string tempPath_;
     int fd_ = -1;
     std::uint32_t finalMode_ = 0;
+    std::uint32_t createdMode_ = 0;  // the permission bits the file was created with
     std::uint64_t device_ = 0;  // of the temporary file, to know it under any name
     std::uint64_t inode_ = 0;
-    bool pending_ = false;
+    bool pending_ = false;   // a named temporary exists and is still to be removed
+    bool nameless_ = false;  // Linux: the file written has no name yet
 };
 
 }  // namespace tarvok

@@ -19,7 +19,7 @@ command -v strace >/dev/null || skip "strace is not installed"
 strace -f -o /dev/null true 2>/dev/null || skip "strace cannot trace here"
 
 # The calls that act on files; the sanitizers' and the allocator's own calls are left out.
-FILE_CALLS=openat,open,newfstatat,fstat,stat,lstat,statx,read,pread64,write,pwrite64,close,rename,renameat,renameat2,link,linkat,unlink,unlinkat,fchmod,fadvise64,statfs,fstatfs,lseek,utimensat
+FILE_CALLS=openat,open,fcntl,newfstatat,fstat,stat,lstat,statx,read,pread64,write,pwrite64,close,rename,renameat,renameat2,link,linkat,unlink,unlinkat,fchmod,fadvise64,statfs,fstatfs,lseek,utimensat
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -56,7 +56,7 @@ check() {
 }
 
 # Budgets by format: encrypt, decrypt.
-budgets=([1]="16 17" [2]="16 20")
+budgets=([1]="15 16" [2]="15 19")
 for format in 1 2; do
   tool=$cli
   [ $format = 1 ] || tool=$cli_tvk2

@@ -160,7 +160,7 @@ expect_nothing_on_disk() { # source cause: after on_small_disk
 # place by a reset function and is judged by a check function given the point it stopped at.
 
 # The syscalls a run is stopped at: those that write, flush, rename, delete or open.
-STEP_CALLS="write fsync syncfs rename renameat2 unlink unlinkat openat close ftruncate"
+STEP_CALLS="write fsync syncfs rename renameat2 linkat unlink unlinkat openat close ftruncate"
 
 # strace stops a run at the k-th call of a syscall, so the runs that count calls must make
 # the same calls each time. With address space layout randomisation the sanitizers' own
@@ -175,7 +175,7 @@ need_same_layout() {
 # Runs tarvok-cli once under strace; $W/trace records the calls a run can be stopped at.
 trace_run() { # args...
     "${SAME_LAYOUT[@]}" strace -f -o "$W/trace" \
-        -e trace=write,fsync,fdatasync,rename,renameat,renameat2,unlink,unlinkat,openat,close,ftruncate,mmap,munmap \
+        -e trace=write,fsync,fdatasync,rename,renameat,renameat2,linkat,unlink,unlinkat,openat,close,ftruncate,mmap,munmap \
         "$CLI" "$@" >/dev/null 2>&1
 }
 
@@ -300,7 +300,8 @@ archives_in_place() {
 }
 
 # After an encryption run: each source intact, or its archive complete and correct in the
-# case's format; nothing else but temporaries.
+# case's format; nothing else, not even a temporary (an output has no name until it is
+# complete, so a killed run leaves none).
 encrypted_or_kept() { # point
     local n kept
     for n in $RUN_NAMES; do
@@ -320,7 +321,7 @@ encrypted_or_kept() { # point
 }
 
 # After a decryption run: each archive intact, or its output complete and correct; nothing
-# else but temporaries.
+# else.
 decrypted_or_kept() { # point
     local n kept
     for n in $RUN_NAMES; do
@@ -341,7 +342,7 @@ decrypted_or_kept() { # point
 
 only_run_files() { # point pattern
     local other
-    other=$(ls -A "$D" | grep -vE "^$2\$|^\.tarvok-")
+    other=$(ls -A "$D" | grep -vE "^$2\$")
     [ -z "$other" ] || fail "$1: unexpected entries $other"
 }
 
@@ -380,10 +381,12 @@ fsync_eio)
     expect_no_leftovers "$D"
     ;;
 rename_exdev)
-    strace_fault "rename,renameat,renameat2:error=EXDEV" "Invalid cross-device link"
+    # The output cannot be put in place (linked from its nameless file, or renamed from its
+    # hidden name).
+    strace_fault "linkat,rename,renameat,renameat2:error=EXDEV" "Invalid cross-device link"
     ;;
 rename_eacces)
-    strace_fault "rename,renameat,renameat2:error=EACCES" "Permission denied"
+    strace_fault "linkat,rename,renameat,renameat2:error=EACCES" "Permission denied"
     ;;
 
 disk_full)
@@ -513,8 +516,8 @@ kill9)
     # included, so also between the flush and the deletions), renames, deletes or opens, for
     # many k, and at the start and the end of each key derivation, while encrypting and while
     # decrypting with --delete-source. After every kill each file must be there as
-    # its intact source or as a complete, correct output. (A kill leaves its hidden .tarvok-*
-    # temporary file: nothing can remove it then.)
+    # its intact source or as a complete, correct output, and nothing else is left: the output
+    # being written has no name yet, so it goes with the process.
     need_strace
     need_same_layout
     make_run_files
@@ -666,7 +669,7 @@ hangup)
     truncate -s 300M "$D/big.bin"
     cp --sparse=always "$D/big.bin" "$REF/big.bin"
     RC=$(python3 - "$CLI" "$D" "$PW" big.bin "$FORMAT" 2>"$W/err" <<'PY'
-import glob, os, subprocess, sys, time
+import os, select, subprocess, sys, time
 cli, folder, password, name, file_format = sys.argv[1:6]
 master, terminal = os.openpty()
 def own_terminal():
@@ -678,10 +681,15 @@ run = subprocess.Popen([cli, "encrypt", "--format", file_format, "--delete-sourc
                        cwd=folder, stdin=terminal, stdout=terminal, stderr=terminal,
                        preexec_fn=own_terminal)
 os.close(terminal)
-# Hang up once the run is mid-file: its temporary exists.
+# Hang up once the run is mid-file: it logs "Encrypting" when its output is open.
 end = time.monotonic() + 60
-while not glob.glob(os.path.join(folder, ".tarvok-*")) and time.monotonic() < end:
-    time.sleep(0.02)
+said = b""
+while b"Encrypting" not in said and time.monotonic() < end:
+    if select.select([master], [], [], 1)[0]:
+        try:
+            said += os.read(master, 4096)
+        except OSError:
+            break
 os.close(master)
 status = run.wait(timeout=120)
 print(status if status >= 0 else "killed by signal %d" % -status)

@@ -3,8 +3,10 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <random>
 
 #include "os/Paths.h"
 
@@ -47,6 +49,72 @@ mode_t ProcessUmask() {
     return kMask;
 }
 
+constexpr int kNameAttempts = 100;
+
+std::atomic<bool> gNamelessOutputs{true};
+
+// A file that has no name yet: nobody can open it through the folder, it is never seen half
+// written, and it vanishes by itself if the process dies (the kernel frees a file nothing
+// names). As no one else can reach it, it is created with its final mode; the umask limits
+// that mode as it limits the final one, so no fchmod is left to do unless a default ACL of the
+// folder changed it. -1 where the file system has no such files (EOPNOTSUPP) or the folder
+// refuses it; the caller then makes a hidden named temporary, which reports the folder's own
+// error.
+int OpenNameless(const std::string& folder, std::uint32_t finalMode) {
+    if (!gNamelessOutputs.load(std::memory_order_relaxed)) {
+        return -1;
+    }
+    return ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, static_cast<mode_t>(finalMode));
+}
+
+// Gives a nameless file its first name. Like link(), it never replaces a file (EEXIST).
+int LinkNameless(int fd, const std::string& to) {
+    if (::linkat(fd, "", AT_FDCWD, to.c_str(), AT_EMPTY_PATH) == 0) {
+        return 0;
+    }
+    if (errno != ENOENT && errno != EPERM) {
+        return errno;
+    }
+    // Before Linux 6.10 only a privileged process may link by descriptor; the descriptor's
+    // entry in /proc names the same file for anyone.
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0
+                                                                                        : errno;
+}
+
+std::string HiddenName(const std::string& finalPath) {
+    static std::random_device source;
+    static constexpr char kLetters[] =
+        "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    std::string name = FolderOf(finalPath) + ".tarvok-";
+    for (int i = 0; i < 6; ++i) {
+        name += kLetters[source() % (sizeof kLetters - 1)];
+    }
+    return name;
+}
+
+// Puts a nameless file in the place of an existing one, atomically: it is linked under a
+// hidden name of its own first, then renamed over the final name.
+int LinkNamelessOver(int fd, const std::string& to) {
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+        const std::string hidden = HiddenName(to);
+        const int rc = LinkNameless(fd, hidden);
+        if (rc == EEXIST) {
+            continue;
+        }
+        if (rc != 0) {
+            return rc;
+        }
+        if (::rename(hidden.c_str(), to.c_str()) != 0) {
+            const int renameError = errno;
+            ::unlink(hidden.c_str());
+            return renameError;
+        }
+        return 0;
+    }
+    return EEXIST;
+}
+
 // Renames without replacing an existing target. Where the file system lacks RENAME_NOREPLACE,
 // a hard link gives the same guarantee.
 int RenameNoReplace(const std::string& from, const std::string& to) {
@@ -71,9 +139,39 @@ SafeOutput::~SafeOutput() {
 }
 
 bool SafeOutput::create(const std::string& finalPath, std::uint32_t sourcePermissions, int* err) {
+    return open(finalPath,
+                sourcePermissions & kPermissionBits & ~static_cast<std::uint32_t>(ProcessUmask()),
+                err);
+}
+
+bool SafeOutput::createReplacement(const std::string& finalPath, std::uint32_t replacedPermissions,
+                                   int* err) {
+    return open(finalPath, replacedPermissions & kPermissionBits, err);
+}
+
+bool SafeOutput::open(const std::string& finalPath, std::uint32_t finalMode, int* err) {
     discard();
     finalPath_ = finalPath;
-    std::string pattern = FolderOf(finalPath) + ".tarvok-XXXXXX";
+    finalMode_ = finalMode;
+    fd_ = OpenNameless(FolderForOpen(finalPath), finalMode);
+    nameless_ = fd_ >= 0;
+    if (!nameless_ && !createNamed(err)) {
+        return false;
+    }
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) {
+        *err = errno;
+        discard();
+        return false;
+    }
+    device_ = static_cast<std::uint64_t>(st.st_dev);
+    inode_ = static_cast<std::uint64_t>(st.st_ino);
+    createdMode_ = static_cast<std::uint32_t>(st.st_mode) & kPermissionBits;
+    return true;
+}
+
+bool SafeOutput::createNamed(int* err) {
+    std::string pattern = FolderOf(finalPath_) + ".tarvok-XXXXXX";
     // 0600 and O_EXCL: nobody else reads it while it is written, and a name that already
     // stands (a symbolic link included) is never opened.
     fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
@@ -83,24 +181,6 @@ bool SafeOutput::create(const std::string& finalPath, std::uint32_t sourcePermis
     }
     tempPath_ = pattern;
     pending_ = true;
-    struct stat st {};
-    if (::fstat(fd_, &st) != 0) {
-        *err = errno;
-        discard();
-        return false;
-    }
-    device_ = static_cast<std::uint64_t>(st.st_dev);
-    inode_ = static_cast<std::uint64_t>(st.st_ino);
-    finalMode_ = sourcePermissions & kPermissionBits & ~static_cast<std::uint32_t>(ProcessUmask());
-    return true;
-}
-
-bool SafeOutput::createReplacement(const std::string& finalPath, std::uint32_t replacedPermissions,
-                                   int* err) {
-    if (!create(finalPath, replacedPermissions, err)) {
-        return false;
-    }
-    finalMode_ = replacedPermissions & kPermissionBits;
     return true;
 }
 
@@ -127,18 +207,58 @@ bool SafeOutput::nameLeadsToFile(const std::string& path) const {
 
 SafeOutput::CommitResult SafeOutput::commit(Replace replace, Durable durable, int* err) {
     // Mode and flush go through the descriptor, which nobody can swap for another file.
-    bool ok = ::fchmod(fd_, static_cast<mode_t>(finalMode_)) == 0 &&
-              (durable == Durable::No || ::fsync(fd_) == 0);
-    if (!ok) {
+    if ((createdMode_ != finalMode_ && ::fchmod(fd_, static_cast<mode_t>(finalMode_)) != 0) ||
+        (durable == Durable::Yes && ::fsync(fd_) != 0)) {
         *err = errno;
+        discard();
+        return CommitResult::Failed;
     }
-    // close() reports delayed write errors (NFS, full disks); they mean the data is not there.
-    const bool closed = fd_ >= 0 && ::close(fd_) == 0;
-    if (ok && !closed) {
+    const CommitResult named = nameless_ ? linkIntoPlace(replace, err) : renameIntoPlace(replace, err);
+    if (named == CommitResult::Done && durable == Durable::Yes && !SyncFolder(finalPath_, err)) {
+        return CommitResult::Failed;
+    }
+    return named;
+}
+
+bool SafeOutput::closeReportingErrors(int* err) {
+    // close() reports delayed write errors (NFS, FUSE, full disks); they mean the data is not
+    // there.
+    const bool closed = ::close(fd_) == 0;
+    if (!closed) {
         *err = errno;
     }
     fd_ = -1;
-    if (!ok || !closed) {
+    return closed;
+}
+
+SafeOutput::CommitResult SafeOutput::linkIntoPlace(Replace replace, int* err) {
+    // The errors of close() must come before the file has a name; a duplicate descriptor keeps
+    // the file to link.
+    const int file = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+    if (file < 0) {
+        *err = errno;
+        discard();
+        return CommitResult::Failed;
+    }
+    if (!closeReportingErrors(err)) {
+        ::close(file);
+        return CommitResult::Failed;
+    }
+    // Linked from the descriptor itself: no name ever led to anything but the file written.
+    int rc = LinkNameless(file, finalPath_);
+    if (rc == EEXIST && replace == Replace::Yes) {
+        rc = LinkNamelessOver(file, finalPath_);
+    }
+    ::close(file);
+    if (rc != 0) {
+        *err = rc;
+        return rc == EEXIST ? CommitResult::Exists : CommitResult::Failed;
+    }
+    return CommitResult::Done;
+}
+
+SafeOutput::CommitResult SafeOutput::renameIntoPlace(Replace replace, int* err) {
+    if (!closeReportingErrors(err)) {
         discard();
         return CommitResult::Failed;
     }
@@ -148,12 +268,9 @@ SafeOutput::CommitResult SafeOutput::commit(Replace replace, Durable durable, in
         discard();
         return CommitResult::Failed;
     }
-    int rc = 0;
-    if (replace == Replace::Yes) {
-        rc = ::rename(tempPath_.c_str(), finalPath_.c_str()) == 0 ? 0 : errno;
-    } else {
-        rc = RenameNoReplace(tempPath_, finalPath_);
-    }
+    const int rc = replace == Replace::Yes
+                       ? (::rename(tempPath_.c_str(), finalPath_.c_str()) == 0 ? 0 : errno)
+                       : RenameNoReplace(tempPath_, finalPath_);
     if (rc != 0) {
         *err = rc;
         discard();
@@ -165,10 +282,11 @@ SafeOutput::CommitResult SafeOutput::commit(Replace replace, Durable durable, in
         *err = ESTALE;
         return CommitResult::Failed;
     }
-    if (durable == Durable::Yes && !SyncFolder(finalPath_, err)) {
-        return CommitResult::Failed;
-    }
     return CommitResult::Done;
+}
+
+void SafeOutput::setNamelessOutputs(bool allowed) {
+    gNamelessOutputs.store(allowed, std::memory_order_relaxed);
 }
 
 void SafeOutput::discard() {

@@ -202,4 +202,7 @@ void SafeOutput::discard() {
     }
 }
 
+// Windows has no nameless files: every output gets a hidden temporary name.
+void SafeOutput::setNamelessOutputs(bool /*allowed*/) {}
+
 }  // namespace tarvok
