@@ -6,8 +6,18 @@ namespace tarvok {
 
 namespace {
 
-// Long enough that merges are rare, short enough that a linear search of it stays cheap.
-constexpr std::size_t kRecentLimit = 1024;
+// The unsorted tail is searched linearly, and each merge moves the whole sorted array: a tail
+// of about the square root of the array's size keeps both near the root of the size per value
+// (32 values for a thousand, 1,024 for a million).
+constexpr std::size_t kMinRecentLimit = 32;
+
+std::size_t RecentLimit(std::size_t sortedSize) {
+    std::size_t limit = kMinRecentLimit;
+    while (limit * limit < sortedSize) {
+        limit *= 2;
+    }
+    return limit;
+}
 
 }  // namespace
 
@@ -21,7 +31,7 @@ bool CompactSet::insert(std::uint64_t value) {
         return false;
     }
     recent_.push_back(value);
-    if (recent_.size() >= kRecentLimit) {
+    if (recent_.size() >= RecentLimit(sorted_.size())) {
         mergeRecent();
     }
     return true;

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,7 +53,28 @@ private:
     std::vector<std::uint64_t> refs_;
     std::size_t gapStart_ = 0;
     std::size_t gapEnd_ = 0;
-    std::vector<std::vector<char>> blocks_;
+    // A block of path bytes, left uninitialised: its memory is touched only as paths fill it.
+    class Block {
+    public:
+        explicit Block(std::size_t size)
+            : bytes_(std::make_unique_for_overwrite<char[]>(size)), size_(size) {}
+        Block(const Block& other) : Block(other.size_) {
+            std::copy_n(other.bytes_.get(), size_, bytes_.get());
+        }
+        Block& operator=(const Block& other) {
+            *this = Block(other);
+            return *this;
+        }
+        Block(Block&&) noexcept = default;
+        Block& operator=(Block&&) noexcept = default;
+        ~Block() = default;
+        char* data() const { return bytes_.get(); }
+
+    private:
+        std::unique_ptr<char[]> bytes_;
+        std::size_t size_;
+    };
+    std::vector<Block> blocks_;
     std::size_t lastBlockSize_ = 0;
     std::size_t lastBlockUsed_ = 0;
     std::size_t bytesStored_ = 0;

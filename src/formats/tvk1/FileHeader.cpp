@@ -86,9 +86,9 @@ FileHeader MakeHeader(const KeyMaterial& keys, std::string_view sourceName,
     h.SourceName = sourceName;
     h.StampDate = StampDateOf(t);
     h.VersionText = kHeaderVersionText;
-    h.EncryptedVersionKey = SingleKeyEncipher(keys.VersionKeyBytes, keys.NameKeyBytes);
-    h.EncryptedPassword = SingleKeyEncipher(keys.PasswordBytes, keys.NameKeyBytes);
-    h.EncryptedCheck = TwoKeyEncipher(CheckText, keys);
+    h.EncryptedVersionKey = keys.headerVersionKey;
+    h.EncryptedPassword = keys.headerPassword;
+    h.EncryptedCheck = keys.headerCheck;
     return h;
 }
 
@@ -124,9 +124,10 @@ DecodedHeader DecodeHeader(std::span<const std::uint8_t> data) {
     return d;
 }
 
+// The cipher adds key bytes modulo 256, so the check text deciphers to CheckText exactly when
+// it equals CheckText enciphered with the same keys, which the keys hold ready.
 bool PasswordMatches(const FileHeader& header, const KeyMaterial& keys) {
-    return header.EncryptedCheck.size() == kCheckTextLen &&
-           TwoKeyDecipher(header.EncryptedCheck, keys) == CheckText;
+    return keys.passwordLen() > 0 && header.EncryptedCheck == keys.headerCheck;
 }
 
 }  // namespace tarvok

@@ -46,12 +46,17 @@ void KeyMaterial::setPassword(std::string_view password) {
     for (auto& k : streamPeriod) {
         k = static_cast<std::uint8_t>(m.next() + p.next());
     }
+    headerPassword = SingleKeyEncipher(PasswordBytes, NameKeyBytes);
+    headerVersionKey = SingleKeyEncipher(VersionKeyBytes, NameKeyBytes);
+    headerCheck = TwoKeyEncipher(CheckText, *this);
 }
 
 void KeyMaterial::forgetPassword() {
     PasswordBytes.wipe();
     // Freed, and so wiped, by the allocator; clear() alone would keep the bytes.
     decltype(streamPeriod)().swap(streamPeriod);
+    WipeString(headerPassword);
+    WipeString(headerCheck);
 }
 
 std::string SingleKeyEncipher(const KeyTable& source, const KeyTable& nameKey) {

@@ -48,6 +48,11 @@ struct KeyMaterial {
     // The two-key scheme's bytes for one period, lcm(82, password length), built with the
     // password: every file's KeyStream reads them instead of building its own.
     std::vector<std::uint8_t, WipingAllocator<std::uint8_t>> streamPeriod;
+    // The header's texts that depend on the keys alone, also built with the password: every
+    // file's header copies them.
+    std::string headerPassword;    // the password under the name key
+    std::string headerVersionKey;  // the version key under the name key
+    std::string headerCheck;       // the check text under the master key and the password
 
     KeyMaterial();  // the key set-up of start-up
     ~KeyMaterial();
