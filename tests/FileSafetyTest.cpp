@@ -58,19 +58,6 @@ public:
     OutputWay& operator=(const OutputWay&) = delete;
 };
 
-#ifndef _WIN32
-// How many files this process has open that no name leads to: outputs being written.
-std::size_t NamelessFilesOpen() {
-    std::size_t count = 0;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
-        struct stat st {};
-        if (::stat(entry.path().c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 0) {
-            ++count;
-        }
-    }
-    return count;
-}
-#endif
 
 class FileSafety : public test::SessionTest {
 protected:
@@ -112,7 +99,7 @@ TEST_F(FileSafety, OutputsAreNeverWiderThanTheirSourceAndUnreachableWhileWritten
             if (!temp.empty()) {
                 tempModes.push_back(ModeOf(temp));
             }
-            namelessSeen += NamelessFilesOpen();
+            namelessSeen += test::NamelessFilesOpen();
         };
         for (const auto& c : cases) {
             char name[8];

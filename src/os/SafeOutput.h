@@ -58,6 +58,11 @@ public:
     // Removes the unfinished file now.
     void discard();
 
+    // On Linux a run over many outputs into one folder gets their files made ahead on a second
+    // thread; this closes those not used. A run calls it when it ends, so that no folder (a
+    // removable drive, say) stays busy; unused ones are also closed after a short while.
+    static void releaseFilesMadeAhead();
+
     // Off: every output gets a hidden temporary name, as on a file system without nameless
     // files. For tests of that way; on by default.
     static void setNamelessOutputs(bool allowed);

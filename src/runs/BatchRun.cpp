@@ -14,6 +14,7 @@
 #include "fileops/UpgradeFile.h"
 #include "formats/tvk2/Tvk2Names.h"
 #include "os/FileAttributes.h"
+#include "os/SafeOutput.h"
 
 namespace tarvok {
 
@@ -260,6 +261,16 @@ private:
     Session& s_;
 };
 
+// Output files made ahead and not used are closed however the run ends: none keeps the
+// destination (a removable drive, say) busy after it.
+class SpareOutputsClosedAtEnd {
+public:
+    SpareOutputsClosedAtEnd() = default;
+    ~SpareOutputsClosedAtEnd() { SafeOutput::releaseFilesMadeAhead(); }
+    SpareOutputsClosedAtEnd(const SpareOutputsClosedAtEnd&) = delete;
+    SpareOutputsClosedAtEnd& operator=(const SpareOutputsClosedAtEnd&) = delete;
+};
+
 PerFile PerFileOperation(RunKind kind) {
     switch (kind) {
         case RunKind::Encrypt:
@@ -275,6 +286,7 @@ PerFile PerFileOperation(RunKind kind) {
 RunSummary Run(Session& s, FileList& list, RunKind kind) {
     const bool decrypting = ReadsArchives(kind);
     const PasswordForgottenAtEnd forget(s);
+    const SpareOutputsClosedAtEnd spares;
     RunSummary summary;
     if (!SetUpPassword(s, kind)) {
         summary.failed = 1;

@@ -29,14 +29,18 @@ mkdir -p "$work/plain"
 for i in $(seq -w 1 $FILES); do head -c 4096 /dev/urandom >"$work/plain/f$i.bin"; done
 
 fails=0
-# calls CLI ARGS...: the number of file calls of one run, into a fresh output folder.
+# calls CLI ARGS...: the number of file calls of one run's main thread, into a fresh output
+# folder. Output files made ahead on another thread are not counted: how many are made depends
+# on how far that thread gets before the run ends.
 calls() {
   rm -rf "$work/out" && mkdir "$work/out"
-  strace -f -qq -c -U calls -e trace="$FILE_CALLS" -o "$work/count" "$@" >/dev/null 2>&1 || {
+  strace -f -qq -e trace="$FILE_CALLS" -o "$work/trace" "$@" >/dev/null 2>&1 || {
     echo "FAIL: $* did not succeed" >&2
     exit 1
   }
-  awk '$2 == "total" { print $1 }' "$work/count"
+  # The first call traced is the main thread's; a call another thread interrupted is counted
+  # once, at its start.
+  awk 'NR == 1 { main = $1 } $1 == main && $2 != "<..." { ++n } END { print n }' "$work/trace"
 }
 
 # check NAME BUDGET INPUTS...: the calls a file of a run over the inputs adds to a run over the

@@ -191,6 +191,18 @@ step_points() { # syscalls...
     done
 }
 
+# A trace with each call that another thread's call interrupted ("<unfinished ...>", later
+# "<... name resumed>") put back together on one line, where it ended.
+joined_trace() { # file
+    awk '
+        / <unfinished \.\.\.>$/ { line = $0; sub(/ <unfinished \.\.\.>$/, "", line); pending[$1] = line; next }
+        $2 == "<..." && ($1 in pending) {
+            rest = $0; sub(/^[0-9]+ +<\.\.\. [a-z0-9_]+ resumed> ?/, "", rest)
+            print pending[$1] rest; delete pending[$1]; next
+        }
+        { print }' "$1"
+}
+
 # The start and the end of each Tarvok 2 key derivation in the traced run: the mmap of its
 # memory (libsodium asks for it populated; nothing else in the run does) and the munmap that
 # frees it. strace counts calls per thread, and derivations run on the main one.
@@ -199,21 +211,22 @@ derivation_points() {
         $1 != main { next }
         $2 ~ /^mmap\(/ { ++mmaps; if (/MAP_POPULATE/) { print "mmap " mmaps; memory[$NF] = 1 } }
         $2 ~ /^munmap\(/ { ++munmaps; split($2, f, /[(,]/); if (f[2] in memory) print "munmap " munmaps }
-    ' "$W/trace"
+    ' <(joined_trace "$W/trace")
 }
 
 # Whether the run traced in $W/stopped got the signal at a key derivation's mmap or munmap:
-# the last of them before the signal's delivery (or the kill) is the derivation's.
+# the last of them on the main thread before the signal's delivery (or the kill) is the
+# derivation's. (Another thread's own mappings, its stack or allocator, do not count.)
 stopped_in_derivation() { # signal
-    awk -v signal="SIG$1" '
-        / mmap\(.*MAP_POPULATE.*= 0x/ { memory[$NF] = 1 }
-        / (mmap|munmap)\(/ { last = $0 }
+    awk -v signal="SIG$1" -v main="$(head -n 1 "$W/stopped" | cut -d' ' -f1)" '
+        $1 == main && / mmap\(.*MAP_POPULATE.*= 0x/ { memory[$NF] = 1 }
+        $1 == main && / (mmap|munmap)\(/ { last = $0 }
         index($0, "--- " signal " ") || index($0, "killed by " signal) {
             split(last, f, /[(,]/)
             found = last ~ /MAP_POPULATE/ || (last ~ / munmap\(/ && (f[2] in memory))
             exit
         }
-        END { exit !found }' "$W/stopped"
+        END { exit !found }' <(joined_trace "$W/stopped")
 }
 
 # Stops tarvok-cli ARGS with the signal at every point of a run without faults: step_points

@@ -92,6 +92,10 @@ long PeakMemoryKiB() {
     return static_cast<long>(counters.PeakWorkingSetSize / 1024);
 }
 
+std::size_t NamelessFilesOpen() {
+    return 0;
+}
+
 #else
 
 void MakeHidden(const std::string& path) {
@@ -121,6 +125,17 @@ long PeakMemoryKiB() {
     rusage u{};
     ::getrusage(RUSAGE_SELF, &u);
     return u.ru_maxrss;
+}
+
+std::size_t NamelessFilesOpen() {
+    std::size_t count = 0;
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+        struct stat st {};
+        if (::stat(entry.path().c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 0) {
+            ++count;
+        }
+    }
+    return count;
 }
 
 #endif

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <ctime>
 #include <filesystem>
@@ -31,5 +32,8 @@ void SetEnvironment(const char* name, const char* value);
 std::tm LocalTm(std::time_t t);
 // The most memory this process has held so far, in KiB.
 long PeakMemoryKiB();
+// How many files this process has open that no name leads to: outputs being written, or made
+// ahead (Linux; 0 on Windows, which has no such files).
+std::size_t NamelessFilesOpen();
 
 }  // namespace tarvok::test

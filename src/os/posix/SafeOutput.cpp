@@ -9,6 +9,7 @@
 #include <random>
 
 #include "os/Paths.h"
+#include "os/posix/NamelessFiles.h"
 
 namespace tarvok {
 
@@ -63,6 +64,10 @@ std::atomic<bool> gNamelessOutputs{true};
 int OpenNameless(const std::string& folder, std::uint32_t finalMode) {
     if (!gNamelessOutputs.load(std::memory_order_relaxed)) {
         return -1;
+    }
+    const int ready = TakeNamelessFile(folder, static_cast<mode_t>(finalMode));
+    if (ready >= 0) {
+        return ready;
     }
     return ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, static_cast<mode_t>(finalMode));
 }
@@ -283,6 +288,10 @@ SafeOutput::CommitResult SafeOutput::renameIntoPlace(Replace replace, int* err) 
         return CommitResult::Failed;
     }
     return CommitResult::Done;
+}
+
+void SafeOutput::releaseFilesMadeAhead() {
+    ReleaseNamelessFiles();
 }
 
 void SafeOutput::setNamelessOutputs(bool allowed) {

@@ -202,7 +202,8 @@ void SafeOutput::discard() {
     }
 }
 
-// Windows has no nameless files: every output gets a hidden temporary name.
+// Windows has no nameless files: every output gets a hidden temporary name, made when asked for.
 void SafeOutput::setNamelessOutputs(bool /*allowed*/) {}
+void SafeOutput::releaseFilesMadeAhead() {}
 
 }  // namespace tarvok
