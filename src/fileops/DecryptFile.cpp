@@ -139,7 +139,7 @@ FileOutcome DeCrypta(Session& s, const std::string& NomeFile) {
     if (opened.verdict == OpenVerdict::WrongPassword) {
         return WrongPassword(s, "Decrypting " + NomeFile);
     }
-    if (const std::string noRoom = NoRoomFor(payload.declaredPlainSize(), OutputPath);
+    if (const std::string noRoom = NoRoomFor(s, payload.declaredPlainSize(), OutputPath);
         !noRoom.empty()) {
         LogBadInput(s, NomeFile, noRoom);
         return FileOutcome::BadInput;

@@ -80,8 +80,8 @@ FileOutcome WrongPassword(Session& s, const std::string& startLine) {
     return FileOutcome::WrongPassword;
 }
 
-std::string NoRoomFor(std::uint64_t outputBytes, const std::string& outputPath) {
-    const auto free = FreeBytesIn(FolderOf(outputPath));
+std::string NoRoomFor(Session& s, std::uint64_t outputBytes, const std::string& outputPath) {
+    const auto free = s.freeSpace.freeBefore(FolderOf(outputPath), outputBytes, s.ui.now());
     if (!free || outputBytes <= *free) {
         return {};
     }

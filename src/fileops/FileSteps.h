@@ -62,7 +62,7 @@ FileOutcome WrongPassword(Session& session, const std::string& startLine);
 // The bytes an output needs against the free space of its file system, before anything is
 // written: a size no disk holds is refused at once rather than when the disk is full. The
 // problem, or an empty text when the output fits or the space cannot be known.
-std::string NoRoomFor(std::uint64_t outputBytes, const std::string& outputPath);
+std::string NoRoomFor(Session& session, std::uint64_t outputBytes, const std::string& outputPath);
 
 enum class CommitOutcome { Done, Exists, Fatal };
 // Renames a complete output into place with the run's options: replacing an existing output

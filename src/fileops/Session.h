@@ -9,6 +9,7 @@
 #include "common/CompactSet.h"
 #include "common/FrontEnd.h"
 #include "common/Secret.h"
+#include "fileops/FreeSpaceEstimate.h"
 #include "fileops/SourceDeletions.h"
 #include "formats/tvk1/KeyMaterial.h"
 #include "formats/tvk2/Tvk2Keys.h"
@@ -64,6 +65,8 @@ public:
     // Device and inode of every output written by the current run, so that no run replaces an
     // output it wrote itself when two items lead to the same output.
     FileIdSet writtenThisRun;
+    // Where the run writes, and how much room is left there.
+    FreeSpaceEstimate freeSpace;
 };
 
 // How one file ended.

@@ -242,7 +242,7 @@ FileOutcome UpgradeArchive(Session& s, const std::string& NomeFile) {
         return WrongPassword(s, "Upgrading " + NomeFile);
     }
     // The new file is about as large as the plaintext; in place the old one stays until the end.
-    if (const std::string noRoom = NoRoomFor(payload.declaredPlainSize(), OutputPath);
+    if (const std::string noRoom = NoRoomFor(s, payload.declaredPlainSize(), OutputPath);
         !noRoom.empty()) {
         LogBadInput(s, NomeFile, noRoom);
         return FileOutcome::BadInput;

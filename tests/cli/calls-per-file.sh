@@ -59,8 +59,10 @@ check() {
   fi
 }
 
-# Budgets by format: encrypt, decrypt.
-budgets=([1]="15 16" [2]="15 19")
+# Budgets by format: encrypt, decrypt. Each holds one call more than the count on an idle
+# machine: the file an output is written to is made ahead on another thread, and made here when
+# that thread falls behind.
+budgets=([1]="15 15" [2]="15 18")
 for format in 1 2; do
   tool=$cli
   [ $format = 1 ] || tool=$cli_tvk2
