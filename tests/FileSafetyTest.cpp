@@ -58,7 +58,6 @@ public:
     OutputWay& operator=(const OutputWay&) = delete;
 };
 
-
 class FileSafety : public test::SessionTest {
 protected:
     // The run's temporary file in the folder, empty when there is none.

@@ -86,7 +86,7 @@ private:
     int fd_ = -1;
     std::uint32_t finalMode_ = 0;
     std::uint32_t createdMode_ = 0;  // the permission bits the file was created with
-    std::uint64_t device_ = 0;  // of the temporary file, to know it under any name
+    std::uint64_t device_ = 0;       // of the temporary file, to know it under any name
     std::uint64_t inode_ = 0;
     bool pending_ = false;   // a named temporary exists and is still to be removed
     bool nameless_ = false;  // Linux: the file written has no name yet

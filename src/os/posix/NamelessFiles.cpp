@@ -6,9 +6,9 @@
 
 #include <array>
 #include <chrono>
+#include <climits>
 #include <condition_variable>
 #include <cstdint>
-#include <climits>
 #include <cstring>
 #include <functional>
 #include <mutex>

@@ -84,7 +84,7 @@ int LinkNameless(int fd, const std::string& to) {
     // entry in /proc names the same file for anyone.
     const std::string self = "/proc/self/fd/" + std::to_string(fd);
     return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0
-                                                                                        : errno;
+                                                                                          : errno;
 }
 
 std::string HiddenName(const std::string& finalPath) {
@@ -218,7 +218,8 @@ SafeOutput::CommitResult SafeOutput::commit(Replace replace, Durable durable, in
         discard();
         return CommitResult::Failed;
     }
-    const CommitResult named = nameless_ ? linkIntoPlace(replace, err) : renameIntoPlace(replace, err);
+    const CommitResult named =
+        nameless_ ? linkIntoPlace(replace, err) : renameIntoPlace(replace, err);
     if (named == CommitResult::Done && durable == Durable::Yes && !SyncFolder(finalPath_, err)) {
         return CommitResult::Failed;
     }
