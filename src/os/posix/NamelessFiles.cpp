@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <climits>
@@ -68,7 +69,8 @@ public:
             }
             ++generation_;
         }
-        if (++requests_ < kRequestsBeforeMaking || failed_) {
+        requests_ = std::min(requests_ + 1, kRequestsBeforeMaking);
+        if (requests_ < kRequestsBeforeMaking || failed_) {
             return -1;
         }
         if (!worker_.joinable()) {
