@@ -8,6 +8,10 @@ bool FileIdentity::regular() const {
     return S_ISREG(mode);
 }
 
+bool FileIdentity::folder() const {
+    return S_ISDIR(mode);
+}
+
 std::uint32_t FileIdentity::permissions() const {
     return mode & 07777;
 }

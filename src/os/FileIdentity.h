@@ -21,6 +21,7 @@ struct FileIdentity {
 
     bool operator==(const FileIdentity&) const = default;
     bool regular() const;
+    bool folder() const;
     std::uint32_t permissions() const;
 
     static std::optional<FileIdentity> of(int fd);

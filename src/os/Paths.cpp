@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <random>
 
 namespace tarvok {
 
@@ -146,6 +147,16 @@ bool SystemCanHoldName([[maybe_unused]] std::string_view name) {
 #else
     return true;
 #endif
+}
+
+std::string HiddenTemporaryPath(std::string_view finalPath) {
+    static std::random_device source;
+    static constexpr char kLetters[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    std::string path = FolderOf(finalPath) + ".tarvok-";
+    for (int i = 0; i < 12; ++i) {
+        path += kLetters[source() % (sizeof kLetters - 1)];
+    }
+    return path;
 }
 
 }  // namespace tarvok

@@ -42,4 +42,9 @@ bool WindowsCanHoldName(std::string_view name);
 // the formats let through.
 bool SystemCanHoldName(std::string_view name);
 
+// A fresh hidden name in the folder of finalPath for an output not yet complete: ".tarvok-" and
+// 12 random lower-case letters and digits (a name Windows and Linux alike hold as it is). The
+// caller creates it exclusively and takes another when it stands already.
+std::string HiddenTemporaryPath(std::string_view finalPath);
+
 }  // namespace tarvok

@@ -1,6 +1,5 @@
 #include "zip/ZipArchive.h"
 
-#include <sys/stat.h>
 #include <zip.h>
 
 #include <algorithm>
@@ -15,10 +14,6 @@
 namespace tarvok::zip {
 
 namespace {
-
-bool IsFolderMode(std::uint32_t mode) {
-    return S_ISDIR(mode);
-}
 
 // Opening through a source (rather than zip_open) keeps the system's errno. libzip reads the
 // file already open at fd, through a descriptor of its own, never the path again.
@@ -169,7 +164,7 @@ EntryReader::OpenResult EntryReader::openDescriptor(int fd, std::string_view ent
     };
     auto impl = std::make_unique<Impl>();
     const auto identity = FileIdentity::of(fd);
-    if (!identity || IsFolderMode(identity->mode)) {
+    if (!identity || identity->folder()) {
         const int sys = identity ? EISDIR : errno;
         CloseFile(fd);
         return fail(CannotRead(sys));

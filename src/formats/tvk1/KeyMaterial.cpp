@@ -27,6 +27,7 @@ KeyMaterial::KeyMaterial() {
     MasterKeyBytes.fill(MasterKeyText);
     NameKeyBytes.fill(NameKeyText);
     VersionKeyBytes.fill(VersionKeyText);
+    headerVersionKey = SingleKeyEncipher(VersionKeyBytes, NameKeyBytes);
 }
 
 KeyMaterial::~KeyMaterial() {
@@ -40,14 +41,8 @@ void KeyMaterial::setPassword(std::string_view password) {
         std::abort();
     }
     PasswordBytes.fill(password);
-    streamPeriod.resize(std::lcm(MasterKeyBytes.len, PasswordBytes.len));
-    KeyCursor m(MasterKeyBytes);
-    KeyCursor p(PasswordBytes);
-    for (auto& k : streamPeriod) {
-        k = static_cast<std::uint8_t>(m.next() + p.next());
-    }
+    streamPeriod = StreamPeriodOf(*this);
     headerPassword = SingleKeyEncipher(PasswordBytes, NameKeyBytes);
-    headerVersionKey = SingleKeyEncipher(VersionKeyBytes, NameKeyBytes);
     headerCheck = TwoKeyEncipher(CheckText, *this);
 }
 
@@ -57,6 +52,17 @@ void KeyMaterial::forgetPassword() {
     decltype(streamPeriod)().swap(streamPeriod);
     WipeString(headerPassword);
     WipeString(headerCheck);
+}
+
+std::vector<std::uint8_t, WipingAllocator<std::uint8_t>> StreamPeriodOf(const KeyMaterial& keys) {
+    std::vector<std::uint8_t, WipingAllocator<std::uint8_t>> period(
+        std::lcm(keys.MasterKeyBytes.len, keys.PasswordBytes.len));
+    KeyCursor m(keys.MasterKeyBytes);
+    KeyCursor p(keys.PasswordBytes);
+    for (auto& k : period) {
+        k = static_cast<std::uint8_t>(m.next() + p.next());
+    }
+    return period;
 }
 
 std::string SingleKeyEncipher(const KeyTable& source, const KeyTable& nameKey) {

@@ -48,8 +48,8 @@ struct KeyMaterial {
     // The two-key scheme's bytes for one period, lcm(82, password length), built with the
     // password: every file's KeyStream reads them instead of building its own.
     std::vector<std::uint8_t, WipingAllocator<std::uint8_t>> streamPeriod;
-    // The header's texts that depend on the keys alone, also built with the password: every
-    // file's header copies them.
+    // The header's texts that depend on the keys alone, built at start-up and with the
+    // password: every file's header copies them.
     std::string headerPassword;    // the password under the name key
     std::string headerVersionKey;  // the version key under the name key
     std::string headerCheck;       // the check text under the master key and the password
@@ -66,6 +66,9 @@ struct KeyMaterial {
     void forgetPassword();
     std::size_t passwordLen() const { return PasswordBytes.len; }
 };
+
+// The two-key scheme's key bytes K(1), K(2), ... for one period, lcm(82, password length).
+std::vector<std::uint8_t, WipingAllocator<std::uint8_t>> StreamPeriodOf(const KeyMaterial& keys);
 
 // A cursor over a key table: 1, 2, ..., len, 1, 2, ...
 class KeyCursor {

@@ -12,12 +12,7 @@ KeyStream::KeyStream(const KeyMaterial& keys)
         key_ = keys.streamPeriod.data();
         return;
     }
-    own_.resize(period_);
-    KeyCursor m(keys.MasterKeyBytes);
-    KeyCursor p(keys.PasswordBytes);
-    for (auto& k : own_) {
-        k = static_cast<std::uint8_t>(m.next() + p.next());
-    }
+    own_ = StreamPeriodOf(keys);
     key_ = own_.data();
 }
 

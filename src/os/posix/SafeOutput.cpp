@@ -6,7 +6,6 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
-#include <random>
 
 #include "os/Paths.h"
 #include "os/posix/NamelessFiles.h"
@@ -87,22 +86,11 @@ int LinkNameless(int fd, const std::string& to) {
                                                                                           : errno;
 }
 
-std::string HiddenName(const std::string& finalPath) {
-    static std::random_device source;
-    static constexpr char kLetters[] =
-        "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
-    std::string name = FolderOf(finalPath) + ".tarvok-";
-    for (int i = 0; i < 6; ++i) {
-        name += kLetters[source() % (sizeof kLetters - 1)];
-    }
-    return name;
-}
-
 // Puts a nameless file in the place of an existing one, atomically: it is linked under a
 // hidden name of its own first, then renamed over the final name.
 int LinkNamelessOver(int fd, const std::string& to) {
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-        const std::string hidden = HiddenName(to);
+        const std::string hidden = HiddenTemporaryPath(to);
         const int rc = LinkNameless(fd, hidden);
         if (rc == EEXIST) {
             continue;

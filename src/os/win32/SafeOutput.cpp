@@ -2,8 +2,6 @@
 
 #include <io.h>
 
-#include <random>
-
 #include "os/Paths.h"
 #include "os/win32/Win32.h"
 
@@ -14,22 +12,12 @@ namespace {
 constexpr int kNameAttempts = 100;
 constexpr std::uint32_t kOwnerWrite = 0200;
 
-std::string RandomSuffix() {
-    static std::random_device source;
-    static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-    std::string suffix;
-    for (int i = 0; i < 12; ++i) {
-        suffix += kDigits[source() % (sizeof kDigits - 1)];
-    }
-    return suffix;
-}
-
 // CREATE_NEW: a name that already stands (a link included) is never opened. Others may read
 // it, and the one rename that puts it in place needs it shared for deletion; nobody else
 // writes it.
-HANDLE CreateTemporary(const std::string& folder, std::string* path, int* err) {
+HANDLE CreateTemporary(const std::string& finalPath, std::string* path, int* err) {
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-        *path = folder + ".tarvok-" + RandomSuffix();
+        *path = HiddenTemporaryPath(finalPath);
         const HANDLE h =
             ::CreateFileW(win32::ApiPath(*path).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
                           FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
@@ -86,7 +74,7 @@ bool SafeOutput::create(const std::string& finalPath, std::uint32_t sourcePermis
         *err = win32::kNameWindowsCannotHold;
         return false;
     }
-    const HANDLE h = CreateTemporary(FolderOf(finalPath), &tempPath_, err);
+    const HANDLE h = CreateTemporary(finalPath, &tempPath_, err);
     if (h == INVALID_HANDLE_VALUE) {
         return false;
     }
