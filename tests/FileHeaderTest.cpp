@@ -58,6 +58,31 @@ TEST(FileHeader, RoundTripsAndVerifiesThePassword) {
     EXPECT_FALSE(PasswordMatches(d.header, keys));
 }
 
+// Passwords that agree with the one written in the check text's 32 key positions: the check
+// passes for them, and only the stored password tells them apart.
+TEST(FileHeader, APasswordRightOnlyInItsFirst32PositionsDoesNotMatch) {
+    const std::string passphrase = "correct horse battery staple and some more";  // 43
+    struct Case {
+        std::string written;
+        std::string typed;
+    };
+    const Case cases[] = {
+        {passphrase, passphrase.substr(0, 42) + "!"},        // a typo after the 32nd character
+        {passphrase, passphrase.substr(0, 32)},              // the first 32 characters alone
+        {"secret", "secretsecretsecretsecretsecretsecret"},  // the same text repeated
+        {"secretsecretsecretsecretsecretsecret", "secret"},
+    };
+    for (const Case& c : cases) {
+        KeyMaterial keys;
+        const FileHeader h = SampleHeader(keys, c.written, "a.txt");
+        keys.setPassword(c.typed);
+        EXPECT_EQ(keys.headerCheck, h.EncryptedCheck) << c.typed;  // the check alone passes
+        EXPECT_FALSE(PasswordMatches(h, keys)) << c.typed;
+        keys.setPassword(c.written);
+        EXPECT_TRUE(PasswordMatches(h, keys)) << c.written;
+    }
+}
+
 TEST(FileHeader, SamePasswordSameKeyFieldsAndPayloadKey) {
     KeyMaterial keys;
     const FileHeader a = SampleHeader(keys, "secret", "one.doc");

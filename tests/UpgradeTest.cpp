@@ -167,6 +167,8 @@ TEST_F(Upgrade, RefusedFilesStayAsTheyWere) {
         {unsafe, "secret", "T: " + unsafe + " holds an unsafe stored name"},
         {corrupt, "secret", "T: " + corrupt + " is a corrupt archive (CRC mismatch)"},
         {good, "wrong!", "T: Wrong Password"},
+        // Agrees with "secret" in every key position the check text covers.
+        {good, "secretsecretsecretsecretsecretsecret", "T: Wrong Password"},
     };
     for (const auto& c : cases) {
         const auto bytes = ReadBytes(c.path);

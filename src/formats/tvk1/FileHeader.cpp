@@ -125,9 +125,14 @@ DecodedHeader DecodeHeader(std::span<const std::uint8_t> data) {
 }
 
 // The cipher adds key bytes modulo 256, so the check text deciphers to CheckText exactly when
-// it equals CheckText enciphered with the same keys, which the keys hold ready.
+// it equals CheckText enciphered with the same keys, which the keys hold ready. The check covers
+// only the first 32 key positions: a long password that differs later passes it and would
+// decipher wrong bytes. The header also stores the password itself under the name key, which is
+// a bijection of the bytes, so comparing the stored field with the typed password enciphered the
+// same way compares the two passwords, length and bytes.
 bool PasswordMatches(const FileHeader& header, const KeyMaterial& keys) {
-    return keys.passwordLen() > 0 && header.EncryptedCheck == keys.headerCheck;
+    return keys.passwordLen() > 0 && header.EncryptedCheck == keys.headerCheck &&
+           header.EncryptedPassword == keys.headerPassword;
 }
 
 }  // namespace tarvok

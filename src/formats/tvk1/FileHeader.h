@@ -59,7 +59,8 @@ struct DecodedHeader {
 // there, so a short or malformed header is an error, never a read past the data.
 DecodedHeader DecodeHeader(std::span<const std::uint8_t> data);
 
-// Whether the stored check text deciphers to CheckText under the keys' password.
+// Whether the file was written with exactly the keys' password: the stored check text deciphers
+// to CheckText and the stored password is the same, length and bytes.
 bool PasswordMatches(const FileHeader& header, const KeyMaterial& keys);
 
 }  // namespace tarvok

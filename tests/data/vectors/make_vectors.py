@@ -164,6 +164,10 @@ add("good-cp1252-name.tvk", single(working_file(b"caf\xe9.txt", b"accent")), "De
     b"accent")
 add("wrong-password.tvk", single(working_file(b"report.doc", good_plain, b"not-the-secret")),
     "WrongPassword", "-", "the check text refuses another password before anything is written")
+add("wrong-password-first-32-agree.tvk",
+    single(working_file(b"report.doc", good_plain, PASSWORD * 6)), "WrongPassword", "-",
+    "a password that agrees with ours in the check text's 32 key positions passes the check; the "
+    "stored password refuses it")
 
 # Not an archive, or not ours.
 bad("not-zip.tvk", b"This is plain text, not an archive.\n" * 20, NOT_TARVOK,
