@@ -162,7 +162,7 @@ enc tarvok, delete source|$TVK encrypt -q --delete-source --password-file pw --d
 cp -r, sync -f, rm -r|bash copy-sync-remove.sh
 dec tarvok|$TVK decrypt -q --password-file pw --dest out $(echo in/small/*.tvk)
 dec tarvok 2|$TVK decrypt -q --password-file pw --dest out $(echo in/small2/*.tvk)
-dec tarvok 2, 1 byte|$TVK decrypt -q --password-file pw --dest out in/one.tvk
+dec tarvok 2, 1 byte|$TVK decrypt -q --password-file pw --dest out in/one.bin.tvk
 dec 7z zip aes256 -mx=0|$SEVEN x -p$PW -bso0 -bsp0 -y -oout in/small.7z0.zip
 dec zip -e -0|unzip -q -P $PW -d out in/small.zip0.zip
 EOF
@@ -227,7 +227,7 @@ pair_ops() {
   local f=$1 n
   n=$(basename "$f" .bin)
   cat <<EOF
-tarvok 2|$TVK encrypt -q --format 2 --password-file pw --dest mid $f|$TVK decrypt -q --password-file pw --dest out mid/$n.tvk
+tarvok 2|$TVK encrypt -q --format 2 --password-file pw --dest mid $f|$TVK decrypt -q --password-file pw --dest out mid/$n.bin.tvk
 age -p|./age-pass -p -o mid/x.age $f|./age-pass -d -o out/x mid/x.age
 gpg --symmetric|${GPG[*]} --symmetric --cipher-algo AES256 --compress-algo none -o mid/x.gpg $f|${GPG[*]} -d -o out/x mid/x.gpg
 7z aes256 -mx=0|$SEVEN a -t7z -mx=0 -p$PW -bso0 -bsp0 mid/x.7z $f|$SEVEN x -p$PW -bso0 -bsp0 -y -oout mid/x.7z
@@ -302,7 +302,7 @@ rm -rf hostile && mkdir hostile
 le32() { printf '\\%03o\\%03o\\%03o\\%03o' $(($1 & 255)) $(($1 >> 8 & 255)) $(($1 >> 16 & 255)) $(($1 >> 24 & 255)); }
 # with_cost NAME T M: the one-byte file with a header that asks for t iterations and m KiB.
 with_cost() {
-  cp hostile/one.tvk "hostile/$1.tvk"
+  cp hostile/one.bin.tvk "hostile/$1.tvk"
   # shellcheck disable=SC2059  # the escapes are the format
   printf "$(le32 "$2")$(le32 "$3")" | dd of="hostile/$1.tvk" bs=1 seek=12 conv=notrunc status=none
 }

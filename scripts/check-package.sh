@@ -68,9 +68,11 @@ echo "package check" >password
 for format in 1 2; do
   cp original.bin sample.bin
   "$cli" encrypt -q --format "$format" --password-file password --delete-source sample.bin
-  "$cli" decrypt -q --password-file password sample.tvk
+  # The 1.0 format names the archive after the name less its last four characters.
+  archive=$([ "$format" = 1 ] && echo sample.tvk || echo sample.bin.tvk)
+  "$cli" decrypt -q --password-file password "$archive"
   cmp original.bin "[Decrypted]sample.bin"
-  rm sample.tvk "[Decrypted]sample.bin"
+  rm "$archive" "[Decrypted]sample.bin"
   echo "round trip in format $format: ok"
 done
 echo "check-package: $(basename "$deb") passed"

@@ -154,19 +154,29 @@ TEST_F(BatchRun, WrongPasswordOverThreeArchives) {
     for (int i = 1; i <= 3; ++i) {
         archives.push_back(dir.file("w" + std::to_string(i) + ".tvk"));
     }
-    List(archives);
-    session.options.Password = "not the password";
-    session.options.DeleteSource = true;
-    ui.log.clear();
-    const auto before = ui.clock;
-    const RunSummary r = DeCrypt();
-    EXPECT_EQ(r.failed, 3u);
-    EXPECT_GE(ui.clock - before, std::chrono::seconds(24));
-    const Lines log = LogWithoutTimes();
-    EXPECT_EQ(std::count(log.begin(), log.end(), "T: Wrong Password"), 3);
-    EXPECT_TRUE(list.items().empty());
-    for (const auto& a : archives) {
-        EXPECT_TRUE(test::Exists(a));
+    // The window pauses after every wrong password; the command line once a run, so that a
+    // script given many files under another password is not held for minutes.
+    const std::pair<WrongPasswordPause, std::chrono::seconds> rules[] = {
+        {WrongPasswordPause::EveryFile, std::chrono::seconds(24)},
+        {WrongPasswordPause::OncePerRun, std::chrono::seconds(8)},
+    };
+    for (const auto& [rule, paused] : rules) {
+        List(archives);
+        session.options.Password = "not the password";
+        session.options.DeleteSource = true;
+        session.wrongPasswordPause = rule;
+        ui.log.clear();
+        const auto before = ui.clock;
+        const RunSummary r = DeCrypt();
+        EXPECT_EQ(r.failed, 3u);
+        EXPECT_GE(ui.clock - before, paused);
+        EXPECT_LT(ui.clock - before, paused + std::chrono::seconds(1));
+        const Lines log = LogWithoutTimes();
+        EXPECT_EQ(std::count(log.begin(), log.end(), "T: Wrong Password"), 3);
+        EXPECT_TRUE(list.items().empty());
+        for (const auto& a : archives) {
+            EXPECT_TRUE(test::Exists(a));
+        }
     }
 }
 
@@ -178,8 +188,13 @@ TEST_F(BatchRun, CoincidingOutputsNeverReplaceEachOther) {
     List({doc, txt});
     const RunSummary r = EnCrypt();
     EXPECT_EQ(r.succeeded, 1u);
-    EXPECT_EQ(LogWithoutTimes()[0],
-              dir.file("report.tvk") + " already exists and has been preserved");
+    // The line names the file that took the name.
+    EXPECT_EQ(LogWithoutTimes()[0].rfind(txt + " has not been encrypted: " + doc +
+                                             " of this run is encrypted into " +
+                                             dir.file("report.tvk"),
+                                         0),
+              0u)
+        << LogWithoutTimes()[0];
     ExpectOnlyEntries({"report.tvk", "report.txt"});
 
     // Two archives of one stored name into one destination: the second is preserved.

@@ -41,6 +41,27 @@ TEST(OutputNames, EncryptionCutsTheLastFourCharacters) {
     }
 }
 
+// Tarvok 2 keeps the whole name, so names that differ only in their last four characters never
+// meet in one archive, and no cut makes a name Windows cannot hold (control -> con.tvk).
+TEST(OutputNames, Tarvok2KeepsTheWholeName) {
+    struct Case {
+        const char* source;
+        const char* dest;
+        const char* output;
+    } cases[] = {
+        {"/data/report.txt", "", "/data/report.txt.tvk"},
+        {"/data/iso_3166-2.mo", "/out", "/out/iso_3166-2.mo.tvk"},
+        {"/data/iso_3166-3.mo", "/out", "/out/iso_3166-3.mo.tvk"},
+        {"/data/control", "", "/data/control.tvk"},
+        {"/data/a", "", "/data/a.tvk"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(EncryptOutputName(Native(c.source), Native(c.dest), EncryptedNameRule::WholeName),
+                  Native(c.output))
+            << c.source;
+    }
+}
+
 TEST(OutputNames, DecryptionPrefixesTheStoredName) {
     EXPECT_EQ(DecryptOutputName(Native("/work/report.tvk"), "", "report.doc"),
               Native("/work/[Decrypted]report.doc"));

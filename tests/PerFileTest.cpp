@@ -7,6 +7,7 @@
 #include "fileops/GroupCommit.h"
 #include "formats/tvk1/FileHeader.h"
 #include "formats/tvk1/KeyStream.h"
+#include "formats/tvk2/Tvk2Header.h"
 #include "os/FileAttributes.h"
 #include "support/Platform.h"
 #include "support/SessionFixture.h"
@@ -156,16 +157,30 @@ TEST_F(PerFile, AbortAlreadySetEndsEveryFileAsAborted) {
 
 TEST_F(PerFile, NamesThatCannotBeStoredAreRefusedWithAMessage) {
     struct Case {
+        ArchiveFormat format;
         std::string name;
         std::string message;
     } cases[] = {
-        {std::string(57, 'n') + ".txt",
+        {ArchiveFormat::Tvk1, std::string(57, 'n') + ".txt",
          "File name length must be less then 60 characters. Please, rename your file"},
-        {"\xD0\x96.txt",
+        {ArchiveFormat::Tvk1, "\xD0\x96.txt",
+         "File name contains characters that cannot be stored. Please, rename your file"},
+        // Tarvok 2 stores any script, up to its own limit.
+        {ArchiveFormat::Tvk2, std::string(241, 'n') + ".txt",
+         "File name length must be at most 244 bytes (UTF-8) in the Tarvok 2 format. Please, "
+         "rename your file"},
+        // "report\u202Etxt.exe" shows as "reportexe.txt": a false extension.
+        {ArchiveFormat::Tvk2, "report\xE2\x80\xAEtxt.exe",
+         "File name contains characters that cannot be stored. Please, rename your file"},
+        {ArchiveFormat::Tvk2, "zero\xE2\x80\x8Bwidth.txt",
          "File name contains characters that cannot be stored. Please, rename your file"},
     };
+    session.tvk2Written = {{1, tvk2::kMinMemoryKiB}, 16};
+    std::vector<std::string> names;
     for (const auto& c : cases) {
+        session.options.format = c.format;
         const std::string src = MakeFile(c.name, PatternBytes(3));
+        names.push_back(c.name);
         ui.messages.clear();
         EXPECT_EQ(Crypta(session, src), FileOutcome::NameRefused) << c.name;
         ASSERT_EQ(ui.messages.size(), 1u);
@@ -174,9 +189,15 @@ TEST_F(PerFile, NamesThatCannotBeStoredAreRefusedWithAMessage) {
         EXPECT_EQ(ui.messages[0].icon, MessageIcon::Information);
     }
     EXPECT_TRUE(ui.log.empty());
-    ExpectOnlyEntries({cases[0].name, cases[1].name});
-    // Exactly 60 characters is fine.
+    ExpectOnlyEntries(names);
+    // Exactly 60 characters is fine in 1.0, exactly 244 bytes in Tarvok 2.
+    session.options.format = ArchiveFormat::Tvk1;
     EXPECT_EQ(Crypta(session, MakeFile(std::string(56, 'n') + ".txt", {})), FileOutcome::Encrypted);
+    session.options.format = ArchiveFormat::Tvk2;
+    session.tvk2Keys.setPassword("secret");
+    session.tvk2Keys.startEncryptionRun();
+    EXPECT_EQ(Crypta(session, MakeFile(std::string(240, 'n') + ".txt", {})),
+              FileOutcome::Encrypted);
 }
 
 TEST_F(PerFile, ExistingDecryptedOutput) {

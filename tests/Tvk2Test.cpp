@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include <fstream>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -81,7 +82,7 @@ TEST_F(Tvk2, RoundTripsEverySizeAroundTheChunksWithOneDerivationPerRun) {
     EXPECT_EQ(Derivations(), before + 1) << "one derivation for the whole run";
 
     for (const auto& name : names) {
-        list.add(dir.file(name.substr(0, name.size() - 4) + ".tvk"));
+        list.add(dir.file(name + ".tvk"));  // Tarvok 2 keeps the whole name
     }
     EXPECT_EQ(DeCrypt().succeeded, sizes.size());
     EXPECT_EQ(Derivations(), before + 2) << "files of one run share their salt";
@@ -91,6 +92,25 @@ TEST_F(Tvk2, RoundTripsEverySizeAroundTheChunksWithOneDerivationPerRun) {
         EXPECT_EQ(FileIdentity::of(out)->modifiedNs,
                   kModified + 100 * static_cast<std::int64_t>(i));
     }
+}
+
+// A modification time past 2262 does not fit in 64-bit nanoseconds: it is kept as the latest
+// time that does, never wrapped round into the past.
+TEST_F(Tvk2, AModificationTimePastTheRangeIsClampedToIt) {
+    constexpr std::int64_t k2400 = 13569465600;  // 2400-01-01 00:00:00 UTC
+    constexpr std::int64_t kLatest = std::numeric_limits<std::int64_t>::max();
+    const std::string path = MakeFile("future.txt", PatternBytes(10));
+    if (!test::SetModifiedSeconds(path, k2400)) {
+        GTEST_SKIP() << "the file system cannot keep a date in 2400";
+    }
+    EXPECT_EQ(FileIdentity::of(path)->modifiedNs, kLatest);
+    list.add(path);
+    ASSERT_EQ(EnCrypt().succeeded, 1u);
+    list.add(dir.file("future.txt.tvk"));
+    ASSERT_EQ(DeCrypt().succeeded, 1u);
+    // Whole seconds survive every file system; the year is what matters.
+    const std::int64_t out = FileIdentity::of(dir.file("[Decrypted]future.txt"))->modifiedNs;
+    EXPECT_EQ(out / 1000000000, kLatest / 1000000000);
 }
 
 // A stream of several MiB is written on a second thread while the next chunks are sealed: a
@@ -131,11 +151,11 @@ TEST_F(Tvk2, AWriteRefusedBehindTheSealingFailsTheFileAndLeavesNothing) {
 TEST_F(Tvk2, EachEncryptionRunHasItsOwnSaltAndEachRunForgetsItsKeys) {
     list.add(MakeFile("a.doc", PatternBytes(10)));
     EnCrypt();
-    const auto first = ReadBytes(dir.file("a.tvk"));
+    const auto first = ReadBytes(dir.file("a.doc.tvk"));
     session.options.OverwriteExisting = true;
     list.add(dir.file("a.doc"));
     EnCrypt();
-    const auto second = ReadBytes(dir.file("a.tvk"));
+    const auto second = ReadBytes(dir.file("a.doc.tvk"));
     const auto salt = [](const std::vector<std::uint8_t>& f) {
         return std::vector<std::uint8_t>(f.begin() + tvk2::kSaltAt,
                                          f.begin() + tvk2::kSaltAt + tvk2::kSaltBytes);
@@ -144,7 +164,7 @@ TEST_F(Tvk2, EachEncryptionRunHasItsOwnSaltAndEachRunForgetsItsKeys) {
 
     const std::size_t before = Derivations();
     for (int run = 0; run < 2; ++run) {
-        list.add(dir.file("a.tvk"));
+        list.add(dir.file("a.doc.tvk"));
         session.options.OverwriteExisting = true;
         EXPECT_EQ(DeCrypt().succeeded, 1u);
     }
@@ -156,12 +176,12 @@ TEST_F(Tvk2, AnyScriptForPasswordsAndNamesThatOneZeroCannotHold) {
     const std::string password = "\xD0\xBF\xD0\xB0\xD1\x80\xD0\xBE\xD0\xBB\xD1\x8C";  // 6 letters
     list.add(MakeFile(name, PatternBytes(100)));
     ASSERT_EQ(EnCrypt(password).succeeded, 1u);
-    list.add(dir.file("\xD0\xBE\xD1\x82\xD1\x87\xD1\x91\xD1\x82.tvk"));
+    list.add(dir.file(name + ".tvk"));
     EXPECT_EQ(DeCrypt(password + "x").failed, 1u);
     EXPECT_NE(LogWithoutTimes().at(LogWithoutTimes().size() - 2).find("Wrong Password"),
               std::string::npos);
-    ExpectOnlyEntries({name, "\xD0\xBE\xD1\x82\xD1\x87\xD1\x91\xD1\x82.tvk"});
-    list.add(dir.file("\xD0\xBE\xD1\x82\xD1\x87\xD1\x91\xD1\x82.tvk"));
+    ExpectOnlyEntries({name, name + ".tvk"});
+    list.add(dir.file(name + ".tvk"));
     EXPECT_EQ(DeCrypt(password).succeeded, 1u);
     EXPECT_EQ(ReadBytes(dir.file("[Decrypted]" + name)), PatternBytes(100));
 }
@@ -200,9 +220,9 @@ TEST_F(Tvk2, WrongPasswordWritesNothingAndKeepsAnExistingOutput) {
     ASSERT_EQ(EnCrypt().succeeded, 1u);
     const std::string existing = MakeFile("[Decrypted]a.doc", PatternBytes(3, 9));
     session.options.OverwriteExisting = true;
-    EXPECT_EQ(DeCrypta(session, dir.file("a.tvk")), FileOutcome::WrongPassword);
+    EXPECT_EQ(DeCrypta(session, dir.file("a.doc.tvk")), FileOutcome::WrongPassword);
     EXPECT_EQ(ReadBytes(existing), PatternBytes(3, 9));
-    ExpectOnlyEntries({"a.doc", "a.tvk", "[Decrypted]a.doc"});
+    ExpectOnlyEntries({"a.doc", "a.doc.tvk", "[Decrypted]a.doc"});
 }
 
 // A chunk is handed out only once it has opened, whatever the caller's buffer: smaller than a

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/Cp1252.h"
+#include "common/PrintableText.h"
 #include "formats/FileKind.h"
 #include "formats/tvk1/ArchiveHeader.h"
 #include "formats/tvk1/ArchiveProblems.h"
@@ -24,29 +25,6 @@
 namespace tarvok::cli {
 
 namespace {
-
-// Control characters and invalid bytes of a crafted name must not reach the terminal as such:
-// a control character appears as \xNN (C0, DEL) or \u00NN (C1), an invalid byte as \xNN.
-std::string Printable(std::string_view utf8) {
-    std::string out;
-    for (std::size_t at = 0; at < utf8.size();) {
-        const std::size_t start = at;
-        const auto cp = NextCodePoint(utf8, at);
-        char buf[8];
-        if (!cp) {
-            std::snprintf(buf, sizeof buf, "\\x%02X", static_cast<unsigned char>(utf8[at]));
-            out += buf;
-            ++at;
-        } else if (IsControlCharacter(*cp)) {
-            std::snprintf(buf, sizeof buf, *cp < 0x80 ? "\\x%02X" : "\\u%04X",
-                          static_cast<unsigned>(*cp));
-            out += buf;
-        } else {
-            out.append(utf8, start, at - start);
-        }
-    }
-    return out;
-}
 
 std::string Field(const char* name, const std::string& value) {
     std::string line = name;
@@ -64,7 +42,7 @@ std::string ContentSize(std::uint64_t streamBytes) {
            " bytes";
 }
 
-ArchiveReport ReportOnTvk2File(const std::string& path) {
+ArchiveReport ReportOnTvk2File(const std::string& path, const std::string& shownPath) {
     ArchiveReport r;
     int err = 0;
     const int fd = OpenForReading(path, &err);
@@ -84,7 +62,7 @@ ArchiveReport ReportOnTvk2File(const std::string& path) {
     }
     const std::uint64_t fileSize = identity->size;
     const tvk2::PayloadLayout layout = tvk2::LayoutOf(fileSize, h.chunkExponent);
-    r.report += Field("File:", path);
+    r.report += Field("File:", shownPath);
     r.report += Field("Format:", "Tarvok 2 (version " + std::to_string(tvk2::kFormatVersion) + ")");
     r.report += Field("Key derivation:", "Argon2id 1.3, " + std::to_string(h.cost.iterations) +
                                              " iterations, " + std::to_string(h.cost.memoryKiB) +
@@ -117,11 +95,11 @@ std::string IsoDateOf(double stampDate) {
     return buf;
 }
 
-ArchiveReport ReportOnArchive(const std::string& path) {
+ArchiveReport ReportOnArchive(const std::string& path, const std::string& shownPath) {
     ArchiveReport r;
     switch (KindOfFile(path)) {
         case FileKind::Tvk2:
-            return ReportOnTvk2File(path);
+            return ReportOnTvk2File(path, shownPath);
         case FileKind::NotTarvok:
             r.error = path + ": " + kNotTarvokFile;
             return r;
@@ -141,7 +119,7 @@ ArchiveReport ReportOnArchive(const std::string& path) {
     const std::uint64_t packed = reader.compressedSize();
     const std::string method = CompressionMethodName(
         reader.method() == zip::Method::Store ? zip::kMethodStored : zip::kMethodDeflated);
-    r.report += Field("File:", path);
+    r.report += Field("File:", shownPath);
     r.report += Field("Stored name:", Printable(Cp1252ToUtf8(h.SourceName)));
     r.report += Field("Version:", Printable(Cp1252ToUtf8(h.VersionText)));
     r.report += Field("Date:", IsoDateOf(h.StampDate));

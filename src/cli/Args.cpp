@@ -269,6 +269,10 @@ without echo (twice when encrypting). A password has 6 to 255 characters. For en
 format 1 all of them must be in Windows-1252 (Latin letters, digits, common punctuation); for
 format 2 and for decrypt any script will do (for a 1.0 file a password outside Windows-1252 is
 simply a wrong password). Decrypt and inspect recognise each file's format by its first bytes.
+The first wrong password of a run costs an 8-second pause; later ones in the run do not.
+
+Encrypt names a format-1 archive after the file less its last four characters (report.odt ->
+report.tvk), a format-2 one after the whole name (report.odt -> report.odt.tvk).
 
 inspect shows the readable header fields of a file in either format: no password needed.
 

@@ -7,6 +7,7 @@
 
 #include "cli/Args.h"
 #include "cli/Interrupt.h"
+#include "common/PrintableText.h"
 #include "os/Terminal.h"
 #include "runs/Progress.h"
 
@@ -17,10 +18,18 @@ namespace {
 constexpr auto kRefreshInterval = std::chrono::milliseconds(250);
 constexpr const char* kEraseLine = "\033[K";
 
-std::string OneLine(std::string text) {
-    std::replace(text.begin(), text.end(), '\n', ' ');
-    std::replace(text.begin(), text.end(), '\r', ' ');
-    return text;
+// A message's own lines joined into one, each with its control characters escaped.
+std::string OneLine(std::string_view text) {
+    std::string line;
+    for (;;) {
+        const std::size_t end = text.find('\n');
+        line += Printable(text.substr(0, end));
+        if (end == std::string_view::npos) {
+            return line;
+        }
+        line += ' ';
+        text.remove_prefix(end + 1);
+    }
 }
 
 std::string Megabytes(std::uint64_t bytes) {
@@ -63,8 +72,8 @@ std::string ProgressLine(std::uint64_t done, std::uint64_t total, double elapsed
     return line;
 }
 
-TerminalFrontEnd::TerminalFrontEnd(bool quiet, ProgressStyle progress)
-    : quiet_(quiet), progress_(quiet ? ProgressStyle::Off : progress) {}
+TerminalFrontEnd::TerminalFrontEnd(bool quiet, ProgressStyle progress, LogText logText)
+    : quiet_(quiet), progress_(quiet ? ProgressStyle::Off : progress), logText_(logText) {}
 
 void TerminalFrontEnd::attach(Session& session) {
     session_ = &session;
@@ -102,7 +111,7 @@ void TerminalFrontEnd::appendLog(const std::string& entry) {
     }
     const bool redraw = lineShown_;
     clearProgress();
-    writeLogLine(entry);
+    writeLogLine(logText_ == LogText::Printable ? Printable(entry) : entry);
     if (redraw) {
         lastDraw_ = {};
     }
@@ -112,8 +121,8 @@ MessageAnswer TerminalFrontEnd::showMessage(const Message& message) {
     relayInterrupt();
     clearProgress();
     std::string text = OneLine(message.text);
-    if (!itemInHand_.empty() && text.find(itemInHand_) == std::string::npos) {
-        text = itemInHand_ + ": " + text;
+    if (!itemInHand_.empty() && message.text.find(itemInHand_) == std::string::npos) {
+        text = Printable(itemInHand_) + ": " + text;
     }
     std::fprintf(stderr, "%s: %s\n", kCliProgramName, text.c_str());
     std::fflush(stderr);

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,10 +16,13 @@
 #include "cli/Interrupt.h"
 #include "cli/PasswordInput.h"
 #include "cli/TerminalFrontEnd.h"
+#include "common/PrintableText.h"
 #include "fileops/Session.h"
 #include "os/CoreDumps.h"
 #include "os/FileAttributes.h"
+#include "os/FileIo.h"
 #include "os/Signals.h"
+#include "os/SystemError.h"
 #include "os/Terminal.h"
 #include "runs/BatchRun.h"
 #include "runs/FileList.h"
@@ -33,8 +37,10 @@ constexpr int kFileFailed = 1;
 constexpr int kUsage = 2;
 constexpr int kFatal = 3;
 
+// Standard error is read by people: a path with a line break or an escape sequence in its name
+// neither splits the line nor reaches the terminal as such.
 void Error(const std::string& text) {
-    std::fprintf(stderr, "%s: %s\n", kCliProgramName, text.c_str());
+    std::fprintf(stderr, "%s: %s\n", kCliProgramName, Printable(text).c_str());
 }
 
 int UsageError(const std::string& text) {
@@ -75,9 +81,29 @@ ProgressStyle ProgressOnStandardError() {
     return NoColorRequested() ? ProgressStyle::PlainText : ProgressStyle::EraseSequence;
 }
 
+// A path that is there but may not be read: a folder on the way that may not be searched, or a
+// file without read permission (which is not the same as a read-only one).
+std::optional<std::string> ReadProblem(const std::string& path, const FileAttributes& a) {
+    int err = a.error;
+    if (a.exists && a.regular) {
+        const int fd = OpenForReading(path, &err);
+        if (fd >= 0) {
+            CloseFile(fd);
+            return std::nullopt;
+        }
+    }
+    if (err == 0 || err == ENOENT || err == ENOTDIR) {
+        return std::nullopt;
+    }
+    return "cannot be read: " + SystemErrorText(err);
+}
+
 // Why the file list refuses a path, in the words of its acceptance rule.
 std::string RefusalReason(const std::string& path) {
     const FileAttributes a = ReadAttributes(path);
+    if (const auto problem = ReadProblem(path, a)) {
+        return *problem;
+    }
     if (!a.exists) {
         return "no such file";
     }
@@ -112,19 +138,19 @@ struct ListedPaths {
 
     bool decrypting;
     FileList list;
-    bool notAll = false;
+    std::size_t notTaken = 0;  // refused or skipped: not processed at all
     std::size_t toProcess = 0;
 
     void add(const std::string& path) {
         if (!AggiungiLstVw(list, path)) {
             Error(path + ": not added: " + RefusalReason(path));
-            notAll = true;
+            ++notTaken;
         } else if (!TakenByRun(path, decrypting)) {
             Error(path + (decrypting ? ": skipped: not an encrypted file (name does not end in "
                                        "\"tvk\")"
                                      : ": skipped: already an encrypted file (name ends in "
                                        "\"tvk\")"));
-            notAll = true;
+            ++notTaken;
         } else {
             ++toProcess;
         }
@@ -170,7 +196,9 @@ bool DestinationFolder(const std::string& given, std::string* folder) {
 }
 
 int RunInspect(const Args& args) {
-    const ArchiveReport r = ReportOnArchive(args.paths.front());
+    const std::string& path = args.paths.front();
+    const ArchiveReport r =
+        ReportOnArchive(path, IsTerminal(kStandardOutput) ? Printable(path) : path);
     if (!r.error.empty()) {
         Error(r.error);
         return kFileFailed;
@@ -214,7 +242,8 @@ int RunBatch(const Args& args) {
         return UsageError(args.dest + ": --dest is not an existing folder");
     }
 
-    TerminalFrontEnd ui(args.quiet, ProgressOnStandardError());
+    TerminalFrontEnd ui(args.quiet, ProgressOnStandardError(),
+                        IsTerminal(kStandardOutput) ? LogText::Printable : LogText::AsIs);
     Session session(ui);
 #ifdef TARVOK_TEST_KDF_COST
     // Only the fault tests' copy of this program is built so: they run it hundreds of times. The
@@ -234,7 +263,7 @@ int RunBatch(const Args& args) {
         }
     }
     FileList& list = listed.list;
-    const bool notAll = listed.notAll;
+    const std::size_t notTaken = listed.notTaken;
     const std::size_t toProcess = listed.toProcess;
     if (toProcess == 0) {
         Error("nothing to " + RunVerb(args.command));
@@ -268,9 +297,12 @@ int RunBatch(const Args& args) {
     if (summary.fatal) {
         return kFatal;
     }
-    if (summary.failed > 0 && ui.logWriteError() == 0) {
-        Error(std::to_string(summary.failed) + " of " + std::to_string(toProcess) + " file" +
-              (toProcess == 1 ? "" : "s") + " not " + RunVerb(args.command, true) +
+    // Every path given counts: a refused or skipped one is a file not processed too.
+    const std::size_t notDone = summary.failed + notTaken;
+    const std::size_t given = toProcess + notTaken;
+    if (notDone > 0 && ui.logWriteError() == 0) {
+        Error(std::to_string(notDone) + " of " + std::to_string(given) + " file" +
+              (given == 1 ? "" : "s") + " not " + RunVerb(args.command, true) +
               (args.quiet ? " (run without --quiet to see the log)" : " (see the log above)"));
     }
     if (InterruptSignal() != 0) {
@@ -282,7 +314,7 @@ int RunBatch(const Args& args) {
     if (summary.aborted) {
         return 130;
     }
-    return notAll || summary.failed > 0 ? kFileFailed : kSuccess;
+    return notDone > 0 ? kFileFailed : kSuccess;
 }
 
 }  // namespace

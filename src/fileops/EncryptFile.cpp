@@ -24,13 +24,9 @@ bool RefuseName(Session& s, const FileFormat& format, const std::string& NomeFil
     if (problem == NameProblem::None) {
         return false;
     }
-    const char* text = problem == NameProblem::TooLong
-                           ? "File name length must be less then 60 characters. Please, rename "
-                             "your file"
-                           : "File name contains characters that cannot be stored. Please, rename "
-                             "your file";
     // The path on a line of its own: among fifty files, the one to rename.
-    s.ui.showMessage({std::string(text) + "\n" + NomeFile, kAppTitle, MessageIcon::Information});
+    s.ui.showMessage(
+        {format.nameProblemText(problem) + "\n" + NomeFile, kAppTitle, MessageIcon::Information});
     return true;
 }
 
@@ -64,7 +60,7 @@ FileOutcome Crypta(Session& s, const std::string& NomeFile) {
         return FileOutcome::NameRefused;
     }
     s.ui.viewEvent(ViewEvent::TimerOff);
-    const std::string OutputPath = EncryptOutputName(NomeFile, s.options.DestinationFolder);
+    const std::string OutputPath = EncryptOutputName(s, NomeFile);
     if (RefuseOutputName(s, NomeFile, OutputPath)) {
         return FileOutcome::BadInput;
     }

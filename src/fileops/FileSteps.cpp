@@ -71,7 +71,10 @@ FileOutcome WrongPassword(Session& s, const std::string& startLine) {
     AggiungiLog(s.ui, startLine);
     s.ui.viewEvent(ViewEvent::TimerOff);
     s.ui.viewEvent(ViewEvent::ProgressToZero);
-    WaitSeconds(s.ui, kWrongPasswordWaitSeconds);
+    if (s.wrongPasswordPause == WrongPasswordPause::EveryFile || !s.pausedForWrongPassword) {
+        WaitSeconds(s.ui, kWrongPasswordWaitSeconds);
+    }
+    s.pausedForWrongPassword = true;
     AggiungiLog(s.ui, FileEntry(s.ui.now(), "Wrong Password"));
     if (s.AbortRequested) {
         AggiungiLog(s.ui, FileEntry(s.ui.now(), "Aborted Procedure"));

@@ -17,6 +17,7 @@ public:
     NameProblem storedNameOf(std::string_view, std::string*) const override {
         return NameProblem::NotStorable;
     }
+    std::string nameProblemText(NameProblem) const override { return kNameNotStorableText; }
     WriteOutcome write(int, std::string_view, PlainSource&) override {
         WriteOutcome out;
         out.detail = "no format to write in";
@@ -54,6 +55,15 @@ std::unique_ptr<FileFormat> FormatForWriting(Session& s) {
         return std::make_unique<Tvk2Format>(s.tvk2Keys, s.tvk2Written);
     }
     return std::make_unique<Tvk1Format>(s.keys, s.options.compression, s.ui.now());
+}
+
+EncryptedNameRule EncryptedNameRuleOf(const Session& s) {
+    return s.options.format == ArchiveFormat::Tvk2 ? EncryptedNameRule::WholeName
+                                                   : EncryptedNameRule::CutLastFour;
+}
+
+std::string EncryptOutputName(const Session& s, std::string_view sourcePath) {
+    return EncryptOutputName(sourcePath, s.options.DestinationFolder, EncryptedNameRuleOf(s));
 }
 
 std::unique_ptr<FileFormat> FormatForReading(Session& s, const std::string& path) {

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "fileops/OutputNames.h"
 #include "fileops/Session.h"
 #include "formats/FileFormat.h"
 
@@ -10,6 +11,12 @@ namespace tarvok {
 
 // The format a new encrypted file is written in, with the run's keys and options.
 std::unique_ptr<FileFormat> FormatForWriting(Session& s);
+
+// How the run's format names an encrypted file after its source.
+EncryptedNameRule EncryptedNameRuleOf(const Session& s);
+
+// Where the run encrypts the source at sourcePath.
+std::string EncryptOutputName(const Session& s, std::string_view sourcePath);
 
 // The format an encrypted file is read with, told by its first bytes; a file of neither format
 // gets one whose open() says it is not a Tarvok file.

@@ -33,9 +33,10 @@ bool IsEncryptedFileName(std::string_view path) {
     return path.ends_with("tvk");
 }
 
-std::string EncryptOutputName(std::string_view sourcePath, std::string_view destinationFolder) {
+std::string EncryptOutputName(std::string_view sourcePath, std::string_view destinationFolder,
+                              EncryptedNameRule rule) {
     const std::string name = FileNameOf(sourcePath);
-    const std::size_t cut = WithoutLastChars(name, 4);
+    const std::size_t cut = rule == EncryptedNameRule::WholeName ? 0 : WithoutLastChars(name, 4);
     const std::string_view stem =
         cut == 0 ? std::string_view(name) : std::string_view(name).substr(0, cut);
     return InFolder(sourcePath, destinationFolder,

@@ -41,6 +41,11 @@ struct RunCounters {
     std::atomic<bool> inputOpen{false};
 };
 
+// When a run pauses after a wrong password: the window after every one, which slows guessing at
+// the keyboard; the command line after the first of a run only, so that a script handed many
+// files under another password is not held for minutes.
+enum class WrongPasswordPause { EveryFile, OncePerRun };
+
 // The state a run shares with its front end.
 class Session {
 public:
@@ -58,6 +63,9 @@ public:
     RunCounters counters;
     // Set by the abort button and the close box; cleared on entering and leaving processing.
     std::atomic<bool> AbortRequested{false};
+
+    WrongPasswordPause wrongPasswordPause = WrongPasswordPause::EveryFile;
+    bool pausedForWrongPassword = false;  // this run has paused after a wrong password
 
     // Sources of committed outputs that wait for their group's flush before they are deleted.
     SourceDeletions deletions;

@@ -34,6 +34,10 @@ public:
 // Why a source's name cannot be stored in a format's header.
 enum class NameProblem { None, TooLong, NotStorable };
 
+// The refusal of a name that is not too long but holds what a format cannot store.
+inline constexpr const char* kNameNotStorableText =
+    "File name contains characters that cannot be stored. Please, rename your file";
+
 enum class WriteStatus {
     Written,
     StoppedBySource,  // the source returned -1
@@ -89,6 +93,8 @@ public:
     // The name a source is stored under, by the format's own rules (its bytes as the header holds
     // them in *stored).
     virtual NameProblem storedNameOf(std::string_view sourcePath, std::string* stored) const = 0;
+    // The words that refuse a source for a problem of storedNameOf, by the format's own limits.
+    virtual std::string nameProblemText(NameProblem problem) const = 0;
 
     // Writes the whole encrypted file through fd (an empty output open for writing), holding
     // storedName (already checked by the format's own name rules) and the source's plaintext.

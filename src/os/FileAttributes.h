@@ -21,6 +21,9 @@ struct FileAttributes {
     std::uint64_t size = 0;
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
+    // Why a path that is not found could not be looked at (ENOENT when nothing is there; EACCES
+    // when a folder on the way may not be searched), 0 when it was found.
+    int error = 0;
 
     // Found by a search for ordinary files: a regular file that is neither hidden nor system.
     bool isOrdinaryFile() const { return exists && regular && !hidden && !system; }

@@ -29,6 +29,11 @@ struct FileIdentity {
     static std::optional<FileIdentity> of(const std::string& path);
 };
 
+// Nanoseconds since 1970 of a time in whole seconds and a nanosecond part (0..999999999),
+// clamped to what 64 bits hold, 1677-09-21 to 2262-04-11: a file dated 2400 reads as the latest
+// time there is, not as one in 1901.
+std::int64_t ClampedNanoseconds(std::int64_t seconds, std::int64_t subsecondNs);
+
 // Whether the path still names the file read, unchanged: the test before a source is deleted.
 bool StillTheFileRead(const std::string& path, const FileIdentity& read);
 

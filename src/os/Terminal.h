@@ -8,6 +8,7 @@ namespace tarvok {
 
 // The standard descriptors, named so that callers need no system header.
 inline constexpr int kStandardInput = 0;
+inline constexpr int kStandardOutput = 1;
 inline constexpr int kStandardError = 2;
 
 // Whether the descriptor is a terminal.

@@ -1,6 +1,7 @@
 #include "runs/BatchRun.h"
 
 #include <algorithm>
+#include <optional>
 #include <set>
 
 #include "common/CompactSet.h"
@@ -9,6 +10,7 @@
 #include "fileops/DecryptFile.h"
 #include "fileops/EncryptFile.h"
 #include "fileops/FileSteps.h"
+#include "fileops/FormatOfFile.h"
 #include "fileops/GroupCommit.h"
 #include "fileops/OutputNames.h"
 #include "fileops/UpgradeFile.h"
@@ -57,6 +59,7 @@ void ResetCounters(Session& s) {
     s.counters.inputPosition = 0;
     s.counters.inputOpen = false;
     s.writtenThisRun.clear();
+    s.pausedForWrongPassword = false;
     s.deletions.take();
 }
 
@@ -80,17 +83,16 @@ bool IsSameFile(const FileAttributes& source, const std::string& output) {
     return source.exists && o.exists && source.device == o.device && source.inode == o.inode;
 }
 
-// Whether an item before position end in the list, of the encryption run, leads to output.
-bool EarlierItemLeadsTo(const Session& s, const FileList& list, std::size_t end,
-                        const std::string& output) {
+// The item before position end in the list, of the encryption run, that leads to output.
+std::optional<std::string> EarlierItemLeadingTo(const Session& s, const FileList& list,
+                                                std::size_t end, const std::string& output) {
     for (std::size_t i = 0; i < end; ++i) {
-        const std::string path = list.text(i);
-        if (TakenByRun(path, false) &&
-            EncryptOutputName(path, s.options.DestinationFolder) == output) {
-            return true;
+        std::string path = list.text(i);
+        if (TakenByRun(path, false) && EncryptOutputName(s, path) == output) {
+            return path;
         }
     }
-    return false;
+    return std::nullopt;
 }
 
 // The outputs an encryption run plans, by fingerprint, with an exact check on a match. An item
@@ -99,12 +101,18 @@ bool EarlierItemLeadsTo(const Session& s, const FileList& list, std::size_t end,
 class PlannedOutputs {
 public:
     explicit PlannedOutputs(std::size_t items) { planned_.reserve(items); }
-    // False when an earlier item leads to the same output.
-    bool plan(const Session& s, const FileList& list, std::size_t pos, const std::string& output) {
+    // Whether an earlier item leads to the same output; *earlier names it while it is listed.
+    bool taken(const Session& s, const FileList& list, std::size_t pos, const std::string& output,
+               std::string* earlier) {
         if (planned_.insert(FingerprintOf(output))) {
+            return false;
+        }
+        if (left_.contains(output)) {
             return true;
         }
-        return !left_.contains(output) && !EarlierItemLeadsTo(s, list, pos, output);
+        const auto item = EarlierItemLeadingTo(s, list, pos, output);
+        *earlier = item.value_or("");
+        return item.has_value();
     }
     void itemLeft(const std::string& output) { left_.insert(output); }
 
@@ -112,6 +120,24 @@ private:
     CompactSet planned_;
     std::set<std::string> left_;
 };
+
+// Two items of one run that lead to one output: the later one is not encrypted, and the line
+// says which item took the name and what avoids the meeting.
+std::string OutputTakenInRun(const Session& s, const std::string& path, const std::string& output,
+                             const std::string& earlier) {
+    std::string line =
+        path + " has not been encrypted: " + earlier + " of this run is encrypted into " + output;
+    if (EncryptedNameRuleOf(s) == EncryptedNameRule::CutLastFour &&
+        FileNameOf(path) != FileNameOf(earlier)) {
+        line +=
+            " (the 1.0 format names an archive by the file's name less its last four "
+            "characters; the Tarvok 2 format, which keeps the whole name, or a destination "
+            "folder of its own avoids this)";
+    } else {
+        line += " (a destination folder of its own avoids this)";
+    }
+    return line;
+}
 
 // The encryption pre-scan. Existing outputs are kept here and only replaced, with overwrite,
 // when the new archive is complete, so an aborted run still leaves the old one in place.
@@ -128,8 +154,9 @@ bool PreScanForEncryption(Session& s, FileList& list, RunSummary& summary) {
         if (DropUnmeasurable(s, list, pos, a, summary)) {
             continue;
         }
-        const std::string output = EncryptOutputName(path, s.options.DestinationFolder);
-        const bool duplicate = !plannedOutputs.plan(s, list, pos, output);
+        const std::string output = EncryptOutputName(s, path);
+        std::string earlier;
+        const bool duplicate = plannedOutputs.taken(s, list, pos, output, &earlier);
         const bool taken = NameTaken(output);
         const bool clash = duplicate || (taken && IsSameFile(a, output));
         bool removed = false;
@@ -137,7 +164,8 @@ bool PreScanForEncryption(Session& s, FileList& list, RunSummary& summary) {
             if (clash && !duplicate) {
                 plannedOutputs.itemLeft(output);
             }
-            AggiungiLog(s.ui, output + " already exists and has been preserved");
+            AggiungiLog(s.ui, earlier.empty() ? output + " already exists and has been preserved"
+                                              : OutputTakenInRun(s, path, output, earlier));
             list.removeAt(pos);
             ++summary.failed;
             removed = true;

@@ -263,6 +263,9 @@ TEST_F(CliTest, RefusedAndSkippedPathsAreReportedAndTheOthersAreEncrypted) {
     paths.insert(paths.end() - 1, "pipe");
     expected.insert(expected.end() - 1, "tarvok-cli: pipe: not added: not a regular file");
 #endif
+    // Every path given counts in the summary, the refused and skipped ones too.
+    expected.push_back("tarvok-cli: " + std::to_string(paths.size() - 1) + " of " +
+                       std::to_string(paths.size()) + " files not encrypted (see the log above)");
     const auto before = Entries();
 
     const CliResult r = Encrypt(paths);
@@ -320,6 +323,42 @@ TEST_F(CliTest, FilesFromAddsListedPathsAfterTheCommandLine) {
                                      "first.txt", " lead and trail .tvk", "listé", "pw"}));
 }
 
+// A name crafted with escape sequences or a line break reaches a terminal escaped, never as
+// control characters that retitle or clear it; a pipe gets the log byte for byte, for the
+// scripts that read it. Standard error, read by people, is escaped either way.
+TEST_F(CliTest, CraftedNamesReachATerminalEscapedAndAPipeByteForByte) {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX only: names with control characters and a pseudo-terminal";
+#else
+    const std::string evil = "evil\033]0;pwned\007\033[2J.tvk";
+    const std::string shown = "evil\\x1B]0;pwned\\x07\\x1B[2J.tvk";
+    WriteText(At("plain.txt"), "content");
+    ASSERT_EQ(Encrypt({"--delete-source", "plain.txt"}).status, 0);
+    fs::rename(PathOf(At("plain.tvk")), PathOf(At(evil)));
+    WriteText(At("pw.txt"), std::string(kPassword) + "\n");
+
+    CliProcess onTerminal({"decrypt", "--password-file", "pw.txt", evil, "gone\nline.tvk"},
+                          dir_.path(), {}, CliProcess::Terminal::Yes);
+    const CliResult t = onTerminal.Finish();
+    EXPECT_EQ(t.status, 1) << t.out;
+    EXPECT_FALSE(Contains(t.out, "\033]0;")) << t.out;
+    EXPECT_FALSE(Contains(t.out, "\007")) << t.out;
+    EXPECT_TRUE(Contains(t.out, "Decrypting " + shown)) << t.out;
+    EXPECT_TRUE(Contains(t.out, "tarvok-cli: gone\\x0Aline.tvk: not added: no such file")) << t.out;
+    CliProcess inspected({"inspect", evil}, dir_.path(), {}, CliProcess::Terminal::Yes);
+    const CliResult i = inspected.Finish();
+    EXPECT_EQ(i.status, 0) << i.out;
+    EXPECT_TRUE(Contains(i.out, "File:            " + shown)) << i.out;
+    EXPECT_FALSE(Contains(i.out, "\033]0;")) << i.out;
+
+    const CliResult piped =
+        Cli({"decrypt", "--overwrite", "--password-file", "pw.txt", evil, "gone\nline.tvk"});
+    EXPECT_EQ(piped.status, 1);
+    EXPECT_TRUE(Contains(piped.out, "Decrypting " + evil + "\n")) << piped.out;
+    EXPECT_EQ(Lines(piped.err).front(), "tarvok-cli: gone\\x0Aline.tvk: not added: no such file");
+#endif
+}
+
 // The program waits 8 real seconds after a wrong password; this is the suite's only such case.
 // Tarvok 2 end to end, with the written parameters: encrypt, inspect without a password, then
 // decrypt beside a 1.0 archive in one run with a password that only Tarvok 2 can hold.
@@ -331,9 +370,9 @@ TEST_F(CliTest, FormatTwoRoundTripsBesideOneZeroAndInspectShowsItsHeader) {
     CliResult r =
         Cli({"encrypt", "--format", "2", "--password-stdin", "strong.bin"}, password + "\n");
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_TRUE(Contains(r.out, "strong.bin Encrypted in strong.tvk")) << r.out;
+    EXPECT_TRUE(Contains(r.out, "strong.bin Encrypted in strong.bin.tvk")) << r.out;
 
-    r = Cli({"inspect", "strong.tvk"});
+    r = Cli({"inspect", "strong.bin.tvk"});
     ASSERT_EQ(r.status, 0) << r.err;
     for (const std::string field :
          {"Format:          Tarvok 2 (version 2)",
@@ -344,15 +383,40 @@ TEST_F(CliTest, FormatTwoRoundTripsBesideOneZeroAndInspectShowsItsHeader) {
     }
 
     // One password for both files: right for the Tarvok 2 file, simply wrong for the 1.0 one.
-    r = Cli({"decrypt", "--password-stdin", "old.tvk", "strong.tvk"}, password + "\n");
+    r = Cli({"decrypt", "--password-stdin", "old.tvk", "strong.bin.tvk"}, password + "\n");
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_TRUE(Contains(r.out, "Wrong Password")) << r.out;
     EXPECT_EQ(ReadBytes(At("[Decrypted]strong.bin")), PatternBytes(1024 * 1024 + 5, 7));
     EXPECT_FALSE(fs::exists(At("[Decrypted]old.txt")));
     EXPECT_TRUE(Leftovers(dir_.path()).empty());
 
-    EXPECT_EQ(Entries(), (std::set<std::string>{"old.tvk", "old.txt", "strong.bin", "strong.tvk",
-                                                "[Decrypted]strong.bin"}));
+    EXPECT_EQ(Entries(), (std::set<std::string>{"old.tvk", "old.txt", "strong.bin",
+                                                "strong.bin.tvk", "[Decrypted]strong.bin"}));
+}
+
+// The 1.0 format names an archive after the file less its last four characters, so two names
+// that differ only there meet in one archive: the later file is kept, and the line says which
+// file took the name and what avoids it. Tarvok 2 keeps whole names: both are encrypted.
+TEST_F(CliTest, NamesThatMeetInOneArchiveAreToldAndTarvok2KeepsThemApart) {
+    WriteText(At("iso_3166-2.mo"), "two");
+    WriteText(At("iso_3166-3.mo"), "three");
+    CliResult r = Encrypt({"--delete-source", "iso_3166-2.mo", "iso_3166-3.mo"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(Contains(r.out,
+                         "iso_3166-3.mo has not been encrypted: iso_3166-2.mo of this run "
+                         "is encrypted into iso_3166-.tvk (the 1.0 format"))
+        << r.out;
+    EXPECT_TRUE(Contains(r.out, "the Tarvok 2 format, which keeps the whole name")) << r.out;
+    EXPECT_TRUE(Contains(r.err, "1 of 2 files not encrypted")) << r.err;
+    EXPECT_EQ(Entries(), (std::set<std::string>{"iso_3166-.tvk", "iso_3166-3.mo"}));
+
+    r = Cli({"encrypt", "--format", "2", "--password-stdin", "--delete-source", "iso_3166-3.mo"},
+            std::string(kPassword) + "\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Entries(), (std::set<std::string>{"iso_3166-.tvk", "iso_3166-3.mo.tvk"}));
+    ASSERT_EQ(Decrypt({"iso_3166-.tvk", "iso_3166-3.mo.tvk"}).status, 0);
+    EXPECT_EQ(ReadText(At("[Decrypted]iso_3166-2.mo")), "two");
+    EXPECT_EQ(ReadText(At("[Decrypted]iso_3166-3.mo")), "three");
 }
 
 // The whole path a user takes: a 1.0 archive upgraded in place, then decrypted; a second

@@ -61,11 +61,22 @@ is_format() { # file format
     esac
 }
 
-# Encrypts $D/name.bin in the given format into $D/name.tvk and copies it to $REF.
+# The archive an encryption writes for name.bin: the 1.0 format names it after the name less
+# its last four characters (name.tvk), Tarvok 2 after the whole name (name.bin.tvk).
+archive_of() { # format name.bin
+    if [ "$1" = 1 ]; then echo "${2%????}.tvk"; else echo "$2.tvk"; fi
+}
+# The archive the case's encryption writes for name.bin.
+ENCRYPTED_SUFFIX=$([ "$FORMAT" = 1 ] && echo tvk || echo bin.tvk)
+
+# Encrypts $D/name.bin in the given format, leaves it as $D/name.tvk (the name inside decides
+# what it decrypts to) and copies it to $REF.
 seal() { # format name.bin
-    local archive=$D/${2%.*}.tvk
+    local archive=$D/${2%.*}.tvk made
+    made=$D/$(archive_of "$1" "$2")
     "$CLI" encrypt -q --format "$1" --password-file "$PW" "$D/$2" >/dev/null 2>&1 &&
-        is_format "$archive" "$1" || fail "cannot prepare $2 in format $1"
+        is_format "$made" "$1" || fail "cannot prepare $2 in format $1"
+    [ "$made" = "$archive" ] || mv "$made" "$archive"
     cp "$archive" "$REF/"
 }
 
@@ -323,14 +334,15 @@ encrypted_or_kept() { # point
             cmp -s "$D/$n.bin" "$REF/$n.bin" || fail "$1: $n.bin damaged"
             kept=1
         fi
-        if [ -e "$D/$n.tvk" ]; then
-            is_format "$D/$n.tvk" "$FORMAT" && decrypts_to "$D/$n.tvk" "$n.bin" ||
-                fail "$1: $n.tvk incomplete or wrong"
+        if [ -e "$D/$n.$ENCRYPTED_SUFFIX" ]; then
+            is_format "$D/$n.$ENCRYPTED_SUFFIX" "$FORMAT" &&
+                decrypts_to "$D/$n.$ENCRYPTED_SUFFIX" "$n.bin" ||
+                fail "$1: $n.$ENCRYPTED_SUFFIX incomplete or wrong"
             kept=1
         fi
         [ "$kept" = 1 ] || fail "$1: $n lost"
     done
-    only_run_files "$1" '[abc]\.(bin|tvk)'
+    only_run_files "$1" "[abc]\\.(bin|$ENCRYPTED_SUFFIX)"
 }
 
 # After a decryption run: each archive intact, or its output complete and correct; nothing
@@ -390,7 +402,7 @@ fsync_eio)
     cli strace -f -o /dev/null -e "inject=syncfs,fsync,fdatasync:error=EIO" "$CLI" "${ENCRYPT[@]}" --delete-source --password-file "$PW" "$D/plain.bin"
     expect_failure "plain.bin" "has not been deleted: its output could not be flushed to disk (Input/output error)"
     expect_intact plain.bin
-    decrypts_to "$D/plain.tvk" plain.bin || fail "plain.tvk does not hold plain.bin"
+    decrypts_to "$D/plain.$ENCRYPTED_SUFFIX" plain.bin || fail "plain.bin's archive does not hold it"
     expect_no_leftovers "$D"
     ;;
 rename_exdev)
@@ -463,6 +475,30 @@ unreadable_source)
     done
     ;;
 
+unreadable_paths)
+    # Root reads everything, so this runs as nobody: a file without read permission and one in a
+    # folder that may not be searched are refused as unreadable (not as read-only or missing),
+    # the others are processed, and the summary counts every path that was not.
+    command -v setpriv >/dev/null || skip "setpriv is not installed"
+    [ "$(id -u)" = 0 ] || skip "needs root to run the program as another user"
+    AS_NOBODY=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+    chmod 755 "$W"
+    chmod 777 "$D"
+    "${AS_NOBODY[@]}" "$CLI" --version >/dev/null 2>&1 || skip "nobody cannot run $CLI from here"
+    make_file good.bin 1
+    make_file secret.bin 1
+    chmod 000 "$D/secret.bin"
+    mkdir -m 700 "$D/closed"
+    echo inside >"$D/closed/inner.bin"
+    cli "${AS_NOBODY[@]}" "$CLI" "${ENCRYPT[@]}" --password-file "$PW" "$D/good.bin" "$D/secret.bin" "$D/closed/inner.bin"
+    expect_failure "secret.bin: not added: cannot be read: Permission denied" "2 of 3 files not encrypted"
+    expect_message "inner.bin: not added: cannot be read: Permission denied" "2 of 3 files not encrypted"
+    chmod 600 "$D/secret.bin"
+    expect_intact secret.bin
+    decrypts_to "$D/$(archive_of "$FORMAT" good.bin)" good.bin || fail "good.bin was not encrypted"
+    expect_only "$D" good.bin secret.bin closed "$(archive_of "$FORMAT" good.bin)"
+    ;;
+
 source_changes)
     # Each read of the source is slowed so that another process acts in the middle of the run.
     need_strace
@@ -493,18 +529,20 @@ source_changes)
     make_file "vanishes.bin" 6000
     slow_encrypt vanishes.bin 'rm "$D/vanishes.bin"'
     expect_message "vanishes.bin" "changed while it was being encrypted"
-    decrypts_to "$D/vanishes.tvk" vanishes.bin || fail "vanishes.tvk does not hold the source"
-    expect_only "$D" vanishes.tvk
-    rm -f "$D/vanishes.tvk"
+    decrypts_to "$D/vanishes.$ENCRYPTED_SUFFIX" vanishes.bin ||
+        fail "vanishes.bin's archive does not hold the source"
+    expect_only "$D" "vanishes.$ENCRYPTED_SUFFIX"
+    rm -f "$D/vanishes.$ENCRYPTED_SUFFIX"
 
     make_file "relinked.bin" 6000
     echo "another file" >"$W/other"
     slow_encrypt relinked.bin 'rm "$D/relinked.bin"; ln -s "$W/other" "$D/relinked.bin"'
     expect_message "relinked.bin" "changed while it was being encrypted"
-    decrypts_to "$D/relinked.tvk" relinked.bin || fail "relinked.tvk does not hold the source"
+    decrypts_to "$D/relinked.$ENCRYPTED_SUFFIX" relinked.bin ||
+        fail "relinked.bin's archive does not hold the source"
     [ -L "$D/relinked.bin" ] || fail "the symlink put in the source's place was deleted"
     [ "$(cat "$W/other")" = "another file" ] || fail "the symlink's target was changed"
-    expect_only "$D" relinked.bin relinked.tvk
+    expect_only "$D" relinked.bin "relinked.$ENCRYPTED_SUFFIX"
     ;;
 
 source_replaced_status)
@@ -521,7 +559,7 @@ source_replaced_status)
     RC=$?
     expect_failure "relinked.bin" "has not been deleted"
     expect_intact relinked.bin
-    expect_only "$D" relinked.bin relinked.tvk
+    expect_only "$D" relinked.bin "relinked.$ENCRYPTED_SUFFIX"
     ;;
 
 kill9)

@@ -202,7 +202,8 @@ private slots:
         form.frmElab()->cmdCrypt()->click();
         QVERIFY(MessageBox::takeShown().empty());
 
-        const QString alphaOut = QDir(files.dir()).filePath(QStringLiteral("alpha.tvk"));
+        // Tarvok 2 names the archive after the whole name.
+        const QString alphaOut = QDir(files.dir()).filePath(QStringLiteral("alpha.txt.tvk"));
         const QByteArray written = Files::read(alphaOut);
         QCOMPARE(written.left(8), QByteArray::fromHex("8954564B0D0A1A0A"));
 

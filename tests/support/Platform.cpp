@@ -57,14 +57,23 @@ void MakeHidden(const std::string& path) {
     ASSERT_TRUE(::SetFileAttributesW(wide.c_str(), attributes | FILE_ATTRIBUTE_HIDDEN)) << path;
 }
 
+bool SetTicks(const std::string& path, std::uint64_t ticks);
+
 bool SetModifiedNs(const std::string& path, std::int64_t ns) {
+    return SetTicks(path, static_cast<std::uint64_t>(kFileTimeOf1970 + ns / 100));
+}
+
+bool SetModifiedSeconds(const std::string& path, std::int64_t seconds) {
+    return SetTicks(path, static_cast<std::uint64_t>(kFileTimeOf1970 + seconds * 10000000));
+}
+
+bool SetTicks(const std::string& path, std::uint64_t ticks) {
     const HANDLE file = ::CreateFileW(PathOf(path).c_str(), FILE_WRITE_ATTRIBUTES,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         return false;
     }
-    const auto ticks = static_cast<std::uint64_t>(kFileTimeOf1970 + ns / 100);
     FILETIME written;
     written.dwLowDateTime = static_cast<DWORD>(ticks);
     written.dwHighDateTime = static_cast<DWORD>(ticks >> 32);
@@ -104,6 +113,11 @@ void MakeHidden(const std::string& path) {
 
 bool SetModifiedNs(const std::string& path, std::int64_t ns) {
     const timespec times[2] = {{0, UTIME_OMIT}, {ns / 1000000000, ns % 1000000000}};
+    return ::utimensat(AT_FDCWD, path.c_str(), times, 0) == 0;
+}
+
+bool SetModifiedSeconds(const std::string& path, std::int64_t seconds) {
+    const timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(seconds), 0}};
     return ::utimensat(AT_FDCWD, path.c_str(), times, 0) == 0;
 }
 

@@ -27,6 +27,8 @@ void MakeReadOnly(const std::string& path);
 void MakeHidden(const std::string& path);
 // The time of last modification, in nanoseconds since 1970 (Windows keeps 100 ns steps).
 bool SetModifiedNs(const std::string& path, std::int64_t ns);
+// The same in whole seconds since 1970, for dates past what nanoseconds in 64 bits hold.
+bool SetModifiedSeconds(const std::string& path, std::int64_t seconds);
 // Sets an environment variable for this process and the programs it starts; nullptr removes it.
 void SetEnvironment(const char* name, const char* value);
 std::tm LocalTm(std::time_t t);

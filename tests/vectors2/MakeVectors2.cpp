@@ -266,6 +266,10 @@ int main(int argc, char** argv) {
           "a sealed name with a separator must not lead outside the output folder");
     w.Add("unsafe-name-control.tvk", Encrypt(keys, "a\x1b[2Jb", small), "BadInput",
           "holds an unsafe stored name", "a sealed name with a control character");
+    // "report\u202Etxt.exe" reads as "reportexe.txt": a false extension.
+    w.Add("unsafe-name-bidi-override.tvk", Encrypt(keys, "report\xE2\x80\xAEtxt.exe", small),
+          "BadInput", "holds an unsafe stored name",
+          "a sealed name with a bidirectional override that shows a false extension");
     w.Add("unsafe-name-not-utf8.tvk", Encrypt(keys, "caf\xE9.txt", small), "BadInput",
           "holds an unsafe stored name", "a sealed name that is not UTF-8");
     w.Add("unsafe-name-too-long.tvk", Encrypt(keys, std::string(245, 'n'), small), "BadInput",

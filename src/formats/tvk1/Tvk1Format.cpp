@@ -131,6 +131,12 @@ NameProblem Tvk1Format::storedNameOf(std::string_view sourcePath, std::string* s
     return tarvok::StoredNameOf(sourcePath, stored);
 }
 
+std::string Tvk1Format::nameProblemText(NameProblem problem) const {
+    return problem == NameProblem::TooLong
+               ? "File name length must be less then 60 characters. Please, rename your file"
+               : kNameNotStorableText;
+}
+
 WriteOutcome Tvk1Format::write(int fd, std::string_view storedName, PlainSource& plain) {
     const auto header = EncodeHeader(MakeHeader(keys_, storedName, stamp_));
     const std::uint64_t entrySize = header.size() + plain.size();

@@ -18,6 +18,7 @@ public:
         : keys_(keys), compression_(compression), stamp_(stamp) {}
 
     NameProblem storedNameOf(std::string_view sourcePath, std::string* stored) const override;
+    std::string nameProblemText(NameProblem problem) const override;
     WriteOutcome write(int fd, std::string_view storedName, PlainSource& plain) override;
     OpenedPayload open(const std::string& path, const ConsumedBytes& consumed) override;
     OpenedPayload openDescriptor(int fd, const ConsumedBytes& consumed) override;

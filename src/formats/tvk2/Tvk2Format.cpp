@@ -336,6 +336,13 @@ NameProblem Tvk2Format::storedNameOf(std::string_view sourcePath, std::string* s
     return tvk2::StoredNameOf(sourcePath, stored);
 }
 
+std::string Tvk2Format::nameProblemText(NameProblem problem) const {
+    return problem == NameProblem::TooLong
+               ? "File name length must be at most " + std::to_string(tvk2::kMaxNameBytes) +
+                     " bytes (UTF-8) in the Tarvok 2 format. Please, rename your file"
+               : kNameNotStorableText;
+}
+
 WriteOutcome Tvk2Format::write(int fd, std::string_view storedName, PlainSource& plain) {
     Header header;
     header.chunkExponent = written_.chunkExponent;

@@ -15,6 +15,7 @@ public:
         : keys_(keys), written_(written) {}
 
     NameProblem storedNameOf(std::string_view sourcePath, std::string* stored) const override;
+    std::string nameProblemText(NameProblem problem) const override;
     WriteOutcome write(int fd, std::string_view storedName, PlainSource& plain) override;
     OpenedPayload open(const std::string& path, const ConsumedBytes& consumed) override;
     // Also a file read back through the descriptor that wrote it, before it has a name of its

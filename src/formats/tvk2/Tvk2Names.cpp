@@ -16,7 +16,7 @@ bool IsSafeName(std::string_view utf8) {
     // of file "a", "CON" the console.
     return points && SystemCanHoldName(utf8) &&
            std::none_of(points->begin(), points->end(), [](char32_t c) {
-               return c == U'/' || c == U'\\' || IsControlCharacter(c);
+               return c == U'/' || c == U'\\' || IsControlCharacter(c) || IsFormatCharacter(c);
            });
 }
 

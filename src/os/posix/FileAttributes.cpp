@@ -15,7 +15,12 @@ namespace tarvok {
 FileAttributes ReadAttributes(const std::string& path) {
     FileAttributes a;
     struct stat st {};
-    if (path.empty() || ::stat(path.c_str(), &st) != 0) {
+    if (path.empty()) {
+        a.error = ENOENT;
+        return a;
+    }
+    if (::stat(path.c_str(), &st) != 0) {
+        a.error = errno;
         return a;
     }
     a.exists = true;

@@ -6,9 +6,8 @@ namespace tarvok {
 
 namespace {
 
-constexpr std::int64_t kNsPerSecond = 1000000000;
 std::int64_t Nanoseconds(const timespec& t) {
-    return static_cast<std::int64_t>(t.tv_sec) * kNsPerSecond + t.tv_nsec;
+    return ClampedNanoseconds(static_cast<std::int64_t>(t.tv_sec), t.tv_nsec);
 }
 
 FileIdentity FromStat(const struct stat& st) {

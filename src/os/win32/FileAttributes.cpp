@@ -1,5 +1,7 @@
 #include "os/FileAttributes.h"
 
+#include <cerrno>
+
 #include "os/Paths.h"
 #include "os/win32/Win32.h"
 
@@ -31,7 +33,9 @@ bool CannotBeAFile(const std::string& path) {
 
 FileAttributes ReadAttributes(const std::string& path) {
     if (path.empty() || CannotBeAFile(path)) {
-        return {};
+        FileAttributes none;
+        none.error = ENOENT;
+        return none;
     }
     int err = 0;
     if (const auto facts = win32::FactsOf(path, false, &err)) {
@@ -44,9 +48,15 @@ FileAttributes ReadAttributes(const std::string& path) {
     // A file that cannot be opened even for its attributes (a system's paging file) is still
     // found by the directory, without an identity; a link whose target is gone is not found.
     WIN32_FILE_ATTRIBUTE_DATA data{};
-    if (!::GetFileAttributesExW(win32::ApiPath(path).c_str(), GetFileExInfoStandard, &data) ||
-        (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
-        return {};
+    if (!::GetFileAttributesExW(win32::ApiPath(path).c_str(), GetFileExInfoStandard, &data)) {
+        FileAttributes none;
+        none.error = win32::LastErrorCode();
+        return none;
+    }
+    if ((data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+        FileAttributes none;
+        none.error = ENOENT;  // a link whose target is gone
+        return none;
     }
     FileAttributes a = FromBits(data.dwFileAttributes);
     a.size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;

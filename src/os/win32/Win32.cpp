@@ -5,6 +5,8 @@
 
 #include <cerrno>
 
+#include "os/FileIdentity.h"
+
 namespace tarvok::win32 {
 
 namespace {
@@ -180,7 +182,16 @@ std::optional<FileFacts> FactsOf(const std::string& path, bool ofLink, int* err)
 }
 
 std::int64_t UnixNsOfTicks(std::int64_t ticks) {
-    return (ticks - kTicksTo1970) * kNsPerTick;
+    const std::int64_t sinceUnix = ticks - kTicksTo1970;
+    constexpr std::int64_t kTicksPerSecond = 1000000000 / kNsPerTick;
+    // Floored, so that the nanosecond part stays in 0..999999999 before 1970 too.
+    std::int64_t seconds = sinceUnix / kTicksPerSecond;
+    std::int64_t rest = sinceUnix % kTicksPerSecond;
+    if (rest < 0) {
+        rest += kTicksPerSecond;
+        --seconds;
+    }
+    return ClampedNanoseconds(seconds, rest * kNsPerTick);
 }
 
 std::int64_t TicksOfUnixNs(std::int64_t ns) {
