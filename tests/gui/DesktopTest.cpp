@@ -1,6 +1,8 @@
 // The window among the desktop's programs: several paths on the command line, a second start
 // handing its paths to the open window, a saved log that no program opens, and whole texts as
 // tooltips where the window cuts them short.
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QDir>
 #include <QEnterEvent>
 #include <QFile>
@@ -108,6 +110,54 @@ QString TooltipAt(QAbstractItemView& view, const QModelIndex& index) {
     return QToolTip::isVisible() ? QToolTip::text() : QString();
 }
 
+// Puts a variable of the environment back as it was, set or not.
+class Environment {
+public:
+    explicit Environment(const char* name)
+        : name_(name), set_(qEnvironmentVariableIsSet(name)), value_(qgetenv(name)) {}
+    ~Environment() {
+        if (set_) {
+            qputenv(name_, value_);
+        } else {
+            qunsetenv(name_);
+        }
+    }
+    Environment(const Environment&) = delete;
+    Environment& operator=(const Environment&) = delete;
+
+private:
+    const char* name_;
+    bool set_;
+    QByteArray value_;
+};
+
+// A folder of the given kind in the fixture: its mode in octal, "other owner", "link" (to a
+// private folder), "missing" or "none" (no folder given at all).
+const QString kSkipped = QStringLiteral("skipped");
+QString MakeFolderOfKind(Files& files, const QString& kind) {
+    if (kind == QLatin1String("none")) {
+        return {};
+    }
+    const QString folder = QDir(files.dir()).filePath(QStringLiteral("shared"));
+    if (kind == QLatin1String("missing")) {
+        return folder;
+    }
+    if (kind == QLatin1String("link")) {
+        QFile::link(files.folder(QStringLiteral("private")), folder);
+        return folder;
+    }
+    files.folder(QStringLiteral("shared"));
+    if (kind == QLatin1String("other owner")) {
+        constexpr uid_t kNobody = 65534;
+        return ::geteuid() == 0 && ::chown(folder.toLocal8Bit().constData(), kNobody, kNobody) == 0
+                   ? folder
+                   : kSkipped;
+    }
+    // QFile's permissions know no sticky bit; chmod does.
+    ::chmod(folder.toLocal8Bit().constData(), static_cast<mode_t>(kind.toUInt(nullptr, 8)));
+    return folder;
+}
+
 }  // namespace
 
 class DesktopTest : public QObject {
@@ -147,13 +197,11 @@ private slots:
     // hands its paths, bytes as they are, to the first.
     void aSecondStartHandsItsPathsOver() {
         Files files;
-        const QString lock = QDir(files.dir()).filePath(QStringLiteral("tarvok.lock"));
-        const QString socket = QDir(files.dir()).filePath(QStringLiteral("handover"));
-        SingleInstance first(lock, socket);
+        SingleInstance first(files.dir());
         QVERIFY(first.acquire());
         QSignalSpy spy(&first, &SingleInstance::pathsHandedOver);
 
-        SingleInstance second(lock, socket);
+        SingleInstance second(files.dir());
         QVERIFY(!second.acquire());
         const QByteArrayList paths = {"/home/u/a.txt", "/home/u/two words.txt",
                                       "/home/u/caf\xe9-latin1.txt", ""};
@@ -163,12 +211,13 @@ private slots:
         QCOMPARE(spy.at(0).at(0).value<QByteArrayList>(), paths);
 
         // A start without paths still reaches the window (which comes to the front).
-        SingleInstance third(lock, socket);
+        SingleInstance third(files.dir());
         QVERIFY(third.handOver({}));
         QVERIFY(spy.wait(5000));
         QCOMPARE(spy.at(1).at(0).value<QByteArrayList>(), QByteArrayList());
 
         // The socket is the user's alone.
+        const QString socket = QDir(files.dir()).filePath(QStringLiteral("tarvok.socket"));
         QCOMPARE(QFile::permissions(socket) &
                      (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
                  QFile::Permissions());
@@ -176,8 +225,97 @@ private slots:
 
     void nobodyListeningTakesNothing() {
         Files files;
-        SingleInstance lonely(QDir(files.dir()).filePath(QStringLiteral("tarvok.lock")));
+        SingleInstance lonely(files.dir());
         QVERIFY(!lonely.handOver({"/home/u/a.txt"}));
+    }
+
+    // The lock and the socket are shared only through a folder nobody else can write to: any
+    // other folder makes each start open its own window, and nothing is handed over or left there.
+    void onlyAPrivateFolderIsShared_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("shared");
+        QTest::newRow("the user's, 0700") << "0700" << true;
+        QTest::newRow("the user's, readable by all") << "0755" << true;
+        QTest::newRow("group-writable") << "0770" << false;
+        QTest::newRow("writable by all") << "0777" << false;
+        QTest::newRow("shared like /tmp") << "1777" << false;
+        QTest::newRow("someone else's") << "other owner" << false;
+        QTest::newRow("a link to a private folder") << "link" << false;
+        QTest::newRow("missing") << "missing" << false;
+        QTest::newRow("none at all") << "none" << false;
+    }
+    void onlyAPrivateFolderIsShared() {
+        QFETCH(QString, kind);
+        QFETCH(bool, shared);
+        Files files;
+        const QString folder = MakeFolderOfKind(files, kind);
+        if (folder == kSkipped) {
+            QSKIP("no way to give a folder to another user here");
+        }
+        SingleInstance first(folder);
+        QVERIFY(first.acquire());
+        QSignalSpy spy(&first, &SingleInstance::pathsHandedOver);
+        SingleInstance second(folder);
+        QCOMPARE(second.acquire(), !shared);
+        if (shared) {
+            QVERIFY(second.handOver({"/home/u/a.txt"}));
+            QVERIFY(spy.wait(5000));
+            return;
+        }
+        QVERIFY(!second.handOver({"/home/u/a.txt"}));
+        QCOMPARE(spy.count(), 0);
+        if (!folder.isEmpty() && QFileInfo(folder).isDir()) {
+            QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                     QStringList());
+        }
+    }
+
+    // Each accepted connection passes the peer check before anything is read from it: a refused
+    // peer hands nothing over, the next one, accepted, does. (A peer of another user cannot be
+    // made here without a second user that can reach the folder; the own user's passing the
+    // system's check is shown by aSecondStartHandsItsPathsOver.)
+    void everyConnectionPassesThePeerCheck() {
+        Files files;
+        SingleInstance first(files.dir());
+        int checks = 0;
+        first.setPeerCheck([&checks](qintptr socket) {
+            ++checks;
+            return socket >= 0 && checks > 1;
+        });
+        QVERIFY(first.acquire());
+        QSignalSpy spy(&first, &SingleInstance::pathsHandedOver);
+        SingleInstance stranger(files.dir());
+        stranger.handOver({"/home/u/refused.txt"});
+        SingleInstance own(files.dir());
+        QVERIFY(own.handOver({"/home/u/accepted.txt"}));
+        QVERIFY(spy.wait(5000));
+        QCOMPARE(checks, 2);
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(spy.at(0).at(0).value<QByteArrayList>(), QByteArrayList{"/home/u/accepted.txt"});
+    }
+
+    // The runtime folder when it is private; else the program's own folder under the cache, made
+    // for the user alone; else none, never the temporary folder.
+    void thePrivateFolderIsTheUsersAlone() {
+        Files files;
+        const Environment runtimeBefore("XDG_RUNTIME_DIR");
+        const Environment cacheBefore("XDG_CACHE_HOME");
+        const QString runtime = files.folder(QStringLiteral("run"));
+        const QString cache = QDir(files.dir()).filePath(QStringLiteral("cache"));
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(cache));
+        const QString whilePrivate = SingleInstance::privateFolder();
+        QFile::setPermissions(runtime, QFile::permissions(runtime) | QFile::WriteGroup);
+        const QString ownFolder = SingleInstance::privateFolder();
+        QFile::setPermissions(ownFolder, QFile::permissions(ownFolder) | QFile::WriteOther);
+        const QString whenOpened = SingleInstance::privateFolder();
+
+        QCOMPARE(whilePrivate, runtime);
+        QCOMPARE(ownFolder, QDir(cache).filePath(QStringLiteral("tarvok-instance")));
+        QCOMPARE(QFile::permissions(ownFolder) & ~QFile::WriteOther,
+                 QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser |
+                     QFile::WriteUser | QFile::ExeUser);
+        QCOMPARE(whenOpened, QString());
     }
 
     void relativePathsAreResolvedByTheSecondStart() {

@@ -34,6 +34,15 @@ QSettings UserSettings() {
     return QSettings(QStringLiteral("Tarvok"), QStringLiteral("Tarvok"));
 }
 
+// The control Tab moves to from this one.
+QWidget* NextTabStop(QWidget* from) {
+    QWidget* next = from->nextInFocusChain();
+    while (next != from && ((next->focusPolicy() & Qt::TabFocus) == 0 || !next->isVisible())) {
+        next = next->nextInFocusChain();
+    }
+    return next;
+}
+
 const QString kCyrillicPassword = QString::fromUtf8("\u043f\u0430\u0440\u043e\u043b\u044c");
 
 }  // namespace
@@ -145,6 +154,124 @@ private slots:
             QCOMPARE(txtPwd->text(), QStringLiteral("abcdef"));
         });
         FrmPWD::ask(nullptr, options);
+    }
+
+    // A run that writes files only that password opens asks for it twice while it is masked;
+    // DeCrypt, or a password shown as typed, asks once.
+    void maskedPasswordIsAskedTwice_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("masked");
+        QTest::addColumn<QString>("repeated");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<bool>("accepted");
+        const auto encrypt = static_cast<int>(RunKind::Encrypt);
+        const auto upgrade = static_cast<int>(RunKind::Upgrade);
+        const auto decrypt = static_cast<int>(RunKind::Decrypt);
+        QTest::newRow("encrypt, same") << encrypt << true << "secret1" << true << true;
+        QTest::newRow("encrypt, typo") << encrypt << true << "secret!" << true << false;
+        QTest::newRow("encrypt, repeat empty") << encrypt << true << "" << true << false;
+        QTest::newRow("encrypt, unmasked") << encrypt << false << "" << false << true;
+        QTest::newRow("upgrade, typo") << upgrade << true << "Secret1" << true << false;
+        QTest::newRow("upgrade, same") << upgrade << true << "secret1" << true << true;
+        QTest::newRow("decrypt") << decrypt << true << "" << false << true;
+    }
+    void maskedPasswordIsAskedTwice() {
+        QFETCH(int, kind);
+        QFETCH(bool, masked);
+        QFETCH(QString, repeated);
+        QFETCH(bool, asked);
+        QFETCH(bool, accepted);
+        Options options;
+        options.Password = "password of an earlier run";
+        bool repeatShown = !asked;
+        bool stayedOpen = !accepted;
+        QWidget* focusAfter = nullptr;
+        QLineEdit* txtRepeat = nullptr;
+        QStringList textsAfter;
+        FrmPWD::setNextScript([&](FrmPWD& dialog) {
+            Child<QCheckBox>(dialog, "chk")->setChecked(masked);
+            txtRepeat = Child<QLineEdit>(dialog, "txtRepeat");
+            repeatShown = txtRepeat->isVisible();
+            QCOMPARE(Child<QLabel>(dialog, "lblRepeat")->isVisible(), repeatShown);
+            FrmPWD::answer(QStringLiteral("secret1"), repeated, true)(dialog);
+            stayedOpen = dialog.isVisible();
+            focusAfter = dialog.focusWidget();
+            textsAfter = {Child<QLineEdit>(dialog, "txtPwd")->text(), txtRepeat->text()};
+        });
+        QCOMPARE(FrmPWD::ask(nullptr, options, static_cast<RunKind>(kind)), accepted);
+        const std::vector<Message> shown = MessageBox::takeShown();
+        QCOMPARE(repeatShown, asked);
+        QCOMPARE(stayedOpen, !accepted);
+        if (accepted) {
+            QCOMPARE(std::string(options.Password.data(), options.Password.size()), "secret1");
+            QVERIFY(shown.empty());
+            // Neither field keeps the secret once the dialog is done with it.
+            QCOMPARE(textsAfter, QStringList({QString(), QString()}));
+        } else {
+            QCOMPARE(shown.size(), std::size_t{1});
+            QCOMPARE(shown[0].text, std::string("The two passwords are not the same"));
+            QVERIFY(shown[0].icon == MessageIcon::Exclamation);
+            QVERIFY(shown[0].buttons == MessageButtons::Ok);
+            QVERIFY(options.Password.empty());
+            // Nothing typed is lost; the focus waits in the field to type again.
+            QCOMPARE(textsAfter, QStringList({QStringLiteral("secret1"), repeated}));
+            QCOMPARE(focusAfter, txtRepeat);
+        }
+    }
+
+    // The second field sits under the first, masked with "#", next in the tab order, named for a
+    // screen reader, and gone (with its text) while the password is shown.
+    void repeatFieldFollowsThePasswordField() {
+        Options options;
+        FrmPWD::setNextScript([](FrmPWD& dialog) {
+            auto* txtPwd = Child<QLineEdit>(dialog, "txtPwd");
+            auto* txtRepeat = Child<QLineEdit>(dialog, "txtRepeat");
+            auto* chk = Child<QCheckBox>(dialog, "chk");
+            QCOMPARE(NextTabStop(txtPwd), txtRepeat);
+            QCOMPARE(NextTabStop(txtRepeat), chk);
+            QVERIFY(txtRepeat->geometry().top() > txtPwd->geometry().bottom());
+            QVERIFY(txtRepeat->geometry().bottom() < chk->geometry().top());
+            QCOMPARE(txtRepeat->echoMode(), QLineEdit::Password);
+            QCOMPARE(txtRepeat->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr,
+                                                   txtRepeat),
+                     int('#'));
+            QCOMPARE(txtRepeat->accessibleName(), QStringLiteral("Repeat Password"));
+            QVERIFY(!txtRepeat->accessibleDescription().isEmpty());
+            QCOMPARE(Child<QLabel>(dialog, "lblRepeat")->buddy(), txtRepeat);
+            txtRepeat->setText(QStringLiteral("secret1"));
+            chk->setChecked(false);
+            QVERIFY(!txtRepeat->isVisible());
+            QVERIFY(txtRepeat->text().isEmpty());
+            chk->setChecked(true);
+            QVERIFY(txtRepeat->isVisible());
+        });
+        FrmPWD::ask(nullptr, options);
+    }
+
+    // The layout is fixed: whatever the run shows, every control gets the room it asks for.
+    void everyKindOfRunFitsItsControls() {
+        for (const RunKind kind : {RunKind::Encrypt, RunKind::Upgrade, RunKind::Decrypt}) {
+            Options options;
+            FrmPWD::setNextScript([](FrmPWD& dialog) {
+                QCoreApplication::processEvents();
+                for (QWidget* widget : dialog.findChildren<QWidget*>()) {
+                    auto* label = qobject_cast<QLabel*>(widget);
+                    // A note wraps and Qt's own parts size themselves; the rest must not be
+                    // squeezed.
+                    if (!widget->isVisible() || (label != nullptr && label->wordWrap()) ||
+                        widget->objectName().startsWith(QLatin1String("qt_"))) {
+                        continue;
+                    }
+                    const QSize wanted = widget->minimumSizeHint();
+                    QVERIFY2(
+                        widget->width() >= wanted.width() && widget->height() >= wanted.height(),
+                        qPrintable(widget->objectName()));
+                    const QRect inDialog(widget->mapTo(&dialog, QPoint(0, 0)), widget->size());
+                    QVERIFY2(dialog.rect().contains(inDialog), qPrintable(widget->objectName()));
+                }
+            });
+            FrmPWD::ask(nullptr, options, kind);
+        }
     }
 
     // The options come back as the last OK confirmed them.

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QProgressBar>
 #include <QSettings>
@@ -84,13 +85,19 @@ bool TabTo(const QWidget* wanted) {
     return Focused() == wanted;
 }
 
-// The password dialog answered by typing: the password into the field that has the focus, Alt+D
-// for "Delete Source File after Elaboration" when asked, then Return.
+// The password dialog answered by typing: the password into the field that has the focus, again
+// after Tab when the dialog asks twice, Alt+D for "Delete Source File after Elaboration" when
+// asked, then Return.
 FrmPWD::Script TypePassword(const QString& password, bool tickDeleteSource) {
     return [password, tickDeleteSource](FrmPWD& dialog) {
         QVERIFY(WaitUntilActive(&dialog));
         QCOMPARE(Focused()->objectName(), QStringLiteral("txtPwd"));
         QTest::keyClicks(Focused(), password);
+        if (dialog.findChild<QLineEdit*>(QStringLiteral("txtRepeat"))->isVisible()) {
+            Press(Qt::Key_Tab);
+            QCOMPARE(Focused()->objectName(), QStringLiteral("txtRepeat"));
+            QTest::keyClicks(Focused(), password);
+        }
         if (tickDeleteSource) {
             auto* deleteSource = dialog.findChild<QCheckBox*>(QStringLiteral("chkDelFile"));
             QVERIFY(!deleteSource->isChecked());

@@ -289,14 +289,13 @@ private slots:
 
     void aSecondInstanceIsRefused() {
         Files files;
-        const QString lock = QDir(files.dir()).filePath(QStringLiteral("tarvok.lock"));
         {
-            SingleInstance first(lock);
+            SingleInstance first(files.dir());
             QVERIFY(first.acquire());
-            SingleInstance second(lock);
+            SingleInstance second(files.dir());
             QVERIFY(!second.acquire());
         }
-        SingleInstance afterwards(lock);
+        SingleInstance afterwards(files.dir());
         QVERIFY(afterwards.acquire());
     }
 };

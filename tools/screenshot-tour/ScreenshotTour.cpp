@@ -36,6 +36,23 @@ void Save(QWidget& widget, const QString& folder, const QString& name) {
     widget.grab().save(QDir(folder).filePath(name));
 }
 
+// The password in both fields of the dialog, as the user types it.
+void TypeTwice(FrmPWD& dialog) {
+    for (const char* field : {"txtPwd", "txtRepeat"}) {
+        dialog.findChild<QLineEdit*>(QLatin1String(field))->setText(QStringLiteral("secret1"));
+    }
+}
+
+// The dialog as DeCrypt opens it: one password field, no format.
+void SaveDecryptPassword(QWidget& parent, const QString& folder) {
+    Options options;
+    FrmPWD decrypt(options, RunKind::Decrypt, &parent);
+    decrypt.show();
+    decrypt.findChild<QLineEdit*>(QStringLiteral("txtPwd"))->setText(QStringLiteral("secret1"));
+    Save(decrypt, folder, QStringLiteral("2-password-decrypt.png"));
+    decrypt.reject();
+}
+
 // Each view mode of the explorer list, then the about box as the toolbar opens it.
 void SaveExplorerAndAbout(Form1& form, const QString& folder) {
     ExplorerList& list = *form.frmExp()->expList();
@@ -78,7 +95,7 @@ void UpgradeThroughTheMenu(Form1& form, const QString& folder, const QStringList
     SaveWithMenu(form, menu, folder, QStringLiteral("7-upgrade-menu.png"));
     menu.hide();
     FrmPWD::setNextScript([folder](FrmPWD& dialog) {
-        dialog.findChild<QLineEdit*>(QStringLiteral("txtPwd"))->setText(QStringLiteral("secret1"));
+        TypeTwice(dialog);
         Save(dialog, folder, QStringLiteral("8-upgrade-password.png"));
         dialog.findChild<QPushButton*>(QStringLiteral("OKButton"))->click();
     });
@@ -144,8 +161,9 @@ void StartScreenshotTour(Form1& form, const QString& folder, const QStringList& 
     });
 
     FrmPWD::setNextScript([folder](FrmPWD& dialog) {
-        dialog.findChild<QLineEdit*>(QStringLiteral("txtPwd"))->setText(QStringLiteral("secret1"));
+        TypeTwice(dialog);
         Save(dialog, folder, QStringLiteral("2-password.png"));
+        SaveDecryptPassword(dialog, folder);
         dialog.findChild<QPushButton*>(QStringLiteral("OKButton"))->click();
     });
     QTimer::singleShot(1500, &form, [&form, folder] {

@@ -32,6 +32,8 @@ W* Named(W* widget, const char* name) {
     return widget;
 }
 
+constexpr const char* kPasswordsDiffer = "The two passwords are not the same";
+
 // The format of the last confirmed encryption, kept across starts.
 const QString kFormatKey = QStringLiteral("encrypt/format");
 
@@ -66,9 +68,13 @@ FrmPWD::FrmPWD(Options& options, RunKind kind, QWidget* parent)
     auto* lblCap =
         Named(new QLabel(QStringLiteral("Insert &Password (min. 6 characters):")), "lblCap");
     txtPwd_ = Named(new QLineEdit, "txtPwd");
-    txtPwd_->setEchoMode(QLineEdit::Password);
-    // Every character shows as "#", whatever the style's own mask would be.
-    txtPwd_->setStyleSheet(QStringLiteral("lineedit-password-character: 35;"));
+    lblRepeat_ = Named(new QLabel(QStringLiteral("R&epeat Password:")), "lblRepeat");
+    txtRepeat_ = Named(new QLineEdit, "txtRepeat");
+    for (QLineEdit* field : {txtPwd_, txtRepeat_}) {
+        field->setEchoMode(QLineEdit::Password);
+        // Every character shows as "#", whatever the style's own mask would be.
+        field->setStyleSheet(QStringLiteral("lineedit-password-character: 35;"));
+    }
     chk_ = Named(new QCheckBox(QStringLiteral("&Mask text")), "chk");
     chk_->setChecked(true);
 
@@ -122,6 +128,8 @@ FrmPWD::FrmPWD(Options& options, RunKind kind, QWidget* parent)
     }
     pageLayout->addWidget(lblCap);
     pageLayout->addWidget(txtPwd_);
+    pageLayout->addWidget(lblRepeat_);
+    pageLayout->addWidget(txtRepeat_);
     pageLayout->addWidget(chk_);
     pageLayout->addWidget(frame2);
     pageLayout->addWidget(frame1);
@@ -139,15 +147,15 @@ FrmPWD::FrmPWD(Options& options, RunKind kind, QWidget* parent)
     layout->addWidget(tabStrip);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
-    setTabOrder(txtPwd_, chk_);
+    setTabOrder(txtPwd_, txtRepeat_);
+    setTabOrder(txtRepeat_, chk_);
     lblCap->setBuddy(txtPwd_);
+    lblRepeat_->setBuddy(txtRepeat_);
     describeControls();
     new FocusRing(this);
     txtPwd_->setFocus();
 
-    connect(chk_, &QCheckBox::toggled, this, [this](bool masked) {
-        txtPwd_->setEchoMode(masked ? QLineEdit::Password : QLineEdit::Normal);
-    });
+    connect(chk_, &QCheckBox::toggled, this, &FrmPWD::showMask);
     connect(optChosenFolder_, &QRadioButton::toggled, cmdFolder_, &QWidget::setVisible);
     connect(optSameFolder_, &QRadioButton::toggled, this, [this](bool same) {
         // A folder chosen earlier in this opening must not outlive the switch back.
@@ -161,6 +169,7 @@ FrmPWD::FrmPWD(Options& options, RunKind kind, QWidget* parent)
     connect(cancelButton_, &QPushButton::clicked, this, &FrmPWD::reject);
 
     // The load step.
+    showMask(true);
     options_.DestinationFolder.clear();
     (options_.OverwriteExisting ? optOver_ : optNoOver_)->setChecked(true);
     chkDelFile_->setChecked(options_.DeleteSource);
@@ -177,6 +186,9 @@ FrmPWD::FrmPWD(Options& options, RunKind kind, QWidget* parent)
 void FrmPWD::describeControls() {
     txtPwd_->setAccessibleName(QStringLiteral("Password"));
     txtPwd_->setAccessibleDescription(QStringLiteral("At least 6 characters. Return confirms."));
+    txtRepeat_->setAccessibleName(QStringLiteral("Repeat Password"));
+    txtRepeat_->setAccessibleDescription(
+        QStringLiteral("The password once more, to catch a typing mistake. Return confirms."));
     chk_->setAccessibleDescription(QStringLiteral("Shows the password as # signs while on."));
     optOver_->setAccessibleDescription(QStringLiteral("An existing output file is replaced."));
     optNoOver_->setAccessibleDescription(QStringLiteral("An existing output file is kept."));
@@ -229,7 +241,42 @@ QLabel* FrmPWD::makeUpgradeNote() {
     return note;
 }
 
+void FrmPWD::showMask(bool masked) {
+    txtPwd_->setEchoMode(masked ? QLineEdit::Password : QLineEdit::Normal);
+    // A masked password hides a typo, so a run that writes files asks for it twice; unmasked, the
+    // user sees what was typed.
+    const bool repeat = masked && asksTwice();
+    lblRepeat_->setVisible(repeat);
+    txtRepeat_->setVisible(repeat);
+    if (!repeat) {
+        // A hidden field keeps no copy of the secret.
+        txtRepeat_->clear();
+    }
+}
+
+bool FrmPWD::repeatedAsTyped() {
+    // Compared in place: no further copy of either text is made.
+    if (!txtRepeat_->isVisibleTo(this) || txtRepeat_->text() == txtPwd_->text()) {
+        return true;
+    }
+    Message message;
+    message.text = kPasswordsDiffer;
+    message.icon = MessageIcon::Exclamation;
+    MessageBox::show(this, message);
+    txtRepeat_->setFocus();
+    txtRepeat_->selectAll();
+    return false;
+}
+
+void FrmPWD::forgetTexts() {
+    txtPwd_->clear();
+    txtRepeat_->clear();
+}
+
 void FrmPWD::pressOk() {
+    if (!repeatedAsTyped()) {
+        return;
+    }
     QByteArray utf8 = txtPwd_->text().toUtf8();
     const SecretString typed(
         std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
@@ -256,6 +303,7 @@ void FrmPWD::pressOk() {
         RememberFormat(format);
     }
     decided_ = true;
+    forgetTexts();
     accept();
 }
 
@@ -263,6 +311,7 @@ void FrmPWD::reject() {
     // Cancel, Escape and the title bar's close all leave no password behind.
     options_.Password.clear();
     decided_ = true;
+    forgetTexts();
     QDialog::reject();
 }
 
@@ -286,8 +335,15 @@ void FrmPWD::setNextScript(Script script) {
 }
 
 FrmPWD::Script FrmPWD::answer(const QString& text, bool ok) {
-    return [text, ok](FrmPWD& dialog) {
+    return answer(text, text, ok);
+}
+
+FrmPWD::Script FrmPWD::answer(const QString& text, const QString& repeated, bool ok) {
+    return [text, repeated, ok](FrmPWD& dialog) {
         dialog.txtPwd_->setText(text);
+        if (dialog.txtRepeat_->isVisibleTo(&dialog)) {
+            dialog.txtRepeat_->setText(repeated);
+        }
         (ok ? dialog.okButton_ : dialog.cancelButton_)->click();
     };
 }

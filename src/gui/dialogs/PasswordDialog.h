@@ -35,8 +35,11 @@ public:
     // Test hooks: the next Ask() shows the dialog without waiting and hands it to the script,
     // which plays the user; a dialog the script leaves open is cancelled.
     static void setNextScript(Script script);
-    // A script that types the text and presses OK (ok true) or Cancel.
+    // A script that types the text (into both fields when the dialog asks twice) and presses OK
+    // (ok true) or Cancel.
     static Script answer(const QString& text, bool ok);
+    // The same with a different text in "Repeat Password:", as a typo would leave it.
+    static Script answer(const QString& text, const QString& repeated, bool ok);
 
     explicit FrmPWD(Options& options, RunKind kind = RunKind::Encrypt, QWidget* parent = nullptr);
 
@@ -47,11 +50,19 @@ private:
     QLabel* makeUpgradeNote();
     void describeControls();
     bool readsArchives() const { return kind_ != RunKind::Encrypt; }
+    bool asksTwice() const { return kind_ != RunKind::Decrypt; }
+    void showMask(bool masked);
+    bool repeatedAsTyped();
+    void forgetTexts();
     void pressOk();
 
     Options& options_;
     RunKind kind_;
     QLineEdit* txtPwd_;
+    // The password typed again, for runs that write files only that password opens; shown only
+    // while the text is masked.
+    QLabel* lblRepeat_;
+    QLineEdit* txtRepeat_;
     QCheckBox* chk_;
     QRadioButton* optOver_;
     QRadioButton* optNoOver_;

@@ -7,6 +7,8 @@
 #include <QLocalSocket>
 #include <QStandardPaths>
 
+#include "os/PrivateFolder.h"
+
 namespace tarvok::gui {
 
 namespace {
@@ -16,22 +18,36 @@ constexpr int kHandOverTimeoutMs = 3000;
 // The first message's layout; a future change of it gets a new number.
 constexpr QDataStream::Version kStreamVersion = QDataStream::Qt_6_0;
 
-QString SocketBeside(const QString& lockPath) {
-    return QFileInfo(lockPath).dir().filePath(QStringLiteral("tarvok.socket"));
+const QString kLockName = QStringLiteral("tarvok.lock");
+const QString kSocketName = QStringLiteral("tarvok.socket");
+// Under the user's cache, when there is no private runtime folder.
+const QString kCacheFolderName = QStringLiteral("tarvok-instance");
+
+std::string Native(const QString& path) {
+    return QFile::encodeName(path).toStdString();
 }
 
 }  // namespace
 
-SingleInstance::SingleInstance(const QString& lockPath, const QString& socketPath)
-    : lock_(lockPath), socketPath_(socketPath.isEmpty() ? SocketBeside(lockPath) : socketPath) {
-    // A lock held by a live process never grows stale, however long the program runs.
-    lock_.setStaleLockTime(0);
-}
+SingleInstance::SingleInstance(const QString& folder)
+    : folder_(folder), peerCheck_([](qintptr socket) { return PeerIsThisUser(socket); }) {}
 
 SingleInstance::~SingleInstance() = default;
 
+bool SingleInstance::folderIsPrivate() const {
+    // A folder others can write to would let them hold the lock, swallowing this user's starts,
+    // or listen in the window's place and read the paths handed over.
+    return !folder_.isEmpty() && CheckPrivateFolder(Native(folder_)) == PrivateFolderProblem::None;
+}
+
 bool SingleInstance::acquire() {
-    if (!lock_.tryLock(0)) {
+    if (!folderIsPrivate()) {
+        return true;
+    }
+    lock_ = std::make_unique<QLockFile>(QDir(folder_).filePath(kLockName));
+    // A lock held by a live process never grows stale, however long the program runs.
+    lock_->setStaleLockTime(0);
+    if (!lock_->tryLock(0)) {
         return false;
     }
     listen();
@@ -39,24 +55,32 @@ bool SingleInstance::acquire() {
 }
 
 void SingleInstance::listen() {
+    const QString socketPath = QDir(folder_).filePath(kSocketName);
     // Whoever held the lock before is gone; a socket file it left behind is stale.
-    QLocalServer::removeServer(socketPath_);
+    QLocalServer::removeServer(socketPath);
     server_ = new QLocalServer(this);
     server_->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!server_->listen(socketPath_)) {
+    if (!server_->listen(socketPath)) {
         // The program still runs alone; later starts then end without handing anything over.
-        qWarning("tarvok: cannot listen on %s: %s", qPrintable(socketPath_),
+        qWarning("tarvok: cannot listen on %s: %s", qPrintable(socketPath),
                  qPrintable(server_->errorString()));
         return;
     }
-    connect(server_, &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket* socket = server_->nextPendingConnection()) {
-            connect(socket, &QLocalSocket::readyRead, this,
-                    [this, socket] { readHandOver(socket); });
-            connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-            readHandOver(socket);
+    connect(server_, &QLocalServer::newConnection, this, &SingleInstance::takeConnections);
+}
+
+void SingleInstance::takeConnections() {
+    while (QLocalSocket* socket = server_->nextPendingConnection()) {
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        // The folder keeps other users out; the peer's credentials make sure of it.
+        if (!peerCheck_(socket->socketDescriptor())) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
         }
-    });
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readHandOver(socket); });
+        readHandOver(socket);
+    }
 }
 
 void SingleInstance::readHandOver(QLocalSocket* socket) {
@@ -75,8 +99,12 @@ void SingleInstance::readHandOver(QLocalSocket* socket) {
 }
 
 bool SingleInstance::handOver(const QByteArrayList& paths) {
+    // Paths go only to a socket in a folder no other user can have put it in.
+    if (!folderIsPrivate()) {
+        return false;
+    }
     QLocalSocket socket;
-    socket.connectToServer(socketPath_);
+    socket.connectToServer(QDir(folder_).filePath(kSocketName));
     if (!socket.waitForConnected(kHandOverTimeoutMs)) {
         return false;
     }
@@ -92,12 +120,18 @@ bool SingleInstance::handOver(const QByteArrayList& paths) {
     return true;
 }
 
-QString SingleInstance::defaultLockPath() {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (folder.isEmpty()) {
-        folder = QDir::tempPath();
+QString SingleInstance::privateFolder() {
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && CheckPrivateFolder(Native(runtime)) == PrivateFolderProblem::None) {
+        return runtime;
     }
-    return QDir(folder).filePath(QStringLiteral("tarvok.lock"));
+    // Never a folder shared by all users, such as the temporary one.
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    if (cache.isEmpty() || !QDir().mkpath(cache)) {
+        return {};
+    }
+    const QString own = QDir(cache).filePath(kCacheFolderName);
+    return MakePrivateFolder(Native(own)) == PrivateFolderProblem::None ? own : QString();
 }
 
 QByteArrayList SingleInstance::absolutePaths(const QByteArrayList& arguments) {
