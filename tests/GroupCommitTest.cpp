@@ -1,11 +1,13 @@
 // "Delete source" in groups: a source goes only after one flush has made its output durable,
-// in groups by count, bytes or age, and never when its output has gone meanwhile.
+// in groups by count, bytes or age, and never when its output has gone or changed meanwhile;
+// each file's lines keep their order, the deletion before the result.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -85,50 +87,112 @@ TEST_F(GroupCommit, SourcesGoAGroupAtATimeAfterTheirOutputsAreLogged) {
     for (const auto& s : sources) {
         EXPECT_FALSE(NameTaken(s)) << s << ": the last group is flushed at the end of the run";
     }
-    // Each file's own lines keep their order: encrypted first, deleted later.
+    // Each file's own lines keep their order, deletion first, and a group's lines come before
+    // the next file is begun.
     const auto log = LogWithoutTimes();
     const auto at = [&](const std::string& line) {
         return std::find(log.begin(), log.end(), line) - log.begin();
     };
-    const std::string first = sources[0];
-    EXPECT_LT(at("T: " + first + " Encrypted in " + dir.file("f0.tvk")),
-              at(first + " deleted as required"));
-    EXPECT_LT(at(sources[kGroupFiles - 1] + " deleted as required"),
+    for (const std::size_t i : {std::size_t{0}, kGroupFiles - 1, kGroupFiles + 1}) {
+        const std::string deleted = sources[i] + " deleted as required";
+        ASSERT_LT(at(deleted), static_cast<std::ptrdiff_t>(log.size())) << deleted;
+        EXPECT_EQ(log[at(deleted) + 1], "T: " + sources[i] + " Encrypted in " +
+                                            dir.file("f" + std::to_string(i) + ".tvk"));
+    }
+    EXPECT_LT(at("T: " + sources[kGroupFiles - 1] + " Encrypted in " +
+                 dir.file("f" + std::to_string(kGroupFiles - 1) + ".tvk")),
               at("Encrypting " + sources[kGroupFiles]));
 }
 
-// The output taken away before the flush, or the source changed: the source stays, with a line
-// that says why, and the file counts as failed.
-TEST_F(GroupCommit, ASourceStaysWhenItsOutputIsGoneOrItChanged) {
-    const std::string gone = MakeFile("gone.bin", PatternBytes(100));
-    const std::string changed = MakeFile("changed.bin", PatternBytes(100));
-    const std::string fine = MakeFile("fine.bin", PatternBytes(100));
-    list.add(gone);
-    list.add(changed);
-    list.add(fine);
-    ui.onLog = [&](const std::string& line) {
-        if (line.ends_with("gone.bin Encrypted in " + dir.file("gone.tvk"))) {
-            std::filesystem::remove(test::PathOf(dir.file("gone.tvk")));
+// What can befall an output or a source between the commit and the flush: the source stays,
+// with a line that says why in the place of its deletion line, its result line after it, and
+// the file counts as failed. A new file made under the output's name may get the old one's
+// inode number, so the output is checked as a source is: size and times too.
+TEST_F(GroupCommit, ASourceStaysUnlessItAndItsOutputAreTheFilesWritten) {
+    const auto outputOf = [&](const std::string& name) { return dir.file(name + ".tvk"); };
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& source, const std::string& output)> befall;
+        std::string problem;  // after the source's path
+    };
+    const std::vector<Case> cases = {
+        {"gone", [](auto&, auto& out) { std::filesystem::remove(test::PathOf(out)); },
+         "has not been deleted: its output " + outputOf("gone") + " is gone"},
+        {"truncated", [](auto&, auto& out) { std::filesystem::resize_file(test::PathOf(out), 0); },
+         "has not been deleted: its output " + outputOf("truncated") + " has changed"},
+        {"rewritten", [](auto&, auto& out) { test::WriteBytes(out, PatternBytes(60)); },
+         "has not been deleted: its output " + outputOf("rewritten") + " has changed"},
+        {"replaced",
+         [](auto&, auto& out) {
+             std::filesystem::remove(test::PathOf(out));
+             test::WriteBytes(out, PatternBytes(70));
+         },
+         "has not been deleted: its output " + outputOf("replaced") + " has changed"},
+        {"changed", [](auto& src, auto&) { test::WriteBytes(src, PatternBytes(50)); },
+         "changed while it was being encrypted and has not been deleted"},
+    };
+    std::vector<std::string> entries = {"fine.tvk"};
+    for (const auto& c : cases) {
+        list.add(MakeFile(std::string(c.name) + ".bin", PatternBytes(100)));
+        entries.push_back(std::string(c.name) + ".bin");
+        if (std::string(c.name) != "gone") {
+            entries.push_back(std::string(c.name) + ".tvk");
         }
-        // Once the next file is begun: Windows lets no other program write a source while it
-        // is being read.
+    }
+    const std::string fine = MakeFile("fine.bin", PatternBytes(100));
+    list.add(fine);
+    // Once the last file is begun: Windows lets no other program write a source while it is
+    // being read.
+    ui.onLog = [&](const std::string& line) {
         if (line == "Encrypting " + fine) {
-            test::WriteBytes(changed, PatternBytes(50));
+            for (const auto& c : cases) {
+                c.befall(dir.file(std::string(c.name) + ".bin"), outputOf(c.name));
+            }
         }
     };
     const RunSummary r = EnCrypt();
     EXPECT_EQ(r.succeeded, 1u);
-    EXPECT_EQ(r.failed, 2u);
+    EXPECT_EQ(r.failed, cases.size());
     const auto log = LogWithoutTimes();
-    EXPECT_NE(std::find(log.begin(), log.end(),
-                        "T: " + gone + " has not been deleted: its output " + dir.file("gone.tvk") +
-                            " is gone"),
-              log.end());
-    EXPECT_NE(std::find(log.begin(), log.end(),
-                        "T: " + changed +
-                            " changed while it was being encrypted and has not been deleted"),
-              log.end());
-    ExpectOnlyEntries({"gone.bin", "changed.bin", "changed.tvk", "fine.tvk"});
+    for (const auto& c : cases) {
+        const std::string source = dir.file(std::string(c.name) + ".bin");
+        const auto kept = std::find(log.begin(), log.end(), "T: " + source + " " + c.problem);
+        ASSERT_NE(kept, log.end()) << c.name;
+        ASSERT_NE(kept + 1, log.end()) << c.name;
+        EXPECT_EQ(kept[1], "T: " + source + " Encrypted in " + outputOf(c.name)) << c.name;
+    }
+    ExpectOnlyEntries(entries);
+}
+
+// A fatal error ends the run before the group's flush: the group's sources stay, and each
+// file's lines are in the log before the fatal report, with the reason its source stays.
+TEST_F(GroupCommit, AFatalErrorKeepsTheGroupAndLosesNoLine) {
+    const std::string a = MakeFile("a.bin", PatternBytes(100));
+    const std::string b = MakeFile("b.bin", PatternBytes(100));
+    const std::string out = dir.file("out");
+    std::filesystem::create_directory(test::PathOf(out));
+    session.options.DestinationFolder = out;
+    list.add(a);
+    list.add(b);
+    // No output can be made for b: its folder has become a file.
+    ui.onItemStarted = [&](const std::string& path) {
+        if (path == b) {
+            std::filesystem::rename(test::PathOf(out), test::PathOf(dir.file("moved")));
+            test::WriteText(out, "not a folder");
+        }
+    };
+    std::vector<std::string> logAtReport;
+    ui.onMessage = [&](const Message&) { logAtReport = LogWithoutTimes(); };
+    const RunSummary r = EnCrypt();
+    EXPECT_TRUE(r.fatal);
+    EXPECT_EQ(r.succeeded, 0u) << "a's source was kept";
+    const std::string aOut = dir.file(test::Native("out/a.tvk"));
+    const std::vector<std::string> aLines = {
+        "Time: T - Start Processing...", "Encrypting " + a,
+        "T: " + a + " has not been deleted: the run ended before its output was flushed to disk",
+        "T: " + a + " Encrypted in " + aOut};
+    EXPECT_EQ(logAtReport, aLines);
+    ExpectOnlyEntries({"a.bin", "b.bin", "out", "moved"});
 }
 
 // An abort keeps the sources of files never committed, and deletes those of files committed
@@ -145,6 +209,13 @@ TEST_F(GroupCommit, AnAbortDeletesOnlySourcesOfCommittedFiles) {
     };
     EXPECT_TRUE(EnCrypt().aborted);
     ExpectOnlyEntries({"done.tvk", "big.bin"});
+    // The lines done.bin held come out at the last flush, before the run's last line.
+    const auto log = LogWithoutTimes();
+    ASSERT_GE(log.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(log.end() - 3, log.end()),
+              (std::vector<std::string>{done + " deleted as required",
+                                        "T: " + done + " Encrypted in " + dir.file("done.tvk"),
+                                        "Time: T - Ready."}));
 }
 
 }  // namespace

@@ -96,8 +96,12 @@ TEST_F(PerFile, DeleteSourceRemovesItOnlyAfterSuccess) {
     ASSERT_EQ(Crypta(session, src), FileOutcome::Encrypted);
     // The source waits for its group's flush, then goes.
     ExpectOnlyEntries({"doc.txt", "doc.tvk"});
+    // Its result line waits for the deletion's, and follows it.
+    EXPECT_EQ(LogWithoutTimes(), std::vector<std::string>{"Encrypting " + src});
     EXPECT_EQ(FlushGroup(session).kept, 0u);
-    EXPECT_EQ(LogWithoutTimes().back(), src + " deleted as required");
+    EXPECT_EQ(LogWithoutTimes(),
+              (std::vector<std::string>{"Encrypting " + src, src + " deleted as required",
+                                        "T: " + src + " Encrypted in " + dir.file("doc.tvk")}));
     ExpectOnlyEntries({"doc.tvk"});
     ASSERT_EQ(DeCrypta(session, dir.file("doc.tvk")), FileOutcome::Decrypted);
     EXPECT_EQ(FlushGroup(session).kept, 0u);

@@ -188,7 +188,7 @@ FileOutcome DeCrypta(Session& s, const std::string& NomeFile) {
     AggiungiLog(s.ui, FileEntry(s.ui.now(), NomeFile + " Decrypted in " + OutputPath));
     if (s.options.DeleteSource) {
         DeleteSourceLater(s, NomeFile, payload.identity(), output,
-                          "changed while it was being decrypted and has not been deleted", false);
+                          "changed while it was being decrypted and has not been deleted", {});
     }
     return FileOutcome::Decrypted;
 }

@@ -1,6 +1,7 @@
 #include "fileops/EncryptFile.h"
 
 #include <memory>
+#include <utility>
 
 #include "common/LogText.h"
 #include "common/Module1.h"
@@ -117,11 +118,6 @@ FileOutcome Crypta(Session& s, const std::string& NomeFile) {
             case CommitOutcome::Fatal:
                 return FileOutcome::Fatal;
         }
-        if (s.options.DeleteSource) {
-            DeleteSourceLater(s, NomeFile, source.identity(), output,
-                              "changed while it was being encrypted and has not been deleted",
-                              true);
-        }
     }
     s.ui.viewEvent(ViewEvent::TimerOn);
     // An aborted file has no archive: it is not logged as encrypted into one.
@@ -129,7 +125,15 @@ FileOutcome Crypta(Session& s, const std::string& NomeFile) {
         AggiungiLog(s.ui, "Aborted Procedure");
         return FileOutcome::Aborted;
     }
-    AggiungiLog(s.ui, FileEntry(s.ui.now(), NomeFile + " Encrypted in " + OutputPath));
+    std::string entry = NomeFile + " Encrypted in " + OutputPath;
+    if (!s.options.DeleteSource) {
+        AggiungiLog(s.ui, FileEntry(s.ui.now(), entry));
+        return FileOutcome::Encrypted;
+    }
+    // The deletion comes with its group's flush; the result line waits to follow its line.
+    DeleteSourceLater(s, NomeFile, source.identity(), output,
+                      "changed while it was being encrypted and has not been deleted",
+                      std::move(entry));
     return FileOutcome::Encrypted;
 }
 

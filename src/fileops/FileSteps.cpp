@@ -5,6 +5,7 @@
 #include "common/LogText.h"
 #include "common/Module1.h"
 #include "common/Wait.h"
+#include "fileops/GroupCommit.h"
 #include "fileops/RunOutputs.h"
 #include "os/FileAttributes.h"
 #include "os/Paths.h"
@@ -36,10 +37,12 @@ void LogBadInput(Session& session, const std::string& path, const std::string& p
 }
 
 void TrappedError(Session& session, const std::string& description, const char* procedure) {
+    KeepGroupAtFatalError(session);
     FatalError(session.ui, "Errore: " + description + " in procedura " + procedure);
 }
 
 void DeletionError(Session& session, const std::string& path) {
+    KeepGroupAtFatalError(session);
     FatalError(session.ui, "Error with" + path);
 }
 
@@ -96,9 +99,11 @@ CommitOutcome CommitOutput(Session& s, SafeOutput& output, const char* procedure
     const auto replace =
         s.options.OverwriteExisting ? SafeOutput::Replace::Yes : SafeOutput::Replace::No;
     // Not flushed here even when the source is to go: its group is flushed as one before any
-    // of the group's sources is deleted.
+    // of the group's sources is deleted, once its output is found to be still the file written.
+    const auto keep =
+        s.options.DeleteSource ? SafeOutput::KeepIdentity::Yes : SafeOutput::KeepIdentity::No;
     int err = 0;
-    switch (output.commit(replace, SafeOutput::Durable::No, &err)) {
+    switch (output.commit(replace, SafeOutput::Durable::No, &err, keep)) {
         case SafeOutput::CommitResult::Done:
             RememberOutput(s, output);
             return CommitOutcome::Done;

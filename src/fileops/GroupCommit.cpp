@@ -14,10 +14,6 @@ namespace tarvok {
 
 namespace {
 
-bool SameFile(const std::optional<FileIdentity>& now, const FileIdentity& then) {
-    return now && now->device == then.device && now->inode == then.inode;
-}
-
 // The folders to flush: one for each file system written to.
 std::vector<std::string> FoldersToFlush(const std::vector<PendingDeletion>& group) {
     std::set<std::uint64_t> devices;
@@ -39,19 +35,58 @@ int FlushAll(const std::vector<std::string>& folders) {
     return 0;
 }
 
+// Why a flushed file's source must stay; empty when it may go. The output is checked as the
+// sources are: truncated, rewritten, or replaced by a new file (which may get the old inode's
+// number) is not the file that was flushed.
+std::string WhyKept(const PendingDeletion& p) {
+    if (!StillTheFileRead(p.source, p.sourceRead)) {
+        return p.changedProblem;
+    }
+    const auto output = FileIdentity::of(p.output);
+    if (!output) {
+        return "has not been deleted: its output " + p.output + " is gone";
+    }
+    if (*output != p.outputWritten) {
+        return "has not been deleted: its output " + p.output + " has changed";
+    }
+    return {};
+}
+
+void LogHeld(Session& s, const PendingDeletion& p) {
+    if (!p.heldEntry.empty()) {
+        AggiungiLog(s.ui, FileEntry(s.ui.now(), p.heldEntry));
+    }
+}
+
+// A source that stays: why, in the place of its deletion line, then what its file held.
+void LogKept(Session& s, const PendingDeletion& p, const std::string& problem) {
+    LogBadInput(s, p.source, problem);
+    LogHeld(s, p);
+}
+
+std::size_t KeepAll(Session& s, const std::vector<PendingDeletion>& group, std::size_t first,
+                    const std::string& problem) {
+    for (std::size_t i = first; i < group.size(); ++i) {
+        LogKept(s, group[i], problem);
+    }
+    return group.size() - first;
+}
+
+constexpr const char* kRunEnded =
+    "has not been deleted: the run ended before its output was flushed to disk";
+
 }  // namespace
 
 void DeleteSourceLater(Session& s, const std::string& source, const FileIdentity& sourceRead,
-                       const SafeOutput& output, std::string changedProblem, bool logDeleted) {
+                       const SafeOutput& output, std::string changedProblem,
+                       std::string heldEntry) {
     PendingDeletion p;
     p.source = source;
     p.sourceRead = sourceRead;
     p.output = output.finalPath();
-    // The commit checked that the final name leads to the file written: no need to look again.
-    p.outputWritten.device = output.device();
-    p.outputWritten.inode = output.inode();
+    p.outputWritten = output.committed();
     p.changedProblem = std::move(changedProblem);
-    p.logDeleted = logDeleted;
+    p.heldEntry = std::move(heldEntry);
     s.deletions.add(std::move(p), s.ui.now());
 }
 
@@ -62,27 +97,28 @@ GroupFlush FlushGroup(Session& s) {
         return result;
     }
     if (const int err = FlushAll(FoldersToFlush(group)); err != 0) {
-        for (const auto& p : group) {
-            LogBadInput(s, p.source,
-                        "has not been deleted: its output could not be flushed to disk (" +
-                            ErrnoText(err) + ")");
-        }
-        result.kept = group.size();
+        result.kept = KeepAll(s, group, 0,
+                              "has not been deleted: its output could not be flushed to disk (" +
+                                  ErrnoText(err) + ")");
         return result;
     }
-    for (const auto& p : group) {
-        if (!StillTheFileRead(p.source, p.sourceRead)) {
-            LogBadInput(s, p.source, p.changedProblem);
-            ++result.kept;
-        } else if (!SameFile(FileIdentity::of(p.output), p.outputWritten)) {
-            LogBadInput(s, p.source, "has not been deleted: its output " + p.output + " is gone");
+    for (std::size_t i = 0; i < group.size(); ++i) {
+        const PendingDeletion& p = group[i];
+        if (const std::string problem = WhyKept(p); !problem.empty()) {
+            LogKept(s, p, problem);
             ++result.kept;
         } else if (DeleteChecked(s.ui, p.source) != DeleteResult::Deleted) {
+            // The run ends here: no line is left behind, the rest of the group stays.
+            LogHeld(s, p);
+            result.kept += 1 + KeepAll(s, group, i + 1, kRunEnded);
             DeletionError(s, p.source);
             result.fatal = true;
             return result;
-        } else if (p.logDeleted) {
-            AggiungiLog(s.ui, p.source + " deleted as required");
+        } else {
+            if (!p.heldEntry.empty()) {
+                AggiungiLog(s.ui, p.source + " deleted as required");
+            }
+            LogHeld(s, p);
         }
     }
     return result;
@@ -90,6 +126,10 @@ GroupFlush FlushGroup(Session& s) {
 
 GroupFlush FlushGroupIfDue(Session& s) {
     return s.deletions.due(s.ui.now()) ? FlushGroup(s) : GroupFlush{};
+}
+
+std::size_t KeepGroupAtFatalError(Session& s) {
+    return KeepAll(s, s.deletions.take(), 0, kRunEnded);
 }
 
 }  // namespace tarvok

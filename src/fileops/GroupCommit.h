@@ -9,9 +9,12 @@
 
 namespace tarvok {
 
-// A source to delete once its output, just committed, is on disk.
+// A source to delete once its output, just committed with its identity kept, is on disk. A
+// non-empty heldEntry is the file's result line: it is logged after "... deleted as required"
+// (or after the reason its source stays), when the group is flushed; the deletion line is
+// logged only for such a file.
 void DeleteSourceLater(Session& session, const std::string& source, const FileIdentity& sourceRead,
-                       const SafeOutput& output, std::string changedProblem, bool logDeleted);
+                       const SafeOutput& output, std::string changedProblem, std::string heldEntry);
 
 struct GroupFlush {
     std::size_t kept = 0;  // sources kept, each with a log line: their files count as failed
@@ -20,10 +23,15 @@ struct GroupFlush {
 
 // One flush of every file system the group's outputs were written to, then, only if it
 // succeeded, the deletion of the group's sources: a source is deleted only while it is still
-// the file read and its output is still there.
+// the file read and its output is still exactly the file committed. Every line the group's
+// files held is logged here, in their order.
 GroupFlush FlushGroup(Session& session);
 
 // The same when the group is due (by count, bytes or age); nothing otherwise.
 GroupFlush FlushGroupIfDue(Session& session);
+
+// A fatal error is about to end the run: the group's sources stay, each with a line that says
+// so and the line its file held, so that the log loses none of them. The number kept.
+std::size_t KeepGroupAtFatalError(Session& session);
 
 }  // namespace tarvok

@@ -28,10 +28,15 @@ struct PendingDeletion {
     std::string source;
     FileIdentity sourceRead;  // the source as it was read: anything else there now is kept
     std::string output;
-    FileIdentity outputWritten;  // the output as committed: if it has gone, the source stays
+    // The output as committed (device, inode, size, times): anything else there now, or
+    // nothing, and the source stays.
+    FileIdentity outputWritten;
     // The words after the source's path when it changed since it was read.
     std::string changedProblem;
-    bool logDeleted = false;  // "... deleted as required" once it is gone
+    // A file that logs its deletion holds its result line (without its time) until the
+    // deletion is decided, so that its lines keep their order: "... deleted as required" (or
+    // why the source stays), then the result, timed when it is logged. Empty: nothing held.
+    std::string heldEntry;
 };
 
 class SourceDeletions {
@@ -39,6 +44,7 @@ public:
     void add(PendingDeletion pending, WallClock::time_point now);
     bool due(WallClock::time_point now) const;
     bool empty() const { return pending_.empty(); }
+    std::size_t size() const { return pending_.size(); }
     // The group, emptied here.
     std::vector<PendingDeletion> take();
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "os/FileIdentity.h"
 #include "os/FileIo.h"
 
 namespace tarvok {
@@ -29,6 +30,9 @@ public:
     enum class Replace { No, Yes };
     enum class Durable { No, Yes };  // Yes: flushed to disk, file and folder, before returning
     enum class CommitResult { Done, Exists, Failed };
+    // Yes: the committed file's full identity is read from its descriptor once it has its final
+    // name, for a check long after (its source's deletion); one call more, so only when asked.
+    enum class KeepIdentity { No, Yes };
 
     SafeOutput() = default;
     ~SafeOutput();
@@ -52,8 +56,10 @@ public:
 
     // Gives the file its final name. With Replace::No an existing final file is never replaced
     // (Exists), also when another process creates it meanwhile. Fails when a temporary name no
-    // longer leads to the file written.
-    CommitResult commit(Replace replace, Durable durable, int* err);
+    // longer leads to the file written. On Linux, a final folder whose name has come to lead to
+    // another file system (a link put in its place) gets a fresh file there with the same bytes.
+    CommitResult commit(Replace replace, Durable durable, int* err,
+                        KeepIdentity keep = KeepIdentity::No);
 
     // Removes the unfinished file now.
     void discard();
@@ -71,13 +77,18 @@ public:
     // The file's identity, which a committed output keeps under its final name.
     std::uint64_t device() const { return device_; }
     std::uint64_t inode() const { return inode_; }
+    // The committed file as it stood under its final name (device and inode only, unless the
+    // commit was asked to keep its identity): anything else there later is not the output.
+    const FileIdentity& committed() const { return committed_; }
 
 private:
     bool open(const std::string& finalPath, std::uint32_t finalMode, int* err);
     bool createNamed(int* err);
     void closeFile();
     bool closeReportingErrors(int* err);
-    CommitResult linkIntoPlace(Replace replace, int* err);
+    CommitResult linkIntoPlace(Replace replace, int* err, bool copied = false);
+    bool moveToFreshFile(int written, int* err);
+    void keepIdentityOf(int fd);
     CommitResult renameIntoPlace(Replace replace, int* err);
     bool nameLeadsToFile(const std::string& path) const;
 
@@ -90,6 +101,8 @@ private:
     std::uint64_t inode_ = 0;
     bool pending_ = false;   // a named temporary exists and is still to be removed
     bool nameless_ = false;  // Linux: the file written has no name yet
+    bool keepIdentity_ = false;
+    FileIdentity committed_;
 };
 
 }  // namespace tarvok

@@ -246,7 +246,13 @@ void ProcessItems(Session& s, FileList& list, bool decrypting, PerFile perFile,
         }
         s.ui.itemStarted(index++, count, path);
         s.counters.inputPosition = 0;
-        Count(perFile(s, path), summary);
+        const std::size_t waiting = s.deletions.size();
+        const FileOutcome outcome = perFile(s, path);
+        Count(outcome, summary);
+        if (outcome == FileOutcome::Fatal) {
+            // The fatal error kept the sources that waited for their group: those files failed.
+            Count(GroupFlush{waiting, true}, summary);
+        }
         if (!summary.fatal) {
             Count(FlushGroupIfDue(s), summary);
         }

@@ -423,7 +423,14 @@ TEST_F(CliTest, NamesThatMeetInOneArchiveAreToldAndTarvok2KeepsThemApart) {
 // upgrade of the same file skips it.
 TEST_F(CliTest, UpgradeRewritesAOneZeroArchiveThatThenDecryptsToTheSameBytes) {
     WriteBytes(At("a.bin"), PatternBytes(300000, 3));
-    ASSERT_EQ(Encrypt({"--delete-source", "a.bin"}).status, 0);
+    const CliResult encrypted = Encrypt({"--delete-source", "a.bin"});
+    ASSERT_EQ(encrypted.status, 0) << encrypted.err;
+    // The source's deletion is logged before the file's result line.
+    const auto deleted = encrypted.out.find("\na.bin deleted as required\n");
+    const auto result = encrypted.out.find(": a.bin Encrypted in a.tvk\n");
+    ASSERT_NE(deleted, std::string::npos) << encrypted.out;
+    ASSERT_NE(result, std::string::npos) << encrypted.out;
+    EXPECT_LT(deleted, result) << encrypted.out;
 
     CliResult r = Cli({"upgrade", "--password-stdin", "a.tvk"}, std::string(kPassword) + "\n");
     ASSERT_EQ(r.status, 0) << r.err;

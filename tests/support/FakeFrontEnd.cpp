@@ -40,6 +40,9 @@ void FakeFrontEnd::viewEvent(ViewEvent event) {
 
 void FakeFrontEnd::itemStarted(std::size_t index, std::size_t count, const std::string& path) {
     itemsStarted.push_back(std::to_string(index) + "/" + std::to_string(count) + " " + path);
+    if (onItemStarted) {
+        onItemStarted(path);
+    }
 }
 
 WallClock::time_point LocalTime(int year, int month, int day, int hour, int minute, int second) {

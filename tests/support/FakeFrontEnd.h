@@ -38,6 +38,8 @@ public:
     // Called after each log entry is recorded, e.g. to interfere between two steps of a file.
     std::function<void(const std::string&)> onLog;
     std::function<void(const Message&)> onMessage;
+    // Called at each item's notice with its path, before the item is handled.
+    std::function<void(const std::string&)> onItemStarted;
 };
 
 // A local time on a given day, as the fake clock's value.

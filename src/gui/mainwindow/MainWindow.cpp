@@ -17,6 +17,7 @@
 #include "dialogs/AboutBox.h"
 #include "dialogs/MessageBox.h"
 #include "dialogs/PasswordDialog.h"
+#include "fileops/GroupCommit.h"
 #include "mainwindow/ExplorerFrame.h"
 #include "mainwindow/ExplorerList.h"
 #include "mainwindow/ExplorerToolBar.h"
@@ -252,6 +253,8 @@ void Form1::driveRun(RunKind kind, const std::function<RunSummary()>& run) {
         const char* procedure = kind == RunKind::Encrypt   ? "cmdCrypt_Click"
                                 : kind == RunKind::Decrypt ? "cmdDeCry_Click"
                                                            : "popUpgrade_Click";
+        // The lines files held for their group's flush come before the report.
+        KeepGroupAtFatalError(session_);
         FatalError(*this, std::string("Errore: ") + error.what() + " in procedura " + procedure);
         summary.fatal = true;
     }

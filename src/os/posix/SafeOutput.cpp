@@ -3,9 +3,11 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <memory>
 
 #include "os/Paths.h"
 #include "os/posix/NamelessFiles.h"
@@ -125,6 +127,60 @@ int RenameNoReplace(const std::string& from, const std::string& to) {
     return 0;
 }
 
+// Puts a nameless file under the final name, over an existing file only with replace.
+int LinkToFinalName(int fd, const std::string& to, SafeOutput::Replace replace) {
+    const int rc = LinkNameless(fd, to);
+    return rc == EEXIST && replace == SafeOutput::Replace::Yes ? LinkNamelessOver(fd, to) : rc;
+}
+
+constexpr std::size_t kCopyBytes = std::size_t{1} << 20;
+
+// The bytes, modification time and mode of one open file given to another.
+bool CopyFileContents(int from, int to, mode_t mode, int* err) {
+    const auto buf = std::make_unique_for_overwrite<std::uint8_t[]>(kCopyBytes);
+    for (std::uint64_t offset = 0;;) {
+        const std::int64_t n = ReadAt(from, buf.get(), kCopyBytes, offset, err);
+        if (n < 0) {
+            return false;
+        }
+        if (n == 0) {
+            break;
+        }
+        if (!WriteAll(to, buf.get(), static_cast<std::size_t>(n), err)) {
+            return false;
+        }
+        offset += static_cast<std::uint64_t>(n);
+    }
+    struct stat st {};
+    if (::fstat(from, &st) != 0) {
+        *err = errno;
+        return false;
+    }
+    const std::array<timespec, 2> times{st.st_atim, st.st_mtim};
+    if (::futimens(to, times.data()) != 0 || ::fchmod(to, mode) != 0) {
+        *err = errno;
+        return false;
+    }
+    return true;
+}
+
+// Closes the descriptor it holds, if any, however the scope ends.
+class OwnedDescriptor {
+public:
+    explicit OwnedDescriptor(int fd) : fd_(fd) {}
+    ~OwnedDescriptor() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    OwnedDescriptor(const OwnedDescriptor&) = delete;
+    OwnedDescriptor& operator=(const OwnedDescriptor&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
 }  // namespace
 
 SafeOutput::~SafeOutput() {
@@ -198,7 +254,12 @@ bool SafeOutput::nameLeadsToFile(const std::string& path) const {
            static_cast<std::uint64_t>(st.st_ino) == inode_;
 }
 
-SafeOutput::CommitResult SafeOutput::commit(Replace replace, Durable durable, int* err) {
+SafeOutput::CommitResult SafeOutput::commit(Replace replace, Durable durable, int* err,
+                                            KeepIdentity keep) {
+    keepIdentity_ = keep == KeepIdentity::Yes;
+    committed_ = FileIdentity{};
+    committed_.device = device_;
+    committed_.inode = inode_;
     // Mode and flush go through the descriptor, which nobody can swap for another file.
     if ((createdMode_ != finalMode_ && ::fchmod(fd_, static_cast<mode_t>(finalMode_)) != 0) ||
         (durable == Durable::Yes && ::fsync(fd_) != 0)) {
@@ -225,33 +286,75 @@ bool SafeOutput::closeReportingErrors(int* err) {
     return closed;
 }
 
-SafeOutput::CommitResult SafeOutput::linkIntoPlace(Replace replace, int* err) {
+SafeOutput::CommitResult SafeOutput::linkIntoPlace(Replace replace, int* err, bool copied) {
     // The errors of close() must come before the file has a name; a duplicate descriptor keeps
     // the file to link.
-    const int file = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
-    if (file < 0) {
+    const OwnedDescriptor file(::fcntl(fd_, F_DUPFD_CLOEXEC, 0));
+    if (file.get() < 0) {
         *err = errno;
         discard();
         return CommitResult::Failed;
     }
     if (!closeReportingErrors(err)) {
-        ::close(file);
         return CommitResult::Failed;
     }
     // Linked from the descriptor itself: no name ever led to anything but the file written.
-    int rc = LinkNameless(file, finalPath_);
-    if (rc == EEXIST && replace == Replace::Yes) {
-        rc = LinkNamelessOver(file, finalPath_);
+    const int rc = LinkToFinalName(file.get(), finalPath_, replace);
+    if (rc == EXDEV && !copied) {
+        // The folder's name leads to another file system than when the file was made (a link
+        // put in its place): the files made ahead for it are on the old one too. They go, and
+        // the bytes go to a fresh file where the name leads now.
+        ReleaseNamelessFiles();
+        if (!moveToFreshFile(file.get(), err)) {
+            return CommitResult::Failed;
+        }
+        return nameless_ ? linkIntoPlace(replace, err, true) : renameIntoPlace(replace, err);
     }
-    ::close(file);
     if (rc != 0) {
         *err = rc;
         return rc == EEXIST ? CommitResult::Exists : CommitResult::Failed;
     }
+    keepIdentityOf(file.get());
     return CommitResult::Done;
 }
 
+bool SafeOutput::moveToFreshFile(int written, int* err) {
+    const std::string folder = FolderForOpen(finalPath_);
+    fd_ = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, static_cast<mode_t>(finalMode_));
+    nameless_ = fd_ >= 0;
+    struct stat st {};
+    if ((!nameless_ && !createNamed(err)) ||
+        !CopyFileContents(written, fd_, static_cast<mode_t>(finalMode_), err)) {
+        discard();
+        return false;
+    }
+    if (::fstat(fd_, &st) != 0) {
+        *err = errno;
+        discard();
+        return false;
+    }
+    device_ = static_cast<std::uint64_t>(st.st_dev);
+    inode_ = static_cast<std::uint64_t>(st.st_ino);
+    createdMode_ = finalMode_;
+    committed_.device = device_;
+    committed_.inode = inode_;
+    return true;
+}
+
+void SafeOutput::keepIdentityOf(int fd) {
+    if (!keepIdentity_) {
+        return;
+    }
+    // Unknown, it matches nothing later: the source then stays.
+    if (const auto identity = FileIdentity::of(fd)) {
+        committed_ = *identity;
+    }
+}
+
 SafeOutput::CommitResult SafeOutput::renameIntoPlace(Replace replace, int* err) {
+    // A second descriptor outlives the close, so the identity kept is the file written's
+    // whatever the final name leads to by then.
+    const OwnedDescriptor file(keepIdentity_ ? ::fcntl(fd_, F_DUPFD_CLOEXEC, 0) : -1);
     if (!closeReportingErrors(err)) {
         discard();
         return CommitResult::Failed;
@@ -275,6 +378,10 @@ SafeOutput::CommitResult SafeOutput::renameIntoPlace(Replace replace, int* err) 
     if (!nameLeadsToFile(finalPath_)) {
         *err = ESTALE;
         return CommitResult::Failed;
+    }
+    // The rename moved the change time on: the identity is read after it.
+    if (file.get() >= 0) {
+        keepIdentityOf(file.get());
     }
     return CommitResult::Done;
 }

@@ -124,7 +124,11 @@ bool SafeOutput::nameLeadsToFile(const std::string& path) const {
     return facts && facts->volume == device_ && facts->index == inode_;
 }
 
-SafeOutput::CommitResult SafeOutput::commit(Replace replace, Durable /*durable*/, int* err) {
+SafeOutput::CommitResult SafeOutput::commit(Replace replace, Durable /*durable*/, int* err,
+                                            KeepIdentity keep) {
+    committed_ = FileIdentity{};
+    committed_.device = device_;
+    committed_.inode = inode_;
     const HANDLE h = win32::HandleOf(fd_);
     // Hidden while it is written, like Linux's dot name; a finished file carries the archive bit.
     // Then always flushed through the one handle before the rename: a volume-wide flush, which
@@ -171,6 +175,14 @@ SafeOutput::CommitResult SafeOutput::commit(Replace replace, Durable /*durable*/
     if (!nameLeadsToFile(finalPath_)) {
         *err = win32::kNameSwapped;
         return CommitResult::Failed;
+    }
+    // Read by name once the handle is closed, as the later check reads it; the name was just
+    // found to lead to the file written. Unknown, it matches nothing later: the source stays.
+    if (keep == KeepIdentity::Yes) {
+        const auto identity = FileIdentity::of(finalPath_);
+        if (identity && identity->device == device_ && identity->inode == inode_) {
+            committed_ = *identity;
+        }
     }
     return CommitResult::Done;
 }
