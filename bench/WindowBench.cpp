@@ -8,8 +8,7 @@
 //
 // A zero-interval timer fires once per turn of the event loop, so the longest pause between
 // its firings is the longest the abort button would have waited. The processing view says
-// "Deriving the key..." while a derivation runs: a gap that starts or ends then is the
-// derivation's.
+// "Deriving the key..." while a derivation runs: a gap that starts then is the derivation's.
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -77,6 +76,9 @@ int main(int argc, char** argv) {
 
     tarvok::gui::InitImages();
     tarvok::gui::SetDialogsScripted(true);
+    // The format confirmed last is remembered, also from an earlier run in this folder: every
+    // run here starts from the default one (the Tarvok 2 runs choose theirs).
+    QSettings(QStringLiteral("Tarvok"), QStringLiteral("Tarvok")).clear();
     tarvok::gui::Form1 form;
     if (!form.startUp("")) {
         return 1;
@@ -98,7 +100,9 @@ int main(int argc, char** argv) {
             longestGapAt = form.session().counters.inputPosition;
         }
         const bool deriving = status->text() == QLatin1String(tarvok::gui::kDerivingKey);
-        if ((deriving || wasDeriving) && gap > longestDerivationGapNs) {
+        // A gap that began while the key was derived (the one that ends the first turn of a
+        // derivation began before it, in the run's start, and counts in the longest gap only).
+        if (wasDeriving && gap > longestDerivationGapNs) {
             longestDerivationGapNs = gap;
         }
         wasDeriving = deriving;
