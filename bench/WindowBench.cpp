@@ -1,17 +1,22 @@
 // The real window, offscreen, through EnCrypt runs of one file, against tarvok-cli on the same
-// file: prints "<window s> <cli s> <longest gap between event-loop turns in ms>" (medians of the
-// window's and the CLI's runs, alternating; the gap is the longest seen in any window run).
+// file, then through Tarvok 2 EnCrypt runs of a one-byte file at the written key derivation
+// cost: prints "<window s> <cli s> <longest gap between event-loop turns in ms> <longest gap
+// during a key derivation in ms> <median derivation s>" (medians of the window's and the CLI's
+// runs, alternating; a gap is the longest seen in any window run).
 //
 //   tarvok_window_bench CLI SOURCE PASSWORD SCRATCH [ROUNDS]
 //
 // A zero-interval timer fires once per turn of the event loop, so the longest pause between
-// its firings is the longest the abort button would have waited.
+// its firings is the longest the abort button would have waited. The processing view says
+// "Deriving the key..." while a derivation runs: a gap that starts then is the derivation's.
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QProcess>
+#include <QRadioButton>
 #include <QSettings>
 #include <QTimer>
 #include <algorithm>
@@ -22,9 +27,11 @@
 #include "dialogs/ScriptedDialogs.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/ProcessingFrame.h"
+#include "mainwindow/ProgressBand.h"
 #include "runs/FileList.h"
 #include "widgets/HoverButton.h"
 #include "widgets/Images.h"
+#include "widgets/ProductTexts.h"
 
 namespace {
 
@@ -69,6 +76,9 @@ int main(int argc, char** argv) {
 
     tarvok::gui::InitImages();
     tarvok::gui::SetDialogsScripted(true);
+    // The format confirmed last is remembered, also from an earlier run in this folder: every
+    // run here starts from the default one (the Tarvok 2 runs choose theirs).
+    QSettings(QStringLiteral("Tarvok"), QStringLiteral("Tarvok")).clear();
     tarvok::gui::Form1 form;
     if (!form.startUp("")) {
         return 1;
@@ -78,13 +88,24 @@ int main(int argc, char** argv) {
     QElapsedTimer sinceTurn;
     qint64 longestGapNs = 0;
     std::uint64_t longestGapAt = 0;  // bytes of the input read when the longest gap ended
+    const QLabel* status = form.frmElab()->band()->lblStatus();
+    bool wasDeriving = false;
+    qint64 longestDerivationGapNs = 0;
     QTimer turn;
     turn.setInterval(0);
     QObject::connect(&turn, &QTimer::timeout, [&] {
-        if (form.running() && sinceTurn.nsecsElapsed() > longestGapNs) {
-            longestGapNs = sinceTurn.nsecsElapsed();
+        const qint64 gap = sinceTurn.nsecsElapsed();
+        if (form.running() && gap > longestGapNs) {
+            longestGapNs = gap;
             longestGapAt = form.session().counters.inputPosition;
         }
+        const bool deriving = status->text() == QLatin1String(tarvok::gui::kDerivingKey);
+        // A gap that began while the key was derived (the one that ends the first turn of a
+        // derivation began before it, in the run's start, and counts in the longest gap only).
+        if (wasDeriving && gap > longestDerivationGapNs) {
+            longestDerivationGapNs = gap;
+        }
+        wasDeriving = deriving;
         sinceTurn.restart();
     });
     turn.start();
@@ -121,7 +142,37 @@ int main(int argc, char** argv) {
     // Where in the run the longest gap ended, for a look at its cause.
     std::fprintf(stderr, "longest gap ended with %llu bytes of the input read\n",
                  static_cast<unsigned long long>(longestGapAt));
-    std::printf("%.4f %.4f %.1f\n", Median(window), Median(command),
-                static_cast<double>(longestGapNs) / 1e6);
+
+    // Tarvok 2 at the written cost: nearly the whole run is its key derivation.
+    const QString one = scratch.filePath(QStringLiteral("one.bin"));
+    const QString oneArchive = scratch.filePath(QStringLiteral("one.tvk"));
+    {
+        QFile f(one);
+        f.open(QIODevice::WriteOnly);
+        f.write("1");
+    }
+    std::vector<double> derivation;
+    for (int r = 0; r < rounds; ++r) {
+        QFile::remove(oneArchive);
+        tarvok::AggiungiLstVw(form.files(), QFile::encodeName(one).toStdString());
+        tarvok::gui::FrmPWD::setNextScript([password](tarvok::gui::FrmPWD& dialog) {
+            dialog.findChild<QRadioButton*>(QStringLiteral("optStrong"))->click();
+            tarvok::gui::FrmPWD::answer(password, true)(dialog);
+        });
+        QElapsedTimer t;
+        t.start();
+        sinceTurn.restart();
+        form.frmElab()->cmdCrypt()->click();
+        derivation.push_back(static_cast<double>(t.nsecsElapsed()) / 1e9);
+        if (!QFile::exists(oneArchive)) {
+            std::fprintf(stderr, "the window wrote no Tarvok 2 file\n");
+            return 1;
+        }
+    }
+    QFile::remove(oneArchive);
+    QFile::remove(one);
+    std::printf("%.4f %.4f %.1f %.1f %.3f\n", Median(window), Median(command),
+                static_cast<double>(longestGapNs) / 1e6,
+                static_cast<double>(longestDerivationGapNs) / 1e6, Median(derivation));
     return 0;
 }

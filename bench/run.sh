@@ -469,10 +469,12 @@ table_hostile() {
 }
 
 if [ -n "$GUI_LINE" ]; then
-  # The window benchmark prints: <window s> <cli s> <longest gap ms>
-  read -r gw gc gg <<<"$GUI_LINE"
+  # The window benchmark prints: <window s> <cli s> <longest gap ms> <longest gap during a key
+  # derivation ms> <Tarvok 2 run of one byte s>
+  read -r gw gc gg gk gks <<<"$GUI_LINE"
   targets+=("| window EnCrypt of 256 MiB within 1.2 × the CLI | ${gw} s vs ${gc} s: $(ratio "$gw" "$gc") × | $(verdict le "$(ratio "$gw" "$gc")" 1.2) |")
   targets+=("| no gap between event-loop turns above 50 ms | longest ${gg} ms | $(verdict le "$gg" 50) |")
+  targets+=("| no gap above 50 ms during a Tarvok 2 key derivation in the window (written cost) | longest ${gk} ms; the one-byte run ${gks} s | $(verdict le "$gk" 50) |")
 else
   targets+=("| window targets | not measured (no Qt build: BENCH_WINDOW=0 or Qt6 missing) | — |")
 fi

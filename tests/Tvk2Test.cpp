@@ -225,6 +225,134 @@ TEST_F(Tvk2, WrongPasswordWritesNothingAndKeepsAnExistingOutput) {
     ExpectOnlyEntries({"a.doc", "a.doc.tvk", "[Decrypted]a.doc"});
 }
 
+// Every derivation is announced to the view, and a front end that keeps answering (the window)
+// is pumped while it runs; one that does not (the command line) keeps it on its own thread.
+TEST_F(Tvk2, EachKeyDerivationIsShownAndPumpsTheFrontEndsThatKeepAnswering) {
+    for (const bool offThread : {true, false}) {
+        SCOPED_TRACE(offThread ? "off the run's thread" : "on the run's thread");
+        ui.offThread = offThread;
+        ui.events.clear();
+        const std::string source = MakeFile("a.doc", PatternBytes(3000));
+        list.add(source);
+        bool deriving = false;
+        int pumpsWhileDeriving = 0;
+        ui.onViewEvent = [&](ViewEvent e) {
+            deriving = e == ViewEvent::DerivingKey || (deriving && e != ViewEvent::KeyDerived);
+        };
+        ui.onPump = [&](int) { pumpsWhileDeriving += deriving ? 1 : 0; };
+        ASSERT_EQ(EnCrypt().succeeded, 1u);
+        std::remove(source.c_str());
+        list.add(dir.file("a.tvk"));
+        ASSERT_EQ(DeCrypt().succeeded, 1u);
+        EXPECT_EQ(std::count(ui.events.begin(), ui.events.end(), ViewEvent::DerivingKey), 2);
+        EXPECT_EQ(std::count(ui.events.begin(), ui.events.end(), ViewEvent::KeyDerived), 2);
+        EXPECT_EQ(pumpsWhileDeriving >= 2, offThread) << pumpsWhileDeriving;
+        EXPECT_EQ(ReadBytes(dir.file("[Decrypted]a.doc")), PatternBytes(3000));
+        std::remove(dir.file("a.tvk").c_str());
+        std::remove(dir.file("[Decrypted]a.doc").c_str());
+    }
+}
+
+// The stop button pressed while the key is derived ends the file as soon as the derivation
+// returns: nothing read past it, nothing written, no wait after a wrong password (the log says
+// no "Wrong Password").
+TEST_F(Tvk2, AbortDuringTheKeyDerivationEndsTheFileAsSoonAsItReturns) {
+    const std::vector<std::uint8_t> bytes = PatternBytes(zip::kWriteBehindFrom + 7);
+    list.add(MakeFile("a.doc", bytes));
+    ASSERT_EQ(EnCrypt().succeeded, 1u);
+    ASSERT_EQ(std::remove(dir.file("a.doc").c_str()), 0);
+    const std::string source = MakeFile("b.doc", bytes);
+    struct Case {
+        const char* name;
+        bool encrypting;
+        const char* password;
+        std::vector<std::string> lines;
+    };
+    const std::vector<Case> cases = {
+        {"encrypt", true, "secret", {"Encrypting " + source, "Aborted Procedure"}},
+        {"decrypt", false, "secret", {"Decrypting " + dir.file("a.tvk"), "T: Aborted Procedure"}},
+        {"wrong password",
+         false,
+         "another",
+         {"Decrypting " + dir.file("a.tvk"), "T: Aborted Procedure"}},
+    };
+    ui.offThread = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int pumpsAtTheEnd = -1;
+        int pumpsAtTheAbortLine = -2;
+        ui.onViewEvent = [&](ViewEvent e) {
+            if (e == ViewEvent::KeyDerived) {
+                pumpsAtTheEnd = ui.pumps;
+            }
+        };
+        ui.onLog = [&](const std::string& entry) {
+            if (entry.ends_with("Aborted Procedure")) {
+                pumpsAtTheAbortLine = ui.pumps;
+            }
+        };
+        ui.onPump = [&](int) {
+            if (!ui.events.empty() && ui.events.back() == ViewEvent::DerivingKey) {
+                session.AbortRequested = true;
+            }
+        };
+        ui.log.clear();
+        list.add(c.encrypting ? source : dir.file("a.tvk"));
+        const RunSummary run = c.encrypting ? EnCrypt(c.password) : DeCrypt(c.password);
+        EXPECT_TRUE(run.aborted) << (ui.messages.empty() ? "" : ui.messages.back().text);
+        EXPECT_EQ(pumpsAtTheAbortLine, pumpsAtTheEnd) << "pumped again after the derivation";
+        const std::vector<std::string> log = LogWithoutTimes();
+        ASSERT_GE(log.size(), 2 + c.lines.size());
+        EXPECT_EQ(std::vector<std::string>(log.begin() + 1, log.begin() + 1 + c.lines.size()),
+                  c.lines);
+        ExpectOnlyEntries({"a.tvk", "b.doc"});
+        EXPECT_EQ(ReadBytes(source), bytes);
+        list.clear();
+    }
+}
+
+// A header that asks for more than Tarvok writes is read, and said so in the log before its
+// derivation starts; the words, whole.
+TEST_F(Tvk2, AKeyDerivationCostlierThanTarvokWritesIsLoggedBeforeItStarts) {
+    session.tvk2Written = {{tvk2::kWrittenIterations + 1, tvk2::kMinMemoryKiB}, 16};
+    list.add(MakeFile("a.doc", PatternBytes(10)));
+    ASSERT_EQ(EnCrypt().succeeded, 1u);
+    ASSERT_EQ(std::remove(dir.file("a.doc").c_str()), 0);
+    std::vector<std::string> logAtDerivation;
+    ui.onViewEvent = [&](ViewEvent e) {
+        if (e == ViewEvent::DerivingKey) {
+            logAtDerivation = ui.log;
+        }
+    };
+    ui.log.clear();
+    list.add(dir.file("a.tvk"));
+    ASSERT_EQ(DeCrypt().succeeded, 1u);
+    const std::string notice = dir.file("a.tvk") +
+                               " asks for a key derivation of 8 MiB and 4 passes, more than Tarvok "
+                               "writes (256 MiB, 3 passes)";
+    EXPECT_NE(std::find(logAtDerivation.begin(), logAtDerivation.end(), notice),
+              logAtDerivation.end());
+
+    struct Cost {
+        tvk2::KdfCost cost;
+        const char* words;
+    };
+    const std::vector<Cost> costs = {
+        {{3, 262144}, ""},
+        {{1, 8192}, ""},
+        {{4, 262144}, "of 256 MiB and 4 passes"},
+        {{1, 262145}, "of 262145 KiB and 1 pass"},
+        {{16, 2097152}, "of 2048 MiB and 16 passes"},
+    };
+    for (const Cost& c : costs) {
+        const std::string words = tvk2::CostBeyondWritten(c.cost);
+        EXPECT_EQ(words.empty() ? "" : words,
+                  *c.words == 0 ? std::string()
+                                : "asks for a key derivation " + std::string(c.words) +
+                                      ", more than Tarvok writes (256 MiB, 3 passes)");
+    }
+}
+
 // A chunk is handed out only once it has opened, whatever the caller's buffer: smaller than a
 // chunk (through the reader's own buffer) or large enough for a whole one (opened straight into
 // it, where a chunk that fails leaves none of its deciphered bytes).

@@ -72,6 +72,10 @@ ArchiveReport ReportOnTvk2File(const std::string& path, const std::string& shown
     r.report += Field("Chunks:", std::to_string(layout.chunks));
     r.report += Field("Content size:", layout.valid() ? ContentSize(layout.plainBytes)
                                                       : std::string("(no valid payload)"));
+    // Said before anyone waits minutes for its key.
+    if (const std::string costly = tvk2::CostBeyondWritten(h.cost); !costly.empty()) {
+        r.report += path + " " + costly + "\n";
+    }
     return r;
 }
 

@@ -162,6 +162,8 @@ void TerminalFrontEnd::viewEvent(ViewEvent event) {
         case ViewEvent::TimerOn:
         case ViewEvent::TimerOff:
         case ViewEvent::ProgressToZero:
+        case ViewEvent::DerivingKey:
+        case ViewEvent::KeyDerived:
             break;
     }
 }

@@ -28,6 +28,8 @@ enum class ViewEvent {
     EnterEncrypting,  // processing mode, document flying from the folder into the safe
     EnterDecrypting,  // processing mode, document flying from the safe into the folder
     LeaveProcessing,  // the normal layout again
+    DerivingKey,      // a Tarvok 2 key derivation has started: seconds without progress
+    KeyDerived,       // it has ended
 };
 
 // The seam between the core and a front end (the window, the command line, the tests). Every
@@ -48,6 +50,11 @@ public:
     virtual void pumpEvents(int maxWaitMs = 0) = 0;
 
     virtual void viewEvent(ViewEvent event) = 0;
+
+    // Whether work that cannot pump events itself (a key derivation, seconds long) runs on a
+    // worker thread while the run's thread keeps pumping: a window must keep answering; a front
+    // end with nothing to answer keeps every step on its one thread.
+    virtual bool pumpsDuringLongWork() const { return false; }
 
     // The run is about to handle the item at `path`, the index-th (from 0) of the count it
     // takes. Messages until the next notice or the end of processing concern that item.

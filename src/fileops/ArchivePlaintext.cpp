@@ -22,4 +22,12 @@ std::int64_t ArchivePlaintext::read(std::uint8_t* buf, std::size_t n) {
     return got;
 }
 
+bool ArchivePlaintext::abortRequested() {
+    if (s_.AbortRequested) {
+        aborted_ = true;
+        stopped_ = true;
+    }
+    return aborted_;
+}
+
 }  // namespace tarvok

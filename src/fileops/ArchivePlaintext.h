@@ -21,6 +21,8 @@ public:
     // The encrypted file's own time: the one its plaintext was last given.
     std::int64_t modifiedNs() const override { return payload_.identity().modifiedNs; }
 
+    bool abortRequested() override;
+
     bool aborted() const { return aborted_; }
     // Why the plaintext could not be read whole (the file is broken), or empty.
     const std::string& readProblem() const { return readProblem_; }

@@ -82,6 +82,12 @@ StreamOutcome StreamPayload(Session& s, PayloadReader& payload, SafeOutput& outp
     }
 }
 
+FileOutcome AbortedBeforeWriting(Session& s, const std::string& NomeFile) {
+    AggiungiLog(s.ui, "Decrypting " + NomeFile);
+    AggiungiLog(s.ui, FileEntry(s.ui.now(), "Aborted Procedure"));
+    return FileOutcome::Aborted;
+}
+
 FileOutcome OutputPreserved(Session& s, const std::string& OutputPath) {
     AggiungiLog(s.ui, OutputPath + " already exists. Elaboration aborted as required");
     s.ui.viewEvent(ViewEvent::TimerOff);
@@ -109,9 +115,7 @@ std::optional<FileOutcome> SettleExistingOutput(Session& s, const std::string& N
 FileOutcome DeCrypta(Session& s, const std::string& NomeFile) {
     s.ui.viewEvent(ViewEvent::TimerOff);
     if (s.AbortRequested) {  // a later file of an aborted run: not even opened
-        AggiungiLog(s.ui, "Decrypting " + NomeFile);
-        AggiungiLog(s.ui, FileEntry(s.ui.now(), "Aborted Procedure"));
-        return FileOutcome::Aborted;
+        return AbortedBeforeWriting(s, NomeFile);
     }
     InputInHand input(s.counters);
     FileOpenedForReading file =
@@ -120,6 +124,11 @@ FileOutcome DeCrypta(Session& s, const std::string& NomeFile) {
     if (opened.verdict == OpenVerdict::Broken) {
         LogBadInput(s, NomeFile, opened.problem);
         return FileOutcome::BadInput;
+    }
+    // The stop button pressed during the key derivation: the file ends as soon as it returned,
+    // whatever the password, with nothing written.
+    if (s.AbortRequested) {
+        return AbortedBeforeWriting(s, NomeFile);
     }
     if (opened.verdict == OpenVerdict::WrongPassword && !opened.reader) {
         // The format learns the stored name only with the right key.

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "common/LogText.h"
 #include "formats/FileKind.h"
 #include "formats/tvk1/Tvk1Format.h"
 #include "formats/tvk2/Tvk2Format.h"
@@ -34,10 +35,14 @@ public:
     }
 };
 
-std::unique_ptr<FileFormat> FormatOfKind(Session& s, FileKind kind) {
+// The format of a file read at path: a costly key derivation is announced in the log before it
+// starts, so a wait of minutes has its reason on screen.
+std::unique_ptr<FileFormat> FormatOfKind(Session& s, FileKind kind, const std::string& path) {
     switch (kind) {
         case FileKind::Tvk2:
-            return std::make_unique<Tvk2Format>(s.tvk2Keys, s.tvk2Written);
+            return std::make_unique<Tvk2Format>(
+                s.tvk2Keys, s.tvk2Written,
+                [&s, path](const std::string& words) { AggiungiLog(s.ui, path + " " + words); });
         case FileKind::NotTarvok:
             return std::make_unique<NotTarvokFile>();
         case FileKind::Tvk1:
@@ -67,7 +72,7 @@ std::string EncryptOutputName(const Session& s, std::string_view sourcePath) {
 }
 
 std::unique_ptr<FileFormat> FormatForReading(Session& s, const std::string& path) {
-    return FormatOfKind(s, KindOfFile(path));
+    return FormatOfKind(s, KindOfFile(path), path);
 }
 
 FileOpenedForReading OpenInItsFormat(Session& s, const std::string& path,
@@ -86,7 +91,8 @@ FileOpenedForReading OpenInItsFormat(Session& s, const std::string& path,
         out.payload = out.format->open(path, consumed);
         return out;
     }
-    out.format = FormatOfKind(s, KindOfFirstBytes(first.data(), static_cast<std::size_t>(got)));
+    out.format =
+        FormatOfKind(s, KindOfFirstBytes(first.data(), static_cast<std::size_t>(got)), path);
     out.payload = out.format->openDescriptor(fd, consumed);
     return out;
 }

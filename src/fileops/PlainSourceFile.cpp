@@ -45,4 +45,12 @@ std::int64_t PlainSourceFile::read(std::uint8_t* buf, std::size_t n) {
     return got;
 }
 
+bool PlainSourceFile::abortRequested() {
+    if (s_.AbortRequested) {
+        aborted_ = true;
+        stopped_ = true;
+    }
+    return aborted_;
+}
+
 }  // namespace tarvok

@@ -20,6 +20,8 @@ public:
     std::int64_t read(std::uint8_t* buf, std::size_t n) override;
     std::int64_t modifiedNs() const override { return source_.identity().modifiedNs; }
 
+    bool abortRequested() override;
+
     bool aborted() const { return aborted_; }
     // Why the source could not be read whole, or empty.
     const std::string& readProblem() const { return readProblem_; }

@@ -10,6 +10,7 @@
 #include "common/FrontEnd.h"
 #include "common/Secret.h"
 #include "fileops/FreeSpaceEstimate.h"
+#include "fileops/KeyDerivation.h"
 #include "fileops/SourceDeletions.h"
 #include "formats/tvk1/KeyMaterial.h"
 #include "formats/tvk2/Tvk2Keys.h"
@@ -49,7 +50,10 @@ enum class WrongPasswordPause { EveryFile, OncePerRun };
 // The state a run shares with its front end.
 class Session {
 public:
-    explicit Session(FrontEnd& frontEnd) : ui(frontEnd) {}
+    explicit Session(FrontEnd& frontEnd) : ui(frontEnd) {
+        tvk2Keys.setRunner(
+            [this](const std::function<void()>& derive) { DeriveKeyForSession(*this, derive); });
+    }
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 

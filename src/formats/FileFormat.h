@@ -29,6 +29,9 @@ public:
     virtual std::int64_t read(std::uint8_t* buf, std::size_t n) = 0;
     // The source's modification time, nanoseconds since 1970 UTC (negative before).
     virtual std::int64_t modifiedNs() const = 0;
+    // Whether the run was aborted while the format prepared (a key derivation takes seconds):
+    // the format then writes nothing and stops as if read() had returned -1.
+    virtual bool abortRequested() { return false; }
 };
 
 // Why a source's name cannot be stored in a format's header.

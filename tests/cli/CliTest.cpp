@@ -381,6 +381,23 @@ TEST_F(CliTest, FormatTwoRoundTripsBesideOneZeroAndInspectShowsItsHeader) {
           "Chunks:          2", "Content size:    1048347 to 1048590 bytes"}) {
         EXPECT_TRUE(Contains(r.out, field)) << field << "\n" << r.out;
     }
+    EXPECT_FALSE(Contains(r.out, "asks for")) << r.out;
+    // The same header asking for the most a reader accepts (t = 16, m = 2 GiB) is said to ask
+    // for more than Tarvok writes.
+    std::vector<std::uint8_t> costly = ReadBytes(At("strong.tvk"));
+    for (const auto& [at, value] : {std::pair{12, 16u}, std::pair{16, 2097152u}}) {
+        for (int i = 0; i < 4; ++i) {
+            costly[static_cast<std::size_t>(at + i)] = static_cast<std::uint8_t>(value >> (8 * i));
+        }
+    }
+    WriteBytes(At("costly.tvk"), costly);
+    r = Cli({"inspect", "costly.tvk"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(Contains(r.out,
+                         "costly.tvk asks for a key derivation of 2048 MiB and 16 passes, "
+                         "more than Tarvok writes (256 MiB, 3 passes)\n"))
+        << r.out;
+    fs::remove(At("costly.tvk"));
 
     // One password for both files: right for the Tarvok 2 file, simply wrong for the 1.0 one.
     r = Cli({"decrypt", "--password-stdin", "old.tvk", "strong.bin.tvk"}, password + "\n");

@@ -2,12 +2,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QProgressBar>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include "GuiFixture.h"
 #include "dialogs/MessageBox.h"
@@ -21,6 +23,7 @@
 #include "mainwindow/ProcessingFrame.h"
 #include "mainwindow/ProgressBand.h"
 #include "widgets/HoverButton.h"
+#include "widgets/ProductTexts.h"
 
 namespace tarvok::gui::test {
 
@@ -271,6 +274,47 @@ private slots:
         QCOMPARE(left, QStringList({QStringLiteral("alpha.txt"), QStringLiteral("beta.txt")}));
         QVERIFY(!form.session().AbortRequested);
         QCOMPARE(form.isVisible(), !byClosing);
+    }
+
+    // A Tarvok 2 key derivation runs while the window answers: the processing view says so, and
+    // the stop button pressed then ends the file once the derivation returns, with nothing
+    // written; afterwards the estimate is back in its place.
+    void keyDerivationLeavesTheWindowAnswering() {
+        Files files;
+        const QString alpha = files.write(QStringLiteral("alpha.txt"), 300000);
+        Form1 form;
+        QVERIFY(form.startUp(""));
+        form.show();
+        form.session().tvk2Written = tvk2::WriteParameters{{1, tvk2::kMinMemoryKiB}, 16};
+        AggiungiLstVw(form.files(), Files::native(alpha));
+        QLabel* status = form.frmElab()->band()->lblStatus();
+        bool seen = false;
+        // A zero-interval timer fires at every turn of the event loop.
+        QTimer turn;
+        turn.setInterval(0);
+        connect(&turn, &QTimer::timeout, &form, [&] {
+            if (!seen && status->text() == QLatin1String(kDerivingKey)) {
+                seen = true;
+                form.frmElab()->band()->cmdStop()->click();
+            }
+        });
+        turn.start();
+        FrmPWD::setNextScript([](FrmPWD& dialog) {
+            dialog.findChild<QRadioButton*>(QStringLiteral("optStrong"))->click();
+            FrmPWD::answer(QStringLiteral("secret1"), true)(dialog);
+        });
+        form.frmElab()->cmdCrypt()->click();
+        turn.stop();
+
+        QVERIFY(seen);
+        ExpectLog(Log(form),
+                  {QStringLiteral("Time: %1 - Start Processing..."),
+                   QStringLiteral("Encrypting ") + QString::fromStdString(Files::native(alpha)),
+                   QStringLiteral("Aborted Procedure"), QStringLiteral("Time: %1 - Ready.")});
+        QCOMPARE(QDir(files.dir()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList({QStringLiteral("alpha.txt")}));
+        QVERIFY(status->text() != QLatin1String(kDerivingKey));
+        QSettings(QStringLiteral("Tarvok"), QStringLiteral("Tarvok")).clear();
     }
 
     // Upgrading through the list's context menu: only the selected archives, in place, under

@@ -36,6 +36,9 @@ void FakeFrontEnd::pumpEvents(int maxWaitMs) {
 
 void FakeFrontEnd::viewEvent(ViewEvent event) {
     events.push_back(event);
+    if (onViewEvent) {
+        onViewEvent(event);
+    }
 }
 
 void FakeFrontEnd::itemStarted(std::size_t index, std::size_t count, const std::string& path) {

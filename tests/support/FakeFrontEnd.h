@@ -20,6 +20,7 @@ public:
     MessageAnswer showMessage(const Message& message) override;
     void pumpEvents(int maxWaitMs) override;
     void viewEvent(ViewEvent event) override;
+    bool pumpsDuringLongWork() const override { return offThread; }
     void itemStarted(std::size_t index, std::size_t count, const std::string& path) override;
     WallClock::time_point now() override { return clock; }
 
@@ -40,6 +41,10 @@ public:
     std::function<void(const Message&)> onMessage;
     // Called at each item's notice with its path, before the item is handled.
     std::function<void(const std::string&)> onItemStarted;
+    // Called after each view event is recorded.
+    std::function<void(ViewEvent)> onViewEvent;
+    // Whether a key derivation runs on a worker while this front end is pumped, as the window's.
+    bool offThread = false;
 };
 
 // A local time on a given day, as the fake clock's value.

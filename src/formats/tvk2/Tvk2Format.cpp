@@ -352,6 +352,10 @@ WriteOutcome Tvk2Format::write(int fd, std::string_view storedName, PlainSource&
     if (master == nullptr) {
         return Failed(0, "not enough memory for the key derivation");
     }
+    // The derivation takes seconds: an abort pressed meanwhile ends the file before any write.
+    if (plain.abortRequested()) {
+        return WithStatus(WriteStatus::StoppedBySource);
+    }
     RandomBytes(header.nonce.data(), header.nonce.size());
     const FileKeys keys = DeriveFileKeys(*master, header.nonce);
     HeaderBytes bytes = EncodeHeader(header);
@@ -410,6 +414,11 @@ OpenedPayload Tvk2Format::openDescriptor(int fd, const ConsumedBytes& consumed) 
     if (!problem.empty()) {
         CloseFile(fd);
         return BrokenFile(problem);
+    }
+    if (costNotice_) {
+        if (const std::string words = CostBeyondWritten(header.cost); !words.empty()) {
+            costNotice_(words);
+        }
     }
     const Key* master = keys_.masterFor(header.salt, header.cost);
     if (master == nullptr) {

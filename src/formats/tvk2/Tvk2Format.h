@@ -1,5 +1,9 @@
 #pragma once
 
+#include <functional>
+#include <string>
+#include <utility>
+
 #include "formats/FileFormat.h"
 #include "formats/tvk2/Tvk2Header.h"
 #include "formats/tvk2/Tvk2Keys.h"
@@ -11,8 +15,13 @@ namespace tarvok {
 // master keys derived from it; written says how new files are made.
 class Tvk2Format : public FileFormat {
 public:
-    Tvk2Format(tvk2::KeyCache& keys, const tvk2::WriteParameters& written)
-        : keys_(keys), written_(written) {}
+    // Told, before the key is derived, the words that follow a file's path when its header asks
+    // for a costlier derivation than Tarvok writes (tvk2::CostBeyondWritten).
+    using CostNotice = std::function<void(const std::string& words)>;
+
+    Tvk2Format(tvk2::KeyCache& keys, const tvk2::WriteParameters& written,
+               CostNotice costNotice = {})
+        : keys_(keys), written_(written), costNotice_(std::move(costNotice)) {}
 
     NameProblem storedNameOf(std::string_view sourcePath, std::string* stored) const override;
     std::string nameProblemText(NameProblem problem) const override;
@@ -25,6 +34,7 @@ public:
 private:
     tvk2::KeyCache& keys_;
     tvk2::WriteParameters written_;
+    CostNotice costNotice_;
 };
 
 }  // namespace tarvok

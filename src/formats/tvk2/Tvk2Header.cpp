@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "formats/FileKind.h"
 #include "os/FileIo.h"
@@ -23,6 +24,19 @@ std::uint32_t GetU32(const std::uint8_t* at) {
         v = (v << 8) | at[i];
     }
     return v;
+}
+
+// KiB in whole MiB where they are: 262145 KiB must not read as 256 MiB.
+std::string MemoryText(std::uint32_t memoryKiB) {
+    constexpr std::uint32_t kKiBPerMiB = 1024;
+    if (memoryKiB % kKiBPerMiB == 0) {
+        return std::to_string(memoryKiB / kKiBPerMiB) + " MiB";
+    }
+    return std::to_string(memoryKiB) + " KiB";
+}
+
+std::string PassesText(std::uint32_t iterations) {
+    return std::to_string(iterations) + (iterations == 1 ? " pass" : " passes");
 }
 
 }  // namespace
@@ -86,6 +100,15 @@ std::string DecodeHeader(const HeaderBytes& bytes, Header* header) {
     std::copy_n(bytes.begin() + kFileNonceAt, kFileNonceBytes, header->nonce.begin());
     std::copy_n(bytes.begin() + kMacAt, kMacBytes, header->mac.begin());
     return {};
+}
+
+std::string CostBeyondWritten(const KdfCost& cost) {
+    if (cost.memoryKiB <= kWrittenMemoryKiB && cost.iterations <= kWrittenIterations) {
+        return {};
+    }
+    return "asks for a key derivation of " + MemoryText(cost.memoryKiB) + " and " +
+           PassesText(cost.iterations) + ", more than Tarvok writes (" +
+           MemoryText(kWrittenMemoryKiB) + ", " + PassesText(kWrittenIterations) + ")";
 }
 
 std::string CorruptFile(const std::string& why) {

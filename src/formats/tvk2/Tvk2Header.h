@@ -93,6 +93,11 @@ bool HasMagic(const std::uint8_t* bytes, std::size_t n);
 // file's path in a log line, or empty.
 std::string DecodeHeader(const HeaderBytes& bytes, Header* header);
 
+// When a header asks for a costlier key derivation than Tarvok writes (accepted, but it may
+// take minutes): the words that follow the file's path, "asks for a key derivation of ...";
+// empty for a cost Tarvok writes or less.
+std::string CostBeyondWritten(const KdfCost& cost);
+
 // "is a corrupt Tarvok 2 file (why)": the words for a damaged file.
 std::string CorruptFile(const std::string& why);
 

@@ -71,12 +71,26 @@ const Key* KeyCache::masterFor(const Salt& salt, const KdfCost& cost) {
     EnsureSodium();
     Key master;
     ++derivations_;
-    if (crypto_pwhash(master.bytes.data(), master.bytes.size(), password_.data(), password_.size(),
-                      salt.data(), cost.iterations, static_cast<std::size_t>(cost.memoryKiB) * kKiB,
-                      crypto_pwhash_ALG_ARGON2ID13) != 0) {
+    // The derivation's own copies: the cache may be told to forget while it runs elsewhere.
+    const SecretString password = password_;
+    const Salt saltCopy = salt;
+    const KdfCost costCopy = cost;
+    int failed = -1;
+    const auto derive = [&] {
+        failed = crypto_pwhash(master.bytes.data(), master.bytes.size(), password.data(),
+                               password.size(), saltCopy.data(), costCopy.iterations,
+                               static_cast<std::size_t>(costCopy.memoryKiB) * kKiB,
+                               crypto_pwhash_ALG_ARGON2ID13);
+    };
+    if (runner_) {
+        runner_(derive);
+    } else {
+        derive();
+    }
+    if (failed != 0) {
         return nullptr;
     }
-    return &masters_.emplace(std::pair{salt, cost}, master).first->second;
+    return &masters_.emplace(std::pair{saltCopy, costCopy}, master).first->second;
 }
 
 void KeyCache::forget() {

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <utility>
@@ -64,6 +65,12 @@ public:
     // give the derivation its memory.
     const Key* masterFor(const Salt& salt, const KdfCost& cost);
 
+    // How a derivation runs: on the calling thread unless a runner is set, which runs derive
+    // (on any thread) and returns once it has. derive touches only its own copy of the password
+    // and a key of the caller's.
+    using Runner = std::function<void(const std::function<void()>& derive)>;
+    void setRunner(Runner runner) { runner_ = std::move(runner); }
+
     // Wipes the password and every key: the end of a run.
     void forget();
 
@@ -75,6 +82,7 @@ private:
     Salt runSalt_{};
     std::map<std::pair<Salt, KdfCost>, Key> masters_;
     std::size_t derivations_ = 0;
+    Runner runner_;
 };
 
 }  // namespace tarvok::tvk2

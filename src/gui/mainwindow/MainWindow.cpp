@@ -319,6 +319,12 @@ void Form1::viewEvent(ViewEvent event) {
         case ViewEvent::LeaveProcessing:
             leaveProcessing();
             break;
+        case ViewEvent::DerivingKey:
+            band().setDerivingKey(true);
+            break;
+        case ViewEvent::KeyDerived:
+            band().setDerivingKey(false);
+            break;
     }
 }
 

@@ -49,6 +49,8 @@ public:
     MessageAnswer showMessage(const Message& message) override;
     void pumpEvents(int maxWaitMs = 0) override;
     void viewEvent(ViewEvent event) override;
+    // A key derivation runs off this thread: the window keeps answering meanwhile.
+    bool pumpsDuringLongWork() const override { return true; }
     WallClock::time_point now() override;
 
     // The layout values measured at start-up, in logical pixels.

@@ -9,6 +9,7 @@
 #include "widgets/HoverButton.h"
 #include "widgets/Images.h"
 #include "widgets/PictureBox.h"
+#include "widgets/ProductTexts.h"
 #include "widgets/Twips.h"
 
 namespace tarvok::gui {
@@ -79,9 +80,10 @@ ProgressBand::ProgressBand(QWidget* frame) : QObject(frame) {
 void ProgressBand::showTick(const TickView& view) {
     setBarValue(static_cast<int>(std::clamp<std::int64_t>(view.percent, 0, 100)));
     barra_->setFormat(QString::fromStdString(BarCaption(view.percent)));
-    SetFittedText(lblStatus_, QString::fromStdString(view.status));
-    // The estimate's text is its name, so that a screen reader hears each new one.
-    lblStatus_->setAccessibleName(lblStatus_->text());
+    estimate_ = QString::fromStdString(view.status);
+    if (!derivingKey_) {
+        showStatus(estimate_);
+    }
     if (view.fly.show >= 0) {
         anFly(view.fly.show)->show();
     }
@@ -93,6 +95,20 @@ void ProgressBand::showTick(const TickView& view) {
 void ProgressBand::progressToZero() {
     setBarValue(0);
     barra_->setFormat(QString::fromStdString(BarCaption(0)));
+}
+
+void ProgressBand::setDerivingKey(bool deriving) {
+    if (deriving && !derivingKey_) {
+        estimate_ = lblStatus_->text();
+    }
+    derivingKey_ = deriving;
+    showStatus(deriving ? QLatin1String(kDerivingKey) : estimate_);
+}
+
+void ProgressBand::showStatus(const QString& text) {
+    SetFittedText(lblStatus_, text);
+    // The text is the label's name, so that a screen reader hears each new one.
+    lblStatus_->setAccessibleName(lblStatus_->text());
 }
 
 void ProgressBand::setInView(bool inView) {

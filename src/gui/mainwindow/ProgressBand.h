@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 #include <array>
 
 #include "runs/Progress.h"
@@ -25,6 +26,9 @@ public:
     // one step of the animation.
     void showTick(const TickView& view);
     void progressToZero();
+    // "Deriving the key..." in place of the estimate while a key derivation runs (the ticks
+    // meanwhile move the bar and the animation only); the last estimate again afterwards.
+    void setDerivingKey(bool deriving);
     // The band is a tab stop only while a run brings it into view.
     void setInView(bool inView);
     // Encryption flies from the folder into the safe; decryption trades the two pictures'
@@ -40,6 +44,7 @@ public:
 
 private:
     void setBarValue(int percent);
+    void showStatus(const QString& text);
 
     QProgressBar* barra_;
     QLabel* lblStatus_;
@@ -47,6 +52,8 @@ private:
     QLabel* anFold_;
     QLabel* anSafe_;
     std::array<QLabel*, 5> anFly_{};
+    bool derivingKey_ = false;
+    QString estimate_;  // the last tick's, shown again once the key is derived
 };
 
 }  // namespace tarvok::gui

@@ -15,4 +15,7 @@ inline constexpr const char* kAboutVersion = "Version 0.1.2004.Beta \"Quillor\""
 inline constexpr const char* kAboutCredit =
     "File encryption with a password.\nWritten by the Tarvok author, 2004.";
 
+// The processing view while a Tarvok 2 key derivation runs, in place of the time estimate.
+inline constexpr const char* kDerivingKey = "Deriving the key...";
+
 }  // namespace tarvok::gui
