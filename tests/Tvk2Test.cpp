@@ -242,13 +242,13 @@ TEST_F(Tvk2, EachKeyDerivationIsShownAndPumpsTheFrontEndsThatKeepAnswering) {
         ui.onPump = [&](int) { pumpsWhileDeriving += deriving ? 1 : 0; };
         ASSERT_EQ(EnCrypt().succeeded, 1u);
         std::remove(source.c_str());
-        list.add(dir.file("a.tvk"));
+        list.add(dir.file("a.doc.tvk"));
         ASSERT_EQ(DeCrypt().succeeded, 1u);
         EXPECT_EQ(std::count(ui.events.begin(), ui.events.end(), ViewEvent::DerivingKey), 2);
         EXPECT_EQ(std::count(ui.events.begin(), ui.events.end(), ViewEvent::KeyDerived), 2);
         EXPECT_EQ(pumpsWhileDeriving >= 2, offThread) << pumpsWhileDeriving;
         EXPECT_EQ(ReadBytes(dir.file("[Decrypted]a.doc")), PatternBytes(3000));
-        std::remove(dir.file("a.tvk").c_str());
+        std::remove(dir.file("a.doc.tvk").c_str());
         std::remove(dir.file("[Decrypted]a.doc").c_str());
     }
 }
@@ -270,11 +270,11 @@ TEST_F(Tvk2, AbortDuringTheKeyDerivationEndsTheFileAsSoonAsItReturns) {
     };
     const std::vector<Case> cases = {
         {"encrypt", true, "secret", {"Encrypting " + source, "Aborted Procedure"}},
-        {"decrypt", false, "secret", {"Decrypting " + dir.file("a.tvk"), "T: Aborted Procedure"}},
+        {"decrypt", false, "secret", {"Decrypting " + dir.file("a.doc.tvk"), "T: Aborted Procedure"}},
         {"wrong password",
          false,
          "another",
-         {"Decrypting " + dir.file("a.tvk"), "T: Aborted Procedure"}},
+         {"Decrypting " + dir.file("a.doc.tvk"), "T: Aborted Procedure"}},
     };
     ui.offThread = true;
     for (const Case& c : cases) {
@@ -297,7 +297,7 @@ TEST_F(Tvk2, AbortDuringTheKeyDerivationEndsTheFileAsSoonAsItReturns) {
             }
         };
         ui.log.clear();
-        list.add(c.encrypting ? source : dir.file("a.tvk"));
+        list.add(c.encrypting ? source : dir.file("a.doc.tvk"));
         const RunSummary run = c.encrypting ? EnCrypt(c.password) : DeCrypt(c.password);
         EXPECT_TRUE(run.aborted) << (ui.messages.empty() ? "" : ui.messages.back().text);
         EXPECT_EQ(pumpsAtTheAbortLine, pumpsAtTheEnd) << "pumped again after the derivation";
@@ -305,7 +305,7 @@ TEST_F(Tvk2, AbortDuringTheKeyDerivationEndsTheFileAsSoonAsItReturns) {
         ASSERT_GE(log.size(), 2 + c.lines.size());
         EXPECT_EQ(std::vector<std::string>(log.begin() + 1, log.begin() + 1 + c.lines.size()),
                   c.lines);
-        ExpectOnlyEntries({"a.tvk", "b.doc"});
+        ExpectOnlyEntries({"a.doc.tvk", "b.doc"});
         EXPECT_EQ(ReadBytes(source), bytes);
         list.clear();
     }
@@ -325,9 +325,9 @@ TEST_F(Tvk2, AKeyDerivationCostlierThanTarvokWritesIsLoggedBeforeItStarts) {
         }
     };
     ui.log.clear();
-    list.add(dir.file("a.tvk"));
+    list.add(dir.file("a.doc.tvk"));
     ASSERT_EQ(DeCrypt().succeeded, 1u);
-    const std::string notice = dir.file("a.tvk") +
+    const std::string notice = dir.file("a.doc.tvk") +
                                " asks for a key derivation of 8 MiB and 4 passes, more than Tarvok "
                                "writes (256 MiB, 3 passes)";
     EXPECT_NE(std::find(logAtDerivation.begin(), logAtDerivation.end(), notice),

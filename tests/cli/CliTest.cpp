@@ -384,7 +384,7 @@ TEST_F(CliTest, FormatTwoRoundTripsBesideOneZeroAndInspectShowsItsHeader) {
     EXPECT_FALSE(Contains(r.out, "asks for")) << r.out;
     // The same header asking for the most a reader accepts (t = 16, m = 2 GiB) is said to ask
     // for more than Tarvok writes.
-    std::vector<std::uint8_t> costly = ReadBytes(At("strong.tvk"));
+    std::vector<std::uint8_t> costly = ReadBytes(At("strong.bin.tvk"));
     for (const auto& [at, value] : {std::pair{12, 16u}, std::pair{16, 2097152u}}) {
         for (int i = 0; i < 4; ++i) {
             costly[static_cast<std::size_t>(at + i)] = static_cast<std::uint8_t>(value >> (8 * i));
