@@ -31,5 +31,6 @@ QObject* NewExplorerTest();
 QObject* NewAboutTest();
 QObject* NewKeyboardTest();
 QObject* NewDesktopTest();
+QObject* NewImagesTest();
 
 }  // namespace tarvok::gui::test

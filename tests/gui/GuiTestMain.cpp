@@ -33,8 +33,8 @@ int main(int argc, char** argv) {
         {"DialogsTest", NewDialogsTest},       {"FileListTest", NewFileListTest},
         {"MainWindowTest", NewMainWindowTest}, {"RunTest", NewRunTest},
         {"ExplorerTest", NewExplorerTest},     {"AboutTest", NewAboutTest},
-        {"KeyboardTest", NewKeyboardTest},
-        {"DesktopTest", NewDesktopTest},
+        {"KeyboardTest", NewKeyboardTest},     {"DesktopTest", NewDesktopTest},
+        {"ImagesTest", NewImagesTest},
     };
     int failures = 0;
     bool ran = false;

@@ -71,19 +71,18 @@ FrmAbout1::FrmAbout1(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::Framele
     texts->addStretch();
 
     auto* top = new QHBoxLayout;
-    top->addWidget(PictureBox("Image3", QStringLiteral("safe.svg"), QSize(48, 48)), 0,
-                   Qt::AlignTop);
+    top->addWidget(PictureBox("Image3", QStringLiteral("safe"), QSize(48, 48)), 0, Qt::AlignTop);
     top->addLayout(texts, 1);
 
     auto* buttons = new QHBoxLayout;
-    buttons->addWidget(PictureBox("Image2", QStringLiteral("lock.svg"), QSize(24, 24)));
+    buttons->addWidget(PictureBox("Image2", QStringLiteral("lock"), QSize(24, 24)));
     buttons->addStretch();
     buttons->addWidget(cmdOk_);
     buttons->addWidget(cmdSysInfo_);
 
     auto* inner = new QVBoxLayout(edge);
     inner->setContentsMargins(14, 12, 14, 12);
-    inner->addWidget(PictureBox("Image1", QStringLiteral("banner.svg"), QSize(300, 90)), 0,
+    inner->addWidget(PictureBox("Image1", QStringLiteral("banner"), QSize(300, 90)), 0,
                      Qt::AlignHCenter);
     inner->addWidget(Line("Line1"));
     inner->addLayout(top);

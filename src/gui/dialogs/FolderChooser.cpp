@@ -17,6 +17,7 @@
 #include "dialogs/MessageBox.h"
 #include "dialogs/ScriptedDialogs.h"
 #include "widgets/FocusRing.h"
+#include "widgets/Images.h"
 
 namespace tarvok::gui {
 
@@ -122,7 +123,7 @@ bool FrmPath::openFolder(const QString& folder) {
 
 void FrmPath::fillFolderList() {
     dir1_->clear();
-    const QIcon folderIcon(QStringLiteral(":/images/folder.svg"));
+    const QIcon folderIcon = DrawingIcon(QStringLiteral("folder"));
     // The open folder's ancestors from the root down, then its subfolders one level deeper.
     QStringList chain;
     for (QDir walk(current_);; walk.cdUp()) {

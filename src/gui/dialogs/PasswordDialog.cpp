@@ -19,6 +19,7 @@
 #include "formats/tvk1/KeyMaterial.h"
 #include "runs/BatchRun.h"
 #include "widgets/FocusRing.h"
+#include "widgets/Images.h"
 
 namespace tarvok::gui {
 
@@ -100,7 +101,7 @@ FrmPWD::FrmPWD(Options& options, RunKind kind, QWidget* parent)
     folderGroup->addButton(optChosenFolder_);
     optSameFolder_->setChecked(true);
     cmdFolder_ = Named(new QToolButton, "cmdFolder");
-    cmdFolder_->setIcon(QIcon(QStringLiteral(":/images/folder.svg")));
+    cmdFolder_->setIcon(DrawingIcon(QStringLiteral("folder")));
     cmdFolder_->setToolTip(QStringLiteral("Select Folder"));
     cmdFolder_->setAccessibleName(QStringLiteral("Select Folder"));
     cmdFolder_->setAccessibleDescription(

@@ -25,8 +25,7 @@ ExplorerFrame::ExplorerFrame(QWidget* parent) : QGroupBox(parent) {
 
     // The banner is stretched to its box.
     const QRect bannerPlace = TwipsRect(4320, 120, 1905, 435);
-    image1_ =
-        PictureBox(this, "Image1", QStringLiteral("banner.svg"), bannerPlace, bannerPlace.size());
+    image1_ = PictureBox(this, "Image1", QStringLiteral("banner"), bannerPlace, bannerPlace.size());
     image1_->installEventFilter(this);
 }
 

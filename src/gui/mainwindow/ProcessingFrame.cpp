@@ -23,7 +23,7 @@ ProcessingFrame::ProcessingFrame(FileList& files, QWidget* parent)
     cmdCrypt_->setAccessibleDescription(
         QStringLiteral("Encrypts every file in the list; asks for the password first."));
     cmdCrypt_->setGeometry(TwipsRect(600, 240, 735, 495));
-    PictureBox(this, "Picture1", QStringLiteral("lock.svg"), TwipsRect(0, 240, 495, 495),
+    PictureBox(this, "Picture1", QStringLiteral("lock"), TwipsRect(0, 240, 495, 495),
                QSize(28, 28));
 
     cmdDeCry_ = new HoverButton(QStringLiteral("&DeCrypt"), this);
@@ -32,7 +32,7 @@ ProcessingFrame::ProcessingFrame(FileList& files, QWidget* parent)
     cmdDeCry_->setAccessibleDescription(
         QStringLiteral("Decrypts every encrypted file in the list; asks for the password first."));
     cmdDeCry_->setGeometry(TwipsRect(600, 825, 735, 495));
-    PictureBox(this, "Picture2", QStringLiteral("lockopen.svg"), TwipsRect(0, 825, 495, 615),
+    PictureBox(this, "Picture2", QStringLiteral("lockopen"), TwipsRect(0, 825, 495, 615),
                QSize(28, 28));
 
     lstVwFile_ = new FileListView(files, this);
@@ -43,7 +43,7 @@ ProcessingFrame::ProcessingFrame(FileList& files, QWidget* parent)
     lstLog_->setAccessibleDescription(
         QStringLiteral("What each run did, one entry a line; Ctrl+S saves it."));
     lstLog_->setGeometry(TwipsRect(360, 1440, 8730, 1200));
-    PictureBox(this, "Image2", QStringLiteral("logstrip.svg"), TwipsRect(0, 1560, 300, 900),
+    PictureBox(this, "Image2", QStringLiteral("logstrip"), TwipsRect(0, 1560, 300, 900),
                QSize(20, 60));
 
     band_ = new ProgressBand(this);

@@ -62,15 +62,15 @@ ProgressBand::ProgressBand(QWidget* frame) : QObject(frame) {
     // Below the window's edge outside a run: no tab stop there, where its focus could not be seen.
     setInView(false);
 
-    anFold_ = PictureBox(frame, "anFold", QStringLiteral("folder.svg"),
-                         TwipsRect(3000, 3330, 510, 510), kHomePictureSize);
-    anSafe_ = PictureBox(frame, "anSafe", QStringLiteral("safe.svg"),
-                         TwipsRect(5370, 3330, 555, 510), kHomePictureSize);
+    anFold_ = PictureBox(frame, "anFold", QStringLiteral("folder"), TwipsRect(3000, 3330, 510, 510),
+                         kHomePictureSize);
+    anSafe_ = PictureBox(frame, "anSafe", QStringLiteral("safe"), TwipsRect(5370, 3330, 555, 510),
+                         kHomePictureSize);
     static constexpr std::array<std::array<int, 2>, 5> kFlyPlaces = {
         {{3360, 3285}, {3840, 3240}, {4320, 3240}, {4680, 3240}, {5040, 3360}}};
     for (std::size_t i = 0; i < anFly_.size(); ++i) {
         anFly_[i] =
-            PictureBox(frame, "anFly", QStringLiteral("doc.svg"),
+            PictureBox(frame, "anFly", QStringLiteral("doc"),
                        TwipsRect(kFlyPlaces[i][0], kFlyPlaces[i][1], 555, 510), kFlyPictureSize);
         anFly_[i]->setProperty("Index", static_cast<int>(i));
         anFly_[i]->hide();

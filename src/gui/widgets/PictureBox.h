@@ -9,15 +9,16 @@ class QWidget;
 
 namespace tarvok::gui {
 
-// Picture boxes: labels that show one of the program's own drawings (":/images/<file>"),
-// rendered at drawingSize and centred in the box. Each carries its design name as object name,
-// so that tests find it.
+// Picture boxes: labels that show one of the program's own drawings ("lock", "banner", ...),
+// at drawingSize and centred in the box. Each carries its design name as object name, so that
+// tests find it, and the drawing's name as the property kDrawingProperty.
+inline constexpr const char* kDrawingProperty = "drawing";
 
 // At its designed place inside a frame.
-QLabel* PictureBox(QWidget* frame, const char* name, const QString& file, const QRect& place,
+QLabel* PictureBox(QWidget* frame, const char* name, const QString& drawing, const QRect& place,
                    QSize drawingSize);
 
 // For a layout: exactly the drawing's size.
-QLabel* PictureBox(const char* name, const QString& file, QSize drawingSize);
+QLabel* PictureBox(const char* name, const QString& drawing, QSize drawingSize);
 
 }  // namespace tarvok::gui
