@@ -55,6 +55,9 @@ mkdir "$root/mime"
 cp -r "$share/mime/packages" "$root/mime/"
 XDG_DATA_DIRS=$root update-mime-database "$root/mime"
 grep -qx 'application/x-tarvok:tarvok' "$root/mime/icons" || fail ".tvk files get no icon"
+# Renamed files are still known by their first bytes, in both formats.
+bash tests/MimeMagicTest.sh "$share/mime/packages/tarvok.xml" || [ "$?" = 77 ] ||
+  fail "renamed Tarvok files are not recognised"
 
 echo "== the programs, on the system's libraries"
 if ldd "$root/usr/bin/tarvok" "$root/usr/bin/tarvok-cli" | grep 'not found'; then
