@@ -100,7 +100,7 @@ TEST_F(Upgrade, RewritesInPlaceKeepingContentNameTimeAndModeWithOneDerivation) {
         << "one derivation for writing and reading back every file of the run";
     const auto log = LogWithoutTimes();
     EXPECT_EQ(log[1], "Upgrading " + archives[0]);
-    EXPECT_EQ(log[2], "T: " + archives[0] + " Upgraded in " + archives[0]);
+    EXPECT_EQ(log[2], "T: " + archives[0] + " Upgraded in " + archives[0] + " (Tarvok 2)");
 
     for (std::size_t i = 0; i < files.size(); ++i) {
         const auto& [name, size] = files[i];
@@ -131,7 +131,7 @@ TEST_F(Upgrade, IntoADestinationLeavesTheOldFileAndKeepsAnExistingOneUnlessOverw
 
     session.options.OverwriteExisting = true;
     EXPECT_EQ(UpgradeAll({archive}).succeeded, 1u);
-    EXPECT_EQ(LogWithoutTimes()[2], "T: " + archive + " Upgraded in " + target);
+    EXPECT_EQ(LogWithoutTimes()[2], "T: " + archive + " Upgraded in " + target + " (Tarvok 2)");
     EXPECT_TRUE(IsTvk2(target));
     EXPECT_EQ(ReadBytes(archive), old) << "with a destination the old file stays as it was";
     ExpectOnlyEntries({"a.tvk", "dest"});

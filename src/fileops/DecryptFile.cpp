@@ -194,7 +194,8 @@ FileOutcome DeCrypta(Session& s, const std::string& NomeFile) {
         AggiungiLog(s.ui, FileEntry(s.ui.now(), "Aborted Procedure"));
         return FileOutcome::Aborted;
     }
-    AggiungiLog(s.ui, FileEntry(s.ui.now(), NomeFile + " Decrypted in " + OutputPath));
+    AggiungiLog(s.ui, FileEntry(s.ui.now(), NomeFile + " Decrypted in " + OutputPath +
+                                                ResultLineSuffix(file.written)));
     if (s.options.DeleteSource) {
         DeleteSourceLater(s, NomeFile, payload.identity(), output,
                           "changed while it was being decrypted and has not been deleted", {});

@@ -125,7 +125,8 @@ FileOutcome Crypta(Session& s, const std::string& NomeFile) {
         AggiungiLog(s.ui, "Aborted Procedure");
         return FileOutcome::Aborted;
     }
-    std::string entry = NomeFile + " Encrypted in " + OutputPath;
+    std::string entry =
+        NomeFile + " Encrypted in " + OutputPath + ResultLineSuffix(s.options.format);
     if (!s.options.DeleteSource) {
         AggiungiLog(s.ui, FileEntry(s.ui.now(), entry));
         return FileOutcome::Encrypted;

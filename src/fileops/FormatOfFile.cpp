@@ -71,6 +71,10 @@ std::string EncryptOutputName(const Session& s, std::string_view sourcePath) {
     return EncryptOutputName(sourcePath, s.options.DestinationFolder, EncryptedNameRuleOf(s));
 }
 
+std::string ResultLineSuffix(ArchiveFormat format) {
+    return format == ArchiveFormat::Tvk2 ? " (Tarvok 2)" : "";
+}
+
 std::unique_ptr<FileFormat> FormatForReading(Session& s, const std::string& path) {
     return FormatOfKind(s, KindOfFile(path), path);
 }
@@ -91,8 +95,11 @@ FileOpenedForReading OpenInItsFormat(Session& s, const std::string& path,
         out.payload = out.format->open(path, consumed);
         return out;
     }
-    out.format =
-        FormatOfKind(s, KindOfFirstBytes(first.data(), static_cast<std::size_t>(got)), path);
+    const FileKind kind = KindOfFirstBytes(first.data(), static_cast<std::size_t>(got));
+    if (kind == FileKind::Tvk2) {
+        out.written = ArchiveFormat::Tvk2;
+    }
+    out.format = FormatOfKind(s, kind, path);
     out.payload = out.format->openDescriptor(fd, consumed);
     return out;
 }

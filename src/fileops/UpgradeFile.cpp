@@ -12,6 +12,7 @@
 #include "common/Secret.h"
 #include "fileops/ArchivePlaintext.h"
 #include "fileops/FileSteps.h"
+#include "fileops/FormatOfFile.h"
 #include "fileops/OutputNames.h"
 #include "fileops/RunOutputs.h"
 #include "formats/FileKind.h"
@@ -197,7 +198,8 @@ FileOutcome Upgrade(Session& s, const std::string& NomeFile, std::unique_ptr<Pay
     if (ended) {
         return *ended;
     }
-    AggiungiLog(s.ui, FileEntry(s.ui.now(), NomeFile + " Upgraded in " + OutputPath));
+    AggiungiLog(s.ui, FileEntry(s.ui.now(), NomeFile + " Upgraded in " + OutputPath +
+                                                ResultLineSuffix(ArchiveFormat::Tvk2)));
     return FileOutcome::Upgraded;
 }
 

@@ -430,8 +430,17 @@ TEST_F(CliTest, NamesThatMeetInOneArchiveAreToldAndTarvok2KeepsThemApart) {
     r = Cli({"encrypt", "--format", "2", "--password-stdin", "--delete-source", "iso_3166-3.mo"},
             std::string(kPassword) + "\n");
     ASSERT_EQ(r.status, 0) << r.err;
+    // The result line, held until the source's deletion, names the format it was written in.
+    EXPECT_TRUE(Contains(r.out, ": iso_3166-3.mo Encrypted in iso_3166-3.mo.tvk (Tarvok 2)\n"))
+        << r.out;
     EXPECT_EQ(Entries(), (std::set<std::string>{"iso_3166-.tvk", "iso_3166-3.mo.tvk"}));
-    ASSERT_EQ(Decrypt({"iso_3166-.tvk", "iso_3166-3.mo.tvk"}).status, 0);
+    r = Decrypt({"iso_3166-.tvk", "iso_3166-3.mo.tvk"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(Contains(r.out, ": iso_3166-.tvk Decrypted in [Decrypted]iso_3166-2.mo\n"))
+        << r.out;
+    EXPECT_TRUE(
+        Contains(r.out, ": iso_3166-3.mo.tvk Decrypted in [Decrypted]iso_3166-3.mo (Tarvok 2)\n"))
+        << r.out;
     EXPECT_EQ(ReadText(At("[Decrypted]iso_3166-2.mo")), "two");
     EXPECT_EQ(ReadText(At("[Decrypted]iso_3166-3.mo")), "three");
 }
@@ -452,7 +461,7 @@ TEST_F(CliTest, UpgradeRewritesAOneZeroArchiveThatThenDecryptsToTheSameBytes) {
     CliResult r = Cli({"upgrade", "--password-stdin", "a.tvk"}, std::string(kPassword) + "\n");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(Contains(r.out, "Upgrading a.tvk\n")) << r.out;
-    EXPECT_TRUE(Contains(r.out, ": a.tvk Upgraded in a.tvk\n")) << r.out;
+    EXPECT_TRUE(Contains(r.out, ": a.tvk Upgraded in a.tvk (Tarvok 2)\n")) << r.out;
     EXPECT_TRUE(Contains(Cli({"inspect", "a.tvk"}).out, "Tarvok 2"));
 
     r = Cli({"upgrade", "--password-stdin", "a.tvk"}, std::string(kPassword) + "\n");

@@ -375,9 +375,11 @@ private slots:
                   {goneTvk + QStringLiteral(" no longer exists and has been removed from the list"),
                    QStringLiteral("Time: %1 - Start Processing..."),
                    QStringLiteral("Upgrading ") + alphaTvk,
-                   QStringLiteral("%1: ") + alphaTvk + QStringLiteral(" Upgraded in ") + alphaTvk,
+                   QStringLiteral("%1: ") + alphaTvk + QStringLiteral(" Upgraded in ") + alphaTvk +
+                       QStringLiteral(" (Tarvok 2)"),
                    QStringLiteral("Upgrading ") + betaTvk,
-                   QStringLiteral("%1: ") + betaTvk + QStringLiteral(" Upgraded in ") + betaTvk,
+                   QStringLiteral("%1: ") + betaTvk + QStringLiteral(" Upgraded in ") + betaTvk +
+                       QStringLiteral(" (Tarvok 2)"),
                    QStringLiteral("Time: %1 - Ready.")});
         QCOMPARE(Files::read(alphaTvk).left(4), kTvk2Magic);
         QCOMPARE(Files::read(betaTvk).left(4), kTvk2Magic);
