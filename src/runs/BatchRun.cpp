@@ -24,6 +24,8 @@ namespace {
 
 enum class RunKind { Encrypt, Decrypt, Upgrade };
 
+constexpr const char* kNotEncryptedSkipped = "is not an encrypted file and has been skipped";
+
 // Decryption and upgrade take the encrypted files of the list, encryption the others.
 bool ReadsArchives(RunKind kind) {
     return kind != RunKind::Encrypt;
@@ -227,8 +229,8 @@ using PerFile = FileOutcome (*)(Session&, const std::string&);
 
 // The processing loop: every item of the run's kind, in list order, leaves the list once handled,
 // whatever its outcome. After an abort the flag stays set, so every later item ends as aborted.
-void ProcessItems(Session& s, FileList& list, bool decrypting, PerFile perFile,
-                  RunSummary& summary) {
+void ProcessItems(Session& s, FileList& list, RunKind kind, PerFile perFile, RunSummary& summary) {
+    const bool decrypting = ReadsArchives(kind);
     const auto taken = [decrypting](const std::string& path) {
         return TakenByRun(path, decrypting);
     };
@@ -240,8 +242,14 @@ void ProcessItems(Session& s, FileList& list, bool decrypting, PerFile perFile,
     std::size_t pos = 0;
     while (pos < list.count()) {
         const std::string path = list.text(pos);
-        if (!taken(path)) {
+        if (!taken(path) && kind != RunKind::Upgrade) {
             ++pos;
+            continue;
+        }
+        if (!taken(path)) {
+            LogBadInput(s, path, kNotEncryptedSkipped);
+            ++summary.failed;
+            list.removeAt(pos);
             continue;
         }
         s.ui.itemStarted(index++, count, path);
@@ -334,7 +342,7 @@ RunSummary Run(Session& s, FileList& list, RunKind kind) {
         return summary;
     }
     StartProcessing(s, decrypting);
-    ProcessItems(s, list, decrypting, PerFileOperation(kind), summary);
+    ProcessItems(s, list, kind, PerFileOperation(kind), summary);
     if (!summary.fatal) {
         // The last group, however the run ended: an abort keeps only the sources of files
         // whose outputs were never committed.

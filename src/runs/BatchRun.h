@@ -30,7 +30,8 @@ RunSummary EnCryptRun(Session& session, FileList& list);
 RunSummary DeCryptRun(Session& session, FileList& list);
 
 // The upgrade run: the same skeleton over the ".tvk" items with UpgradeArchive, which rewrites
-// each 1.0 archive as a Tarvok 2 file under the same password (one key derivation per run).
+// each 1.0 archive as a Tarvok 2 file under the same password (one key derivation per run). The
+// list holds only what the user chose, so a plain file in it is named as skipped, in its place.
 RunSummary UpgradeRun(Session& session, FileList& list);
 
 // The password rule of a run: Windows-1252 for writing 1.0 files, any script (6 to 255

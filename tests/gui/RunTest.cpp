@@ -318,7 +318,8 @@ private slots:
     }
 
     // Upgrading through the list's context menu: only the selected archives, in place, under
-    // the password typed once; every item stays in the list and shows its file as it is now.
+    // the password typed once; a selected plain file is named as skipped; every item stays in
+    // the list and shows its file as it is now.
     void upgradeSelectedArchivesInPlace() {
         Files files;
         // 2900 bytes make a 1.0 archive of just over 3 KiB and a Tarvok 2 file of just under, so
@@ -377,6 +378,8 @@ private slots:
                    QStringLiteral("Upgrading ") + alphaTvk,
                    QStringLiteral("%1: ") + alphaTvk + QStringLiteral(" Upgraded in ") + alphaTvk +
                        QStringLiteral(" (Tarvok 2)"),
+                   QStringLiteral("%1: ") + beta +
+                       QStringLiteral(" is not an encrypted file and has been skipped"),
                    QStringLiteral("Upgrading ") + betaTvk,
                    QStringLiteral("%1: ") + betaTvk + QStringLiteral(" Upgraded in ") + betaTvk +
                        QStringLiteral(" (Tarvok 2)"),

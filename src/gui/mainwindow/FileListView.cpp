@@ -124,16 +124,22 @@ void FileListView::clearAll() {
 }
 
 std::vector<std::string> FileListView::selectedArchives() const {
-    std::vector<std::string> archives;
+    std::vector<std::string> archives = selectedPaths();
+    std::erase_if(archives, [](const std::string& path) { return !TakenByRun(path, true); });
+    return archives;
+}
+
+std::vector<std::string> FileListView::selectedPaths() const {
+    std::vector<std::string> paths;
     std::set<std::string> seen;
     for (int i = 0; i < topLevelItemCount(); ++i) {
         const QTreeWidgetItem& item = *topLevelItem(i);
         const std::string path = item.data(kPathColumn, kPathRole).toByteArray().toStdString();
-        if (item.isSelected() && TakenByRun(path, true) && seen.insert(path).second) {
-            archives.push_back(path);
+        if (item.isSelected() && seen.insert(path).second) {
+            paths.push_back(path);
         }
     }
-    return archives;
+    return paths;
 }
 
 void FileListView::followDisk(const std::set<std::string>& paths) {

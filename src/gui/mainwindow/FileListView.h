@@ -31,6 +31,8 @@ public:
     // The paths of the selected encrypted files, each once, in list order: what popUpgrade
     // hands to the upgrade run.
     std::vector<std::string> selectedArchives() const;
+    // The paths of all selected items, each once, in list order.
+    std::vector<std::string> selectedPaths() const;
     // After a run that leaves its items in the list: each of these paths shows its file as it is
     // on disk now, and leaves the list when that is no regular file any more.
     void followDisk(const std::set<std::string>& paths);

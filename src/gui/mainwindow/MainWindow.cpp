@@ -219,11 +219,13 @@ void Form1::runBatch(RunKind kind) {
 }
 
 void Form1::upgradeSelected() {
-    const std::vector<std::string> archives = frmElab_->lstVwFile()->selectedArchives();
-    if (archives.empty()) {
+    FileListView& view = *frmElab_->lstVwFile();
+    if (view.selectedArchives().empty()) {
         return;
     }
-    // The run empties the list it is given; the window's list keeps its items.
+    // The run empties the list it is given; the window's list keeps its items. The selected
+    // plain files go too, so that each of them is named as skipped.
+    const std::vector<std::string> archives = view.selectedPaths();
     FileList chosen;
     for (const std::string& path : archives) {
         chosen.add(path);
