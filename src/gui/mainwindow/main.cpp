@@ -1,23 +1,70 @@
 #include <QApplication>
 #include <QByteArrayList>
+#include <QCommandLineParser>
+#include <QCoreApplication>
 #include <string>
 #include <vector>
 
-#include "os/CoreDumps.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/SingleInstance.h"
+#include "os/CoreDumps.h"
 #include "widgets/ProductTexts.h"
+
+namespace {
+
+// The version the terminal is told: the release, as the command-line program gives it.
+constexpr const char* kReleaseVersion = "1.0";
+
+// --help and --version print and end the start before any window or display is needed: they are
+// read under a plain application, which is gone before the window's one is made. Every other
+// argument, an unknown option too, stays a path as it always was.
+void AnswerTerminalOptions(int argc, char** argv) {
+    const QCoreApplication terminalOnly(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Encrypt and decrypt files with a password, in a window."));
+    parser.addPositionalArgument(QStringLiteral("FILE"),
+                                 QStringLiteral("A file to add to the list."),
+                                 QStringLiteral("[FILE...]"));
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version = parser.addVersionOption();
+    parser.parse(QCoreApplication::arguments());
+    // --help-all, which the parser adds beside --help, says the same here.
+    if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
+        parser.showHelp(0);
+    }
+    if (parser.isSet(version)) {
+        parser.showVersion();
+    }
+}
+
+// The paths among the arguments left after Qt took its own options: a first "--" only ends the
+// options, so that a file named like one can still be given.
+QByteArrayList PathArguments(int argc, char** argv) {
+    QByteArrayList arguments;
+    bool optionsEnded = false;
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray argument(argv[i]);
+        if (!optionsEnded && argument == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        arguments << argument;
+    }
+    return arguments;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     tarvok::KeepSecretsOutOfCoreDumps();
+    QCoreApplication::setApplicationName(QLatin1String(tarvok::gui::kApplicationName));
+    QCoreApplication::setApplicationVersion(QLatin1String(kReleaseVersion));
+    AnswerTerminalOptions(argc, argv);
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QLatin1String(tarvok::gui::kApplicationName));
 
     // The arguments as the file system spells them, after Qt took its own options.
-    QByteArrayList arguments;
-    for (int i = 1; i < argc; ++i) {
-        arguments << QByteArray(argv[i]);
-    }
+    const QByteArrayList arguments = PathArguments(argc, argv);
 
     tarvok::gui::SingleInstance instance;
     if (!instance.acquire()) {
