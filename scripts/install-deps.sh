@@ -8,7 +8,7 @@ packages=(
   libzip-dev zlib1g-dev libdeflate-dev libsodium-dev libssl-dev zip unzip
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins
-  libgl-dev xvfb xauth imagemagick desktop-file-utils shared-mime-info
+  libgl-dev xvfb xauth imagemagick desktop-file-utils shared-mime-info libglib2.0-bin
   clang clang-format clang-tidy libclang-rt-14-dev strace util-linux
   dpkg-dev lintian appstream librsvg2-bin bash-completion zsh fish
   g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64 autoconf automake libtool
