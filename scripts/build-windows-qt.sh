@@ -129,7 +129,8 @@ self_check() {
     log "the check program needs DLLs that Windows does not ship: $foreign"
     return 1
   fi
-  local fonts=/usr/share/fonts/truetype/dejavu
+  # Wine hands WINEQT_* to the program as QT_*; Z: is the Linux root.
+  local fonts=Z:/usr/share/fonts/truetype/dejavu
   WINEQT_QPA_FONTDIR=$fonts "$root/scripts/wine-run.sh" --prefix "$qt_work/wine-prefix" \
     "$exe" -platform offscreen
 }
@@ -137,10 +138,11 @@ self_check() {
 qt_main() {
   local version src
   version=$(debian_version qt6-base-dev)
-  mkdir -p "$prefix" "$qt_work"
+  mkdir -p "$prefix"
   exec 7>"$prefix.qt6.lock"
   flock 7
   if [ "${1:-}" = --check-only ]; then
+    mkdir -p "$qt_work"
     self_check
     log "self-check passed"
     return 0
@@ -150,6 +152,7 @@ qt_main() {
     return 0
   fi
   log "building Qt $version into $qt_prefix (log: $qt_log)"
+  mkdir -p "$qt_work"
   src=$(qt_source "$version") || exit 1
   if ! build_qt "$src" >"$qt_log" 2>&1; then
     tail -n 40 "$qt_log" >&2
@@ -162,8 +165,9 @@ qt_main() {
     exit 1
   fi
   mark_built qt6 "$version" "$(cat "$qt_work/qt6-base.fetched")"
+  log "deleting the source and build tree ($(du -sh "$qt_work" | cut -f1))"
   rm -rf "$qt_work"
-  log "ready in $qt_prefix"
+  log "ready in $qt_prefix ($(du -sh "$qt_prefix" | cut -f1))"
 }
 
 qt_main "$@"

@@ -1,6 +1,7 @@
 // Exercises what Tarvok's window needs from Qt on Windows and exits 0 only when all of it
 // works: views and models, a progress bar, a message box, both styles, fonts, painting, a
 // local socket pair and QTest's event simulation.
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFontDatabase>
 #include <QImage>
