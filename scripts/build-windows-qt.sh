@@ -7,9 +7,9 @@
 # only when its stamp ($TARVOK_WINDEPS/.stamp-qt6) is missing or names another Debian version.
 # Nothing calls this script yet; it is opt-in.
 #
-# Cost on the shared two-core machine: about an hour of compiling on an empty cache (an install
-# of some 100 MB; the source and build tree, some 1.5 GB, are deleted afterwards), seconds when
-# the cache holds it. A failed build keeps its tree, and running the script again resumes it.
+# Cost on the shared two-core machine: about 1 h 20 min on an empty cache beside other builds
+# (58 min of CPU time), an install of 111 MB; the source and build tree (3 GB) are deleted
+# afterwards. With the cache there it takes a fraction of a second. A failed build keeps its tree, and running the script again resumes it.
 #
 # After building it cross-builds tools/qt-windows-check against the result and runs it under
 # Wine with the offscreen platform: a widget program that must link statically and need no DLL
@@ -124,15 +124,19 @@ self_check() {
   # Only the DLLs of Windows itself: no libgcc, libstdc++, winpthread or Qt DLL.
   local dlls foreign
   dlls=$("$triplet-objdump" -p "$exe" | sed -n -e 's/^\s*DLL Name: //p' | tr '[:upper:]' '[:lower:]')
-  foreign=$(grep -v -E '^(api-ms-win-.*|kernel32|user32|gdi32|shell32|ole32|oleaut32|advapi32|comdlg32|imm32|winmm|ws2_32|uxtheme|dwmapi|version|netapi32|userenv|shlwapi|setupapi|authz|d3d11|d3d9|d2d1|dxgi|dwrite|msvcrt|ucrtbase|iphlpapi|mpr|uiautomationcore|wtsapi32|rpcrt4|winspool\.drv|comctl32|crypt32|secur32|bcrypt|ntdll)\.dll$' <<<"$dlls" || true)
+  foreign=$(grep -v -E '^(api-ms-win-.*|kernel32|user32|gdi32|shell32|ole32|oleaut32|advapi32|comdlg32|imm32|winmm|ws2_32|uxtheme|dwmapi|version|netapi32|userenv|shlwapi|setupapi|authz|d3d11|d3d9|d2d1|dxgi|dwrite|shcore|msvcrt|ucrtbase|iphlpapi|mpr|uiautomationcore|wtsapi32|rpcrt4|winspool\.drv|comctl32|crypt32|secur32|bcrypt|ntdll)\.dll$' <<<"$dlls" || true)
   if [ -n "$foreign" ]; then
     log "the check program needs DLLs that Windows does not ship: $foreign"
     return 1
   fi
   # Wine hands WINEQT_* to the program as QT_*; Z: is the Linux root.
   local fonts=Z:/usr/share/fonts/truetype/dejavu
+  local status=0
   WINEQT_QPA_FONTDIR=$fonts "$root/scripts/wine-run.sh" --prefix "$qt_work/wine-prefix" \
-    "$exe" -platform offscreen
+    "$exe" -platform offscreen || status=$?
+  # The server outlives the program and still writes into the prefix the caller may delete.
+  "$root/scripts/wine-run.sh" --prefix "$qt_work/wine-prefix" --stop-server
+  return "$status"
 }
 
 qt_main() {
@@ -144,6 +148,9 @@ qt_main() {
   if [ "${1:-}" = --check-only ]; then
     mkdir -p "$qt_work"
     self_check
+    # A failed build's tree, if any, stays to be resumed.
+    rm -rf "$qt_work/check" "$qt_work/wine-prefix" "$qt_work/wine-prefix.lock"
+    rmdir "$qt_work" 2>/dev/null || true
     log "self-check passed"
     return 0
   fi
