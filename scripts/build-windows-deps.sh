@@ -235,4 +235,7 @@ main() {
   log "ready in $prefix"
 }
 
-main "$@"
+# scripts/build-windows-qt.sh sources this file for its helpers.
+if [ "${BASH_SOURCE[0]}" = "$0" ]; then
+  main "$@"
+fi
