@@ -171,7 +171,8 @@ private slots:
         QTest::newRow("first key, start fails")
             << "/no/such/msinfo" << false << false << false << "/no/such/msinfo";
         QTest::newRow("second key with the tool")
-            << "" << true << true << true << "%1/MSINFO32.EXE";
+            << "" << true << true << true
+            << QStringLiteral("%1") + QDir::separator() + QStringLiteral("MSINFO32.EXE");
         QTest::newRow("second key without the tool") << "" << true << false << true << "";
         QTest::newRow("neither key") << "" << false << false << true << "";
     }

@@ -1,8 +1,10 @@
 // The window among the desktop's programs: several paths on the command line, a second start
 // handing its paths to the open window, a saved log that no program opens, and whole texts as
 // tooltips where the window cuts them short.
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 #include <QDir>
 #include <QEnterEvent>
 #include <QFile>
@@ -39,9 +41,8 @@ public:
         files_.write(QStringLiteral("a.txt"), 3);
         files_.write(QStringLiteral("b.txt"), 3);
         files_.write(QStringLiteral("two words.txt"), 3);
-        files_.write(QStringLiteral(".hidden"), 3);
-        const QString readOnly = files_.write(QStringLiteral("read-only.txt"), 3);
-        QFile::setPermissions(readOnly, QFile::ReadOwner);
+        Files::hide(files_.write(QStringLiteral(".hidden"), 3));
+        Files::makeReadOnly(files_.write(QStringLiteral("read-only.txt"), 3));
         files_.folder(QStringLiteral("folder"));
     }
     std::string path(const QString& name) const {
@@ -147,6 +148,10 @@ QString MakeFolderOfKind(Files& files, const QString& kind) {
         return folder;
     }
     files.folder(QStringLiteral("shared"));
+#ifdef _WIN32
+    // A folder's privacy on Windows is its access list; owners and modes are Linux's.
+    return kSkipped;
+#else
     if (kind == QLatin1String("other owner")) {
         constexpr uid_t kNobody = 65534;
         return ::geteuid() == 0 && ::chown(folder.toLocal8Bit().constData(), kNobody, kNobody) == 0
@@ -155,6 +160,7 @@ QString MakeFolderOfKind(Files& files, const QString& kind) {
     }
     // QFile's permissions know no sticky bit; chmod does.
     ::chmod(folder.toLocal8Bit().constData(), static_cast<mode_t>(kind.toUInt(nullptr, 8)));
+#endif
     return folder;
 }
 
@@ -194,7 +200,8 @@ private slots:
     }
 
     // Two instances in one process stand for two starts: the second finds the lock held and
-    // hands its paths, bytes as they are, to the first.
+    // hands its paths, bytes as they are, to the first; it reports them delivered only once the
+    // first has taken them.
     void aSecondStartHandsItsPathsOver() {
         Files files;
         SingleInstance first(files.dir());
@@ -206,14 +213,13 @@ private slots:
         const QByteArrayList paths = {"/home/u/a.txt", "/home/u/two words.txt",
                                       "/home/u/caf\xe9-latin1.txt", ""};
         QVERIFY(second.handOver(paths));
-        QVERIFY(spy.wait(5000));
         QCOMPARE(spy.count(), 1);
         QCOMPARE(spy.at(0).at(0).value<QByteArrayList>(), paths);
 
         // A start without paths still reaches the window (which comes to the front).
         SingleInstance third(files.dir());
         QVERIFY(third.handOver({}));
-        QVERIFY(spy.wait(5000));
+        QCOMPARE(spy.count(), 2);
         QCOMPARE(spy.at(1).at(0).value<QByteArrayList>(), QByteArrayList());
 
         // The socket is the user's alone.
@@ -250,7 +256,7 @@ private slots:
         Files files;
         const QString folder = MakeFolderOfKind(files, kind);
         if (folder == kSkipped) {
-            QSKIP("no way to give a folder to another user here");
+            QSKIP("no way to give a folder this owner or mode here");
         }
         SingleInstance first(folder);
         QVERIFY(first.acquire());
@@ -259,7 +265,7 @@ private slots:
         QCOMPARE(second.acquire(), !shared);
         if (shared) {
             QVERIFY(second.handOver({"/home/u/a.txt"}));
-            QVERIFY(spy.wait(5000));
+            QCOMPARE(spy.count(), 1);
             return;
         }
         QVERIFY(!second.handOver({"/home/u/a.txt"}));
@@ -288,8 +294,23 @@ private slots:
         stranger.handOver({"/home/u/refused.txt"});
         SingleInstance own(files.dir());
         QVERIFY(own.handOver({"/home/u/accepted.txt"}));
-        QVERIFY(spy.wait(5000));
         QCOMPARE(checks, 2);
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(spy.at(0).at(0).value<QByteArrayList>(), QByteArrayList{"/home/u/accepted.txt"});
+    }
+
+    // A later start hands its paths only to a window of its own user: the server it reaches is
+    // checked as well, since on Windows another user can make a pipe of the same name first.
+    void aHandOverGoesOnlyToThisUsersWindow() {
+        Files files;
+        SingleInstance first(files.dir());
+        QVERIFY(first.acquire());
+        QSignalSpy spy(&first, &SingleInstance::pathsHandedOver);
+        SingleInstance wary(files.dir());
+        wary.setPeerCheck([](qintptr) { return false; });
+        QVERIFY(!wary.handOver({"/home/u/withheld.txt"}));
+        SingleInstance own(files.dir());
+        QVERIFY(own.handOver({"/home/u/accepted.txt"}));
         QCOMPARE(spy.count(), 1);
         QCOMPARE(spy.at(0).at(0).value<QByteArrayList>(), QByteArrayList{"/home/u/accepted.txt"});
     }
@@ -297,6 +318,9 @@ private slots:
     // The runtime folder when it is private; else the program's own folder under the cache, made
     // for the user alone; else none, never the temporary folder.
     void thePrivateFolderIsTheUsersAlone() {
+#ifdef _WIN32
+        QSKIP("Linux's runtime and cache folders; on Windows the folder is under the profile");
+#endif
         Files files;
         const Environment runtimeBefore("XDG_RUNTIME_DIR");
         const Environment cacheBefore("XDG_CACHE_HOME");
@@ -379,7 +403,8 @@ private slots:
         QCOMPARE(shown.size(), std::size_t{opens ? 1u : 2u});
         if (!opens) {
             QCOMPARE(QString::fromStdString(shown[1].text),
-                     "The Log File could not be opened. It was saved as:\n" + target);
+                     "The Log File could not be opened. It was saved as:\n" +
+                         QDir::toNativeSeparators(target));
             QVERIFY(shown[1].buttons == MessageButtons::Ok);
         }
     }

@@ -465,7 +465,7 @@ private slots:
         // OK without touching the lists: the folder the lists opened on.
         FrmPath::setNextScript([](FrmPath& dialog) {
             QVERIFY(Child<QLabel>(dialog, "lblPath")->text().isEmpty());
-            QCOMPARE(Child<QComboBox>(dialog, "Drive1")->itemText(0), QStringLiteral("/"));
+            QCOMPARE(Child<QComboBox>(dialog, "Drive1")->itemText(0), QDir::rootPath());
             Child<QPushButton>(dialog, "OKButton")->click();
         });
         FrmPath::ask(nullptr, destination);

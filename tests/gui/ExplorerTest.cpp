@@ -1,6 +1,8 @@
 // The toolbar's commands and the explorer panes: view modes, choosing a folder, clicks on the
 // list's items, dragging them onto the file list, and the tree opening at the current folder.
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
@@ -48,10 +50,6 @@ void ClickItem(ExplorerList& list, const QString& path) {
     const QModelIndex index = list.contents()->index(path);
     view.scrollTo(index);
     QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.visualRect(index).center());
-}
-
-void MakeReadOnly(const QString& path) {
-    ::chmod(QFile::encodeName(path).constData(), 0444);
 }
 
 }  // namespace
@@ -279,9 +277,13 @@ private slots:
         QFETCH(int, added);
         Files files;
         files.write("plain.txt", 10);
-        MakeReadOnly(files.write("locked.txt", 10));
+        Files::makeReadOnly(files.write("locked.txt", 10));
         files.folder("folder");
-        MakeReadOnly(files.folder("sealed"));
+        const QString sealed = Files::makeReadOnly(files.folder("sealed"));
+        if (name == QLatin1String("sealed") && ExplorerList::attributesOf(sealed) != attributes) {
+            Files::makeWritable(sealed);
+            QSKIP("this file system keeps no read-only mark on a folder (Wine's)");
+        }
         Form1 form;
         QVERIFY(form.startUp(""));
         form.show();
@@ -301,8 +303,7 @@ private slots:
         ClickItem(list, path);
         QCOMPARE(Items(form.files()), QStringList(QList<QString>(added * 2, path)));
         QVERIFY(MessageBox::takeShown().empty());
-        QFile::setPermissions(QDir(files.dir()).filePath("sealed"),
-                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        Files::makeWritable(QDir(files.dir()).filePath("sealed"));
     }
 
     void attributeBits_data() {
@@ -321,11 +322,17 @@ private slots:
         QFETCH(int, attributes);
         Files files;
         files.write("plain.txt", 1);
-        files.write(".secret", 1);
-        MakeReadOnly(files.write(".locked", 1));
+        Files::hide(files.write(".secret", 1));
+        Files::hide(Files::makeReadOnly(files.write(".locked", 1)));
         files.folder("folder");
-        files.folder(".config");
+        Files::hide(files.folder(".config"));
+#ifdef _WIN32
+        if (name == QLatin1String("pipe")) {
+            QSKIP("no FIFOs on Windows");
+        }
+#else
         ::mkfifo(QFile::encodeName(QDir(files.dir()).filePath("pipe")).constData(), 0644);
+#endif
         QCOMPARE(ExplorerList::attributesOf(QDir(files.dir()).filePath(name)), attributes);
     }
 

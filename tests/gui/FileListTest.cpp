@@ -106,9 +106,9 @@ private slots:
         const QString first = files.write(QStringLiteral("one.txt"), 10);
         const QString folder = files.folder(QStringLiteral("folder"));
         files.write(QStringLiteral("folder/inside.txt"), 10);
-        const QString hidden = files.write(QStringLiteral(".hidden"), 10);
-        const QString readOnly = files.write(QStringLiteral("readonly.txt"), 10);
-        QFile::setPermissions(readOnly, QFile::ReadOwner);
+        const QString hidden = Files::hide(files.write(QStringLiteral(".hidden"), 10));
+        const QString readOnly =
+            Files::makeReadOnly(files.write(QStringLiteral("readonly.txt"), 10));
         const QString second = files.write(QStringLiteral("two.tvk"), 10);
 
         FileList list;

@@ -2,6 +2,9 @@
 
 #include <QDir>
 #include <QFile>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 namespace tarvok::gui::test {
 
@@ -31,6 +34,45 @@ QString Files::folder(const QString& name) {
 std::string Files::native(const QString& path) {
     return QFile::encodeName(path).toStdString();
 }
+
+#ifdef _WIN32
+namespace {
+void ChangeAttributes(const QString& path, DWORD set, DWORD clear) {
+    const std::wstring wide = QDir::toNativeSeparators(path).toStdWString();
+    const DWORD now = ::GetFileAttributesW(wide.c_str());
+    if (now == INVALID_FILE_ATTRIBUTES ||
+        ::SetFileAttributesW(wide.c_str(), (now & ~clear) | set) == 0)
+        qFatal("cannot change the attributes of %s", qPrintable(path));
+}
+}  // namespace
+
+QString Files::hide(const QString& path) {
+    ChangeAttributes(path, FILE_ATTRIBUTE_HIDDEN, 0);
+    return path;
+}
+
+QString Files::makeReadOnly(const QString& path) {
+    ChangeAttributes(path, FILE_ATTRIBUTE_READONLY, 0);
+    return path;
+}
+
+void Files::makeWritable(const QString& path) {
+    ChangeAttributes(path, 0, FILE_ATTRIBUTE_READONLY);
+}
+#else
+QString Files::hide(const QString& path) {
+    return path;
+}
+
+QString Files::makeReadOnly(const QString& path) {
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+    return path;
+}
+
+void Files::makeWritable(const QString& path) {
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+#endif
 
 QByteArray Files::read(const QString& path) {
     QFile file(path);

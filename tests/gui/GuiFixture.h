@@ -16,6 +16,12 @@ public:
     QString write(const QString& name, qint64 size);
     QString folder(const QString& name);
     static std::string native(const QString& path);
+    // Hidden as the system knows it: a dot name already is on Linux; Windows needs the attribute.
+    static QString hide(const QString& path);
+    // Read-only as the system knows it: no write bits on Linux, the attribute on Windows (where
+    // a folder has one too). Returns the path.
+    static QString makeReadOnly(const QString& path);
+    static void makeWritable(const QString& path);
     static QByteArray read(const QString& path);
 
 private:

@@ -102,7 +102,7 @@ private slots:
         files.write(QStringLiteral("plain.txt"), 3);
         files.write(QStringLiteral("other.txt"), 3);
         files.write(QStringLiteral("two words.txt"), 3);
-        files.write(QStringLiteral(".hidden"), 3);
+        Files::hide(files.write(QStringLiteral(".hidden"), 3));
         files.folder(QStringLiteral("folder"));
         const QString text = commandLine.arg(files.dir());
         Form1 form;

@@ -26,20 +26,22 @@ namespace {
 AnswerQueue<FrmPath::Script> queuedScripts;
 constexpr int kPathRole = Qt::UserRole;
 
-// The mounted volumes, "/" first and the others in name order.
+// The mounted volumes, the system's root first ("/", or the system drive on Windows) and the
+// others in name order.
 QStringList Volumes() {
+    const QString systemRoot = QDir::rootPath();
     QStringList roots;
     for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
         if (volume.isValid() && !roots.contains(volume.rootPath())) {
             roots << volume.rootPath();
         }
     }
-    if (!roots.contains(QStringLiteral("/"))) {
-        roots << QStringLiteral("/");
+    if (!roots.contains(systemRoot)) {
+        roots << systemRoot;
     }
-    std::sort(roots.begin(), roots.end(), [](const QString& a, const QString& b) {
-        if (a == QStringLiteral("/") || b == QStringLiteral("/")) {
-            return a == QStringLiteral("/");
+    std::sort(roots.begin(), roots.end(), [&systemRoot](const QString& a, const QString& b) {
+        if (a == systemRoot || b == systemRoot) {
+            return a == systemRoot;
         }
         return a < b;
     });

@@ -1,5 +1,6 @@
 #include "dialogs/SysInfo.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <exception>
@@ -26,7 +27,7 @@ bool StartDetached(const QString& program) {
 }
 
 QString Native(const std::string& text) {
-    return QString::fromLocal8Bit(text.c_str(), static_cast<qsizetype>(text.size()));
+    return QFile::decodeName(QByteArray::fromStdString(text));
 }
 
 }  // namespace

@@ -22,7 +22,8 @@ ExplorerTree::ExplorerTree(QWidget* parent) : QTreeView(parent) {
     folders_ = new QFileSystemModel(this);
     folders_->setIconProvider(&iconProvider_);
     folders_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
-    folders_->setRootPath(QStringLiteral("/"));
+    // On Windows the model's top level is the drives, whatever the root path.
+    folders_->setRootPath(QDir::rootPath());
     setModel(folders_);
     for (int column = 1; column < folders_->columnCount(); ++column) {
         hideColumn(column);

@@ -5,9 +5,9 @@
 #include <QFile>
 #include <QUrl>
 
-#include "os/FileAttributes.h"
 #include "common/LogText.h"
 #include "dialogs/SaveDialog.h"
+#include "os/FileAttributes.h"
 
 namespace tarvok::gui {
 

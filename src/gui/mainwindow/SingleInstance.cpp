@@ -1,6 +1,8 @@
 #include "mainwindow/SingleInstance.h"
 
+#include <QCoreApplication>
 #include <QDataStream>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QLocalServer>
@@ -15,11 +17,14 @@ namespace {
 
 // A later start gives up on a holder that does not take its paths within this time.
 constexpr int kHandOverTimeoutMs = 3000;
+constexpr int kPollMs = 20;
+// The window's answer once it has read a whole hand-over.
+constexpr char kReceived = '\x06';
 // The first message's layout; a future change of it gets a new number.
 constexpr QDataStream::Version kStreamVersion = QDataStream::Qt_6_0;
 
-const QString kLockName = QStringLiteral("tarvok.lock");
-const QString kSocketName = QStringLiteral("tarvok.socket");
+constexpr const char* kLockName = "tarvok.lock";
+constexpr const char* kSocketName = "tarvok.socket";
 // Under the user's cache, when there is no private runtime folder.
 const QString kCacheFolderName = QStringLiteral("tarvok-instance");
 
@@ -44,7 +49,8 @@ bool SingleInstance::acquire() {
     if (!folderIsPrivate()) {
         return true;
     }
-    lock_ = std::make_unique<QLockFile>(QDir(folder_).filePath(kLockName));
+    lock_ = std::make_unique<QLockFile>(
+        QDir(folder_).filePath(QString::fromStdString(SessionLockName(kLockName))));
     // A lock held by a live process never grows stale, however long the program runs.
     lock_->setStaleLockTime(0);
     if (!lock_->tryLock(0)) {
@@ -54,8 +60,12 @@ bool SingleInstance::acquire() {
     return true;
 }
 
+QString SingleInstance::serverName() const {
+    return QFile::decodeName(LocalServerName(Native(folder_), kSocketName).c_str());
+}
+
 void SingleInstance::listen() {
-    const QString socketPath = QDir(folder_).filePath(kSocketName);
+    const QString socketPath = serverName();
     // Whoever held the lock before is gone; a socket file it left behind is stale.
     QLocalServer::removeServer(socketPath);
     server_ = new QLocalServer(this);
@@ -94,6 +104,8 @@ void SingleInstance::readHandOver(QLocalSocket* socket) {
         return;
     }
     socket->disconnect(this);
+    socket->putChar(kReceived);
+    // The answer is written before the connection closes.
     socket->disconnectFromServer();
     emit pathsHandedOver(paths);
 }
@@ -104,20 +116,39 @@ bool SingleInstance::handOver(const QByteArrayList& paths) {
         return false;
     }
     QLocalSocket socket;
-    socket.connectToServer(QDir(folder_).filePath(kSocketName));
+    socket.connectToServer(serverName());
     if (!socket.waitForConnected(kHandOverTimeoutMs)) {
+        return false;
+    }
+    // Where the server's name is not in the private folder (a pipe on Windows), another user may
+    // have taken it first: the paths go only to this user's own window.
+    if (!peerCheck_(socket.socketDescriptor())) {
+        socket.abort();
         return false;
     }
     QDataStream out(&socket);
     out.setVersion(kStreamVersion);
     out << paths;
-    while (socket.bytesToWrite() > 0) {
-        if (!socket.waitForBytesWritten(kHandOverTimeoutMs)) {
+    // Delivered once the window has read the whole message and said so. (A Windows pipe takes
+    // the bytes only as the window reads them, and a window in this same process, in the tests,
+    // reads only while events are handled.)
+    const QDeadlineTimer deadline(kHandOverTimeoutMs);
+    while (socket.bytesAvailable() == 0) {
+        if (deadline.hasExpired() || socket.state() != QLocalSocket::ConnectedState) {
+            socket.abort();
             return false;
         }
+        if (socket.bytesToWrite() > 0) {
+            socket.waitForBytesWritten(kPollMs);
+        } else {
+            socket.waitForReadyRead(kPollMs);
+        }
+        QCoreApplication::processEvents();
     }
+    char answer = 0;
+    const bool received = socket.getChar(&answer) && answer == kReceived;
     socket.disconnectFromServer();
-    return true;
+    return received;
 }
 
 QString SingleInstance::privateFolder() {
@@ -140,7 +171,7 @@ QByteArrayList SingleInstance::absolutePaths(const QByteArrayList& arguments) {
     QByteArrayList paths;
     for (const QByteArray& argument : arguments) {
         // An empty argument names no file here either; it must not become the folder itself.
-        const bool keep = argument.isEmpty() || argument.startsWith('/');
+        const bool keep = argument.isEmpty() || QDir::isAbsolutePath(QFile::decodeName(argument));
         paths << (keep ? argument : here + '/' + argument);
     }
     return paths;

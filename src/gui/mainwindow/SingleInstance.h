@@ -41,7 +41,8 @@ public:
     // process's working folder.
     static QByteArrayList absolutePaths(const QByteArrayList& arguments);
 
-    // Test hook: the check each accepted connection passes (by default: the peer is this user).
+    // Test hook: the check each connection passes, accepted or made (by default: the peer is this
+    // user).
     void setPeerCheck(PeerCheck check) { peerCheck_ = std::move(check); }
 
 signals:
@@ -50,6 +51,7 @@ signals:
 
 private:
     bool folderIsPrivate() const;
+    QString serverName() const;
     void listen();
     void takeConnections();
     void readHandOver(QLocalSocket* socket);

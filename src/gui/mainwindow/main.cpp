@@ -2,6 +2,8 @@
 #include <QByteArrayList>
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFile>
+#include <QStringList>
 #include <string>
 #include <vector>
 
@@ -38,20 +40,39 @@ void AnswerTerminalOptions(int argc, char** argv) {
     }
 }
 
-// The paths among the arguments left after Qt took its own options: a first "--" only ends the
-// options, so that a file named like one can still be given.
-QByteArrayList PathArguments(int argc, char** argv) {
+// The arguments left after Qt took its own options, as the file system spells them: on Linux the
+// bytes of argv; on Windows argv holds the ANSI code page's spelling, which loses every name
+// outside it, so they come from the wide command line, in the UTF-8 the core takes.
+QByteArrayList ProgramArguments(int argc, char** argv) {
     QByteArrayList arguments;
-    bool optionsEnded = false;
+#ifdef Q_OS_WIN
+    Q_UNUSED(argc)
+    Q_UNUSED(argv)
+    const QStringList wide = QCoreApplication::arguments();
+    for (qsizetype i = 1; i < wide.size(); ++i) {
+        arguments << QFile::encodeName(wide.at(i));
+    }
+#else
     for (int i = 1; i < argc; ++i) {
-        const QByteArray argument(argv[i]);
+        arguments << QByteArray(argv[i]);
+    }
+#endif
+    return arguments;
+}
+
+// The paths among the program's arguments: a first "--" only ends the options, so that a file
+// named like one can still be given.
+QByteArrayList PathArguments(const QByteArrayList& arguments) {
+    QByteArrayList paths;
+    bool optionsEnded = false;
+    for (const QByteArray& argument : arguments) {
         if (!optionsEnded && argument == "--") {
             optionsEnded = true;
             continue;
         }
-        arguments << argument;
+        paths << argument;
     }
-    return arguments;
+    return paths;
 }
 
 }  // namespace
@@ -63,8 +84,7 @@ int main(int argc, char** argv) {
     AnswerTerminalOptions(argc, argv);
     QApplication app(argc, argv);
 
-    // The arguments as the file system spells them, after Qt took its own options.
-    const QByteArrayList arguments = PathArguments(argc, argv);
+    const QByteArrayList arguments = PathArguments(ProgramArguments(argc, argv));
 
     tarvok::gui::SingleInstance instance;
     if (!instance.acquire()) {

@@ -60,4 +60,14 @@ bool PeerIsThisUser(std::intptr_t socketDescriptor) {
 #endif
 }
 
+std::string LocalServerName(const std::string& folder, const std::string& name) {
+    return folder + '/' + name;
+}
+
+// The private folder (the runtime folder, else one under the home folder) is the user's own;
+// the sessions of one user share one window.
+std::string SessionLockName(const std::string& name) {
+    return name;
+}
+
 }  // namespace tarvok
