@@ -7,7 +7,8 @@
 # In a fresh Wine prefix of its own it installs silently (/S; Wine's user is an administrator,
 # so the install is for all users: Program Files and HKLM), checks the files, the Start menu
 # shortcut and the registry keys (reg query), round-trips a file in both formats with the
-# installed tarvok-cli.exe, starts the installed tarvok.exe, uninstalls silently as Apps &
+# installed tarvok-cli.exe, starts the installed tarvok.exe (offscreen) and hands it a file
+# from a second start, uninstalls silently as Apps &
 # features would (QuietUninstallString) and checks that no file and no key of Tarvok is left,
 # under HKLM or HKCU. Exits non-zero when any check failed; its Wine server is stopped and its
 # prefix deleted at the end either way.
@@ -155,19 +156,51 @@ check_round_trip() {
   fi
 }
 
-# The window has no option that opens it and closes it again without a user: --version is
-# answered without a window, so this shows that the program and its Qt start and end.
-check_window_starts() {
-  local out
-  # Wine passes no QT_* variable on; WINE-prefixed ones reach the program without the prefix.
-  if out=$(WINEQT_QPA_PLATFORM=offscreen WINEQT_QPA_FONTDIR=Z:/usr/share/fonts/truetype/dejavu \
-    WINEQT_COMMAND_LINE_PARSER_NO_GUI_MESSAGE_BOXES=1 \
-    wine_run "$dir_win\\tarvok.exe" -platform offscreen --version 2>&1) &&
-    grep -q "${version%.0}" <<<"$out"; then
-    pass "tarvok.exe starts and ends ($(tr -d '\r' <<<"$out" | head -n 1))"
+# Runs the installed window's program offscreen. Wine passes no QT_* variable on; WINE-prefixed
+# ones reach the program without the prefix. Without XDG_RUNTIME_DIR the window keeps its lock
+# in the prefix's profile, where this check looks for it.
+window() {
+  WINEQT_QPA_PLATFORM=offscreen WINEQT_QPA_FONTDIR=Z:/usr/share/fonts/truetype/dejavu \
+    WINEQT_COMMAND_LINE_PARSER_NO_GUI_MESSAGE_BOXES=1 XDG_RUNTIME_DIR='' \
+    wine_run "$dir_win\\tarvok.exe" -platform offscreen "$@"
+}
+
+# --version is answered without a window. (Wine gives a program of the Windows subsystem no
+# standard output to print to, so only its status is seen.)
+check_window_version() {
+  if window --version >"$work/log" 2>&1; then
+    pass "tarvok.exe --version ends with status 0"
   else
-    fail "tarvok.exe starts and ends" "$(tr '\r\n' '  ' <<<"$out")"
+    fail "tarvok.exe --version ends with status 0" "status $?: $(tr '\r\n' '  ' <"$work/log")"
   fi
+}
+
+# The window has no option that opens it and closes it again by itself: it is started, and once
+# it holds its lock a second start, as Explorer makes for each further selected file, must hand
+# its file over and end at once. The window is then ended as Task Manager would.
+check_window_runs() {
+  local first lock deadline=$((SECONDS + limit))
+  window >"$work/window.log" 2>&1 &
+  first=$!
+  while :; do
+    lock=$(find "$prefix/drive_c/users" -path '*/tarvok-instance/*tarvok.lock' -print -quit)
+    if [ -n "$lock" ] || ! kill -0 "$first" 2>/dev/null || [ "$SECONDS" -ge "$deadline" ]; then
+      break
+    fi
+    sleep 0.2
+  done
+  if [ -z "$lock" ] || ! kill -0 "$first" 2>/dev/null; then
+    fail "tarvok.exe opens its window" "no lock taken: $(tr '\r\n' '  ' <"$work/window.log")"
+  else
+    pass "tarvok.exe opens its window"
+    if window "Z:$work/data1/sample.bin" >"$work/log" 2>&1 && kill -0 "$first" 2>/dev/null; then
+      pass "a second tarvok.exe hands its file over and ends"
+    else
+      fail "a second tarvok.exe hands its file over and ends" "$(tr '\r\n' '  ' <"$work/log")"
+    fi
+  fi
+  wine_run taskkill /F /IM tarvok.exe >/dev/null 2>&1 || true
+  if wait "$first"; then :; fi
 }
 
 # As Apps & features does: the uninstaller copies itself to %TEMP%, starts the copy and returns
@@ -185,7 +218,10 @@ uninstall() {
 
 check_nothing_left() {
   local left
-  left=$(find "$prefix/drive_c" -iname '*tarvok*' | sed "s|^$prefix/||")
+  # Not the window's hand-over folder in the user's own cache: the window made it, not the
+  # installer, and an uninstaller for all users does not go through each user's profile.
+  left=$(find "$prefix/drive_c" -iname '*tarvok*' -not -path '*/AppData/Local/cache/tarvok-instance*' |
+    sed "s|^$prefix/||")
   if [ -z "$left" ]; then pass "no file left"; else fail "no file left" "$(tr '\n' ' ' <<<"$left")"; fi
   # The server has ended, so its registry is all in these files.
   left=$(grep -i -h tarvok "$prefix"/*.reg | head -n 5 || true)
@@ -205,7 +241,8 @@ check_installed_files
 check_installed_keys
 check_round_trip 1
 check_round_trip 2
-check_window_starts
+check_window_version
+check_window_runs
 uninstall
 check_nothing_left
 
