@@ -28,8 +28,10 @@ fi
 prefix=$(realpath -m "$prefix")
 export WINEPREFIX=$prefix
 export WINEDEBUG=-all
-# No Mono or Gecko: nothing here needs .NET or HTML, and their installers would ask.
-export WINEDLLOVERRIDES="mscoree,mshtml="
+# No Mono or Gecko: nothing here needs .NET or HTML, and their installers would ask. No
+# winemenubuilder: a shortcut or file type a program registers (the installer does) must stay in
+# the prefix, not become menu entries, icons and MIME types in the user's own desktop.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 unset DISPLAY WAYLAND_DISPLAY
 
 # Creating a prefix takes seconds and must happen once, not in each of the tests that start
