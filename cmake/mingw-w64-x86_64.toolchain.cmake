@@ -22,6 +22,12 @@ set(TARVOK_WINDEPS "${TARVOK_WINDEPS}" CACHE PATH "Prefix of the static Windows 
 list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES TARVOK_WINDEPS)
 
 set(CMAKE_FIND_ROOT_PATH "${TARVOK_WINDEPS}" /usr/${TARVOK_MINGW_TRIPLET})
+# Qt for Windows (scripts/build-windows-qt.sh) beside them, with this machine's own Qt tools (moc,
+# rcc, uic of qt6-base-dev-tools) run at build time.
+list(APPEND CMAKE_PREFIX_PATH "${TARVOK_WINDEPS}/qt6")
+set(QT_HOST_PATH /usr CACHE PATH "Prefix of the build machine's Qt tools")
+set(QT_HOST_PATH_CMAKE_DIR /usr/lib/${CMAKE_HOST_SYSTEM_PROCESSOR}-linux-gnu/cmake
+    CACHE PATH "CMake files of the build machine's Qt")
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)

@@ -37,13 +37,19 @@ if [ -z "$version" ]; then
 fi
 output=$build/tarvok-setup-$version.exe
 partial=$(mktemp "$build/.tarvok-setup-XXXXXX.exe")
-trap 'rm -f "$partial"' EXIT
+# The programs go in without their debugging information (a debug build's is most of its size).
+programs=$(mktemp -d "$build/.tarvok-programs-XXXXXX")
+trap 'rm -rf "$partial" "$programs"' EXIT
+for program in tarvok.exe tarvok-cli.exe; do
+  x86_64-w64-mingw32-strip --strip-debug -o "$programs/$program" "$build/bin/$program"
+done
 
 # -V2: warnings and errors only; -WX: a warning is an error, as in the C++ build.
 makensis -V2 -WX -INPUTCHARSET UTF8 \
-  "-DTARVOK_BIN_DIR=$build/bin" "-DTARVOK_WINDOWS_DIR=$windows" "-DTARVOK_OUTFILE=$partial" \
+  "-DTARVOK_BIN_DIR=$programs" "-DTARVOK_WINDOWS_DIR=$windows" "-DTARVOK_OUTFILE=$partial" \
   "$top/packaging/windows/tarvok.nsi" >&2
 chmod 0644 "$partial"
 mv -f "$partial" "$output"
+rm -rf "$programs"
 trap - EXIT
 echo "$output"

@@ -8,17 +8,37 @@
 # in the default light palette and in a dark one, into screenshots/<palette>-<scale>/: look at
 # every picture for cut text, covered captions and blurred images. The f-*.png pictures show
 # the focus at each tab stop of the window and of its dialogs, reached with Tab.
-#   scripts/screenshot.sh [build folder]   (default: build)
+#
+# With --windows the same tour runs as the Windows program under Wine, with Qt's own windows
+# platform on the virtual X server (native Windows style and fonts), at scale 1 and 2 in the
+# light palette, into screenshots/windows/light-<scale>/. The build folder (default: build-win) is a
+# Windows build as scripts/test.sh makes it.
+#   scripts/screenshot.sh [build folder]             (default: build)
+#   scripts/screenshot.sh --windows [build folder]   (default: build-win)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
-build=${1:-build}
-# Configured for the window even where the folder was first made without it; always brought up to
-# date, so the pictures show the current code.
-cmake -S . -B "$build" -G Ninja -DTARVOK_GUI=ON >/dev/null
+windows=false
+if [ "${1:-}" = --windows ]; then
+  windows=true
+  shift
+fi
+if $windows; then
+  build=${1:-build-win}
+  cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.toolchain.cmake \
+    -DTARVOK_GUI=ON >/dev/null
+else
+  build=${1:-build}
+  # Configured for the window even where the folder was first made without it; always brought up
+  # to date, so the pictures show the current code.
+  cmake -S . -B "$build" -G Ninja -DTARVOK_GUI=ON >/dev/null
+fi
 cmake --build "$build" -j2 --target tarvok_screenshot_tour
 
 shots="$root/screenshots"
+if $windows; then
+  shots="$root/screenshots/windows"
+fi
 rm -rf "$shots"
 mkdir -p "$shots"
 work=
@@ -49,6 +69,11 @@ tour() {
 
   local options=()
   [ "$palette" = dark ] && options+=(--dark)
+  if $windows; then
+    windows_tour "$out" "$scale" "$work" "${options[@]}"
+    rm -rf "$work" "$runtime"
+    return 0
+  fi
   (
     cd "$work"
     # Qt wants a runtime folder of its own; a sanitizer build would fail the run on the
@@ -69,6 +94,27 @@ tour() {
     echo "screenshot: $palette-$scale: the run ended before the bar moved at a timer tick;" \
       "no picture of processing mode" >&2
 }
+
+# The tour as the Windows program, under Wine on the virtual X server. Wine hands QT_* variables
+# to the program only as WINEQT_*; Linux paths reach it as they are (Z: is the Linux root).
+windows_tour() {
+  local out=$1 scale=$2 work=$3
+  shift 3
+  local prefix=$root/$build/wine-prefix-screenshots
+  timeout 600 xvfb-run -a -s "-screen 0 2000x1500x24" env WINEPREFIX="$prefix" WINEDEBUG=-all \
+    WINEDLLOVERRIDES="mscoree,mshtml=" WINEQT_SCALE_FACTOR="$scale" \
+    bash -c '"$0" wineboot --init >/dev/null 2>&1; "$0" "$@"; status=$?; "${0%/*}/wineserver" --kill; exit $status' \
+    /usr/lib/wine/wine64 "$root/$build/bin/tarvok_screenshot_tour.exe" "$@" "$out" \
+    "$work/notes.txt" "$work/photo.jpg" "$work/archive-2004.dat"
+}
+
+if $windows; then
+  for scale in 1 2; do
+    tour light "$scale"
+  done
+  ls -lR "$shots"
+  exit 0
+fi
 
 for palette in light dark; do
   for scale in 1 1.5 2; do

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds Tarvok and runs every test: once under AddressSanitizer and UndefinedBehaviorSanitizer
 # with warnings as errors, then the naming and brace checks (scripts/tidy.sh), the fuzzers, the
-# Debian package and its checks, the Windows build under Wine, and the large-file tests once more
-# in an optimised build.
+# Debian package and its checks, the Windows build with its tests and its installer under Wine,
+# and the large-file tests once more in an optimised build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -27,18 +27,23 @@ bash scripts/fuzz.sh 60
 bash scripts/package.sh
 bash scripts/check-package.sh
 
-# Windows: the core and tarvok-cli cross-built with MinGW-w64 against the static libraries of
-# scripts/build-windows-deps.sh (cached outside the clone), their tests run under Wine, and
-# archives exchanged with the Linux build in both directions.
+# Windows: the window, the core and tarvok-cli cross-built with MinGW-w64 against the static
+# libraries and the Qt of scripts/build-windows-deps.sh and scripts/build-windows-qt.sh (cached
+# outside the clone), their tests run under Wine, archives exchanged with the Linux build in both
+# directions, and the installer built, installed, used and uninstalled in a Wine prefix of its own.
 bash scripts/build-windows-deps.sh
+bash scripts/build-windows-qt.sh
 cmake -S . -B build-win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.toolchain.cmake \
-  -DCMAKE_BUILD_TYPE=Debug -DTARVOK_GUI=OFF -DTARVOK_WERROR=ON
-cmake --build build-win -j "$jobs" --target tarvok-cli tarvok_core_tests tarvok_cli_tests
+  -DCMAKE_BUILD_TYPE=Debug -DTARVOK_GUI=ON -DTARVOK_WERROR=ON
+cmake --build build-win -j "$jobs" --target tarvok tarvok-cli tarvok_core_tests tarvok_cli_tests \
+  tarvok_gui_tests
 wine_run=(bash scripts/wine-run.sh --prefix build-win/wine-prefix)
 "${wine_run[@]}" --start-server
 trap '"${wine_run[@]}" --stop-server' EXIT
 ctest --test-dir build-win --output-on-failure -j "$jobs" -LE large
 bash scripts/cross-platform-check.sh build-asan/bin/tarvok-cli build-win/bin/tarvok-cli.exe
+bash scripts/package-windows.sh build-win
+bash scripts/check-package-windows.sh build-win
 
 # Last, so that the run closes on a test summary.
 cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARVOK_WERROR=ON -DTARVOK_GUI=OFF

@@ -8,6 +8,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QStandardPaths>
+#include <QThread>
 
 #include "os/PrivateFolder.h"
 
@@ -116,9 +117,15 @@ bool SingleInstance::handOver(const QByteArrayList& paths) {
         return false;
     }
     QLocalSocket socket;
-    socket.connectToServer(serverName());
-    if (!socket.waitForConnected(kHandOverTimeoutMs)) {
-        return false;
+    const QDeadlineTimer deadline(kHandOverTimeoutMs);
+    // The lock is held a moment before its holder listens: when Explorer starts one program per
+    // selected file, the later ones may find the lock before the server.
+    for (socket.connectToServer(serverName()); !socket.waitForConnected(kPollMs);
+         socket.connectToServer(serverName())) {
+        if (deadline.hasExpired()) {
+            return false;
+        }
+        QThread::msleep(kPollMs);
     }
     // Where the server's name is not in the private folder (a pipe on Windows), another user may
     // have taken it first: the paths go only to this user's own window.
@@ -132,7 +139,6 @@ bool SingleInstance::handOver(const QByteArrayList& paths) {
     // Delivered once the window has read the whole message and said so. (A Windows pipe takes
     // the bytes only as the window reads them, and a window in this same process, in the tests,
     // reads only while events are handled.)
-    const QDeadlineTimer deadline(kHandOverTimeoutMs);
     while (socket.bytesAvailable() == 0) {
         if (deadline.hasExpired() || socket.state() != QLocalSocket::ConnectedState) {
             socket.abort();
