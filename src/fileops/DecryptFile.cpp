@@ -155,7 +155,7 @@ FileOutcome DeCrypta(Session& s, const std::string& NomeFile) {
     }
     SafeOutput output;
     int err = 0;
-    if (!output.create(OutputPath, payload.identity().permissions(), &err)) {
+    if (!output.create(OutputPath, NomeFile, payload.identity(), &err)) {
         TrappedError(s, ErrnoText(err) + " (" + OutputPath + ")", kProcedure);
         return FileOutcome::Fatal;
     }

@@ -87,7 +87,7 @@ FileOutcome Crypta(Session& s, const std::string& NomeFile) {
     }
     SafeOutput output;
     int err = 0;
-    if (!output.create(OutputPath, source.identity().permissions(), &err)) {
+    if (!output.create(OutputPath, NomeFile, source.identity(), &err)) {
         TrappedError(s, ErrnoText(err) + " (" + OutputPath + ")", kProcedure);
         return FileOutcome::Fatal;
     }

@@ -102,10 +102,10 @@ FileOutcome Preserved(Session& s, const std::string& OutputPath) {
 }
 
 bool CreateOutput(Session& s, SafeOutput& output, const std::string& OutputPath, bool inPlace,
-                  std::uint32_t permissions) {
+                  const std::string& NomeFile, const FileIdentity& old) {
     int err = 0;
-    const bool created = inPlace ? output.createReplacement(OutputPath, permissions, &err)
-                                 : output.create(OutputPath, permissions, &err);
+    const bool created = inPlace ? output.createReplacement(OutputPath, NomeFile, old, &err)
+                                 : output.create(OutputPath, NomeFile, old, &err);
     if (!created) {
         TrappedError(s, ErrnoText(err) + " (" + OutputPath + ")", kProcedure);
     }
@@ -159,7 +159,7 @@ FileOutcome Upgrade(Session& s, const std::string& NomeFile, std::unique_ptr<Pay
     PayloadReader& payload = *reader;
     const bool inPlace = OutputPath == NomeFile;
     SafeOutput output;
-    if (!CreateOutput(s, output, OutputPath, inPlace, payload.identity().permissions())) {
+    if (!CreateOutput(s, output, OutputPath, inPlace, NomeFile, payload.identity())) {
         return FileOutcome::Fatal;
     }
     s.ui.viewEvent(ViewEvent::TimerOn);

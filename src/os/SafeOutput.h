@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "os/FileIdentity.h"
 #include "os/FileIo.h"
@@ -21,8 +22,11 @@ namespace tarvok {
 // owner alone, and renamed into place; nothing ever opens that name again, so a file put in
 // its place (a symbolic link, say) is never written, and never renamed into place.
 //
-// On Windows the temporary is created with CREATE_NEW and shared for reading and deletion only;
-// its one handle stays open across the rename (MoveFileExW, written through), and the commit
+// On Windows the temporary is created with CREATE_NEW and shared for deletion only (the rename
+// needs it), so nobody else reads or writes it while it is written; an output made from a file
+// is also created with a DACL that grants its owner alone everything and inherits nothing, and
+// at commit takes the DACL of the file it was made from. Its one handle stays open across the
+// rename (MoveFileExW, written through), and the commit
 // always flushes it first (FlushFileBuffers), Durable or not. The final mode is reduced to the
 // read-only attribute, and a final name Windows cannot hold is refused at create.
 class SafeOutput {
@@ -46,6 +50,14 @@ public:
     // format): it gets exactly that file's permission bits, whatever the umask.
     bool createReplacement(const std::string& finalPath, std::uint32_t replacedPermissions,
                            int* err);
+    // The same for an output made from the file read at sourcePath, `source` as it was read: on
+    // Windows it also takes that file's DACL at commit, read here from the file the path leads
+    // to if that is still the file read. Without one (another file there now, no DACL, none
+    // readable) it keeps the DACL it was created with: its owner's alone, never a wider one.
+    bool create(const std::string& finalPath, const std::string& sourcePath,
+                const FileIdentity& source, int* err);
+    bool createReplacement(const std::string& finalPath, const std::string& replacedPath,
+                           const FileIdentity& replaced, int* err);
     // An output made from nothing else: the mode a plain creat() would give.
     bool create(const std::string& finalPath, int* err);
     bool write(const std::uint8_t* data, std::size_t n, int* err);
@@ -83,6 +95,9 @@ public:
 
 private:
     bool open(const std::string& finalPath, std::uint32_t finalMode, int* err);
+    enum class Access { OwnerOnly, Inherited };  // Windows: the DACL the temporary is created with
+    bool createTemporary(const std::string& finalPath, std::uint32_t finalMode, Access access,
+                         int* err);
     bool createNamed(int* err);
     void closeFile();
     bool closeReportingErrors(int* err);
@@ -103,6 +118,7 @@ private:
     bool nameless_ = false;  // Linux: the file written has no name yet
     bool keepIdentity_ = false;
     FileIdentity committed_;
+    std::vector<std::uint8_t> sourceDacl_;  // Windows: the ACL the output takes at commit
 };
 
 }  // namespace tarvok

@@ -233,6 +233,17 @@ bool SafeOutput::createNamed(int* err) {
     return true;
 }
 
+bool SafeOutput::create(const std::string& finalPath, const std::string& /*sourcePath*/,
+                        const FileIdentity& source, int* err) {
+    return create(finalPath, source.permissions(), err);
+}
+
+bool SafeOutput::createReplacement(const std::string& finalPath,
+                                   const std::string& /*replacedPath*/,
+                                   const FileIdentity& replaced, int* err) {
+    return createReplacement(finalPath, replaced.permissions(), err);
+}
+
 bool SafeOutput::create(const std::string& finalPath, int* err) {
     return create(finalPath, kCreatPermissions, err);
 }

@@ -1,6 +1,12 @@
 #include "os/SafeOutput.h"
 
+#include <windows.h>
+
+#include <aclapi.h>
 #include <io.h>
+
+#include <cstring>
+#include <vector>
 
 #include "os/Paths.h"
 #include "os/win32/Win32.h"
@@ -12,16 +18,134 @@ namespace {
 constexpr int kNameAttempts = 100;
 constexpr std::uint32_t kOwnerWrite = 0200;
 
-// CREATE_NEW: a name that already stands (a link included) is never opened. Others may read
-// it, and the one rename that puts it in place needs it shared for deletion; nobody else
-// writes it.
-HANDLE CreateTemporary(const std::string& finalPath, std::string* path, int* err) {
+// The SID of the user this process runs as, read once: every output's DACL names it.
+const std::vector<std::uint8_t>& ProcessUserSid() {
+    static const std::vector<std::uint8_t> kSid = [] {
+        std::vector<std::uint8_t> sid;
+        HANDLE token = nullptr;
+        if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token)) {
+            return sid;
+        }
+        DWORD size = 0;
+        ::GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+        std::vector<std::uint8_t> user(size);
+        if (size != 0 && ::GetTokenInformation(token, TokenUser, user.data(), size, &size)) {
+            const PSID userSid = reinterpret_cast<const TOKEN_USER*>(user.data())->User.Sid;
+            const auto* first = static_cast<const std::uint8_t*>(userSid);
+            sid.assign(first, first + ::GetLengthSid(userSid));
+        }
+        ::CloseHandle(token);
+        return sid;
+    }();
+    return kSid;
+}
+
+// A security descriptor whose DACL grants this process's user everything and nobody else
+// anything, protected from what the folder would pass on.
+class OwnerOnlyDescriptor {
+public:
+    bool build(int* err) {
+        const auto& sid = ProcessUserSid();
+        if (sid.empty()) {
+            *err = EACCES;
+            return false;
+        }
+        acl_.assign(sizeof(ACL) + sizeof(ACCESS_ALLOWED_ACE) + sid.size(), 0);
+        auto* acl = reinterpret_cast<PACL>(acl_.data());
+        // AddAccessAllowedAce takes a non-const SID it does not change.
+        auto* user = const_cast<std::uint8_t*>(sid.data());
+        const bool built =
+            ::InitializeAcl(acl, static_cast<DWORD>(acl_.size()), ACL_REVISION) &&
+            ::AddAccessAllowedAce(acl, ACL_REVISION, FILE_ALL_ACCESS, user) &&
+            ::InitializeSecurityDescriptor(&descriptor_, SECURITY_DESCRIPTOR_REVISION) &&
+            ::SetSecurityDescriptorDacl(&descriptor_, TRUE, acl, FALSE) &&
+            ::SetSecurityDescriptorControl(&descriptor_, SE_DACL_PROTECTED, SE_DACL_PROTECTED);
+        if (!built) {
+            *err = win32::LastErrorCode();
+            return false;
+        }
+        attributes_.nLength = sizeof attributes_;
+        attributes_.lpSecurityDescriptor = &descriptor_;
+        attributes_.bInheritHandle = FALSE;
+        return true;
+    }
+    SECURITY_ATTRIBUTES* attributes() { return &attributes_; }
+
+private:
+    std::vector<std::uint8_t> acl_;
+    SECURITY_DESCRIPTOR descriptor_{};
+    SECURITY_ATTRIBUTES attributes_{};
+};
+
+// The DACL of the file at path if that is still the file read; empty when another file stands
+// there, or the file has no DACL (which would grant everyone everything) or none that can be
+// read: the output then keeps its owner-only one.
+std::vector<std::uint8_t> DaclOf(const std::string& path, const FileIdentity& read) {
+    std::vector<std::uint8_t> bytes;
+    const HANDLE h = ::CreateFileW(
+        win32::ApiPath(path).c_str(), READ_CONTROL | FILE_READ_ATTRIBUTES,
+        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        return bytes;
+    }
+    const auto facts = win32::FactsOf(h);
+    PACL dacl = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (facts && facts->volume == read.device && facts->index == read.inode &&
+        ::GetSecurityInfo(h, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl,
+                          nullptr, &descriptor) == ERROR_SUCCESS &&
+        dacl != nullptr) {
+        const auto* first = reinterpret_cast<const std::uint8_t*>(dacl);
+        bytes.assign(first, first + dacl->AclSize);
+    }
+    if (descriptor != nullptr) {
+        ::LocalFree(descriptor);
+    }
+    ::CloseHandle(h);
+    return bytes;
+}
+
+// Whether the file open at h has exactly that DACL already.
+bool HasDacl(HANDLE h, const std::vector<std::uint8_t>& dacl) {
+    PACL current = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (::GetSecurityInfo(h, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &current,
+                          nullptr, &descriptor) != ERROR_SUCCESS) {
+        return false;
+    }
+    const bool same = current != nullptr && current->AclSize == dacl.size() &&
+                      std::memcmp(current, dacl.data(), dacl.size()) == 0;
+    ::LocalFree(descriptor);
+    return same;
+}
+
+// Gives the file open at h exactly that DACL, inheriting nothing from its folder. One it has
+// already is not set again: Wine keeps a DACL as Unix mode bits and, setting one, never takes
+// away reading by others, so an owner-only file would come out readable by everyone.
+bool TakeDacl(HANDLE h, std::vector<std::uint8_t>& dacl, int* err) {
+    if (dacl.empty() || HasDacl(h, dacl)) {
+        return true;
+    }
+    const DWORD rc = ::SetSecurityInfo(
+        h, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr,
+        nullptr, reinterpret_cast<PACL>(dacl.data()), nullptr);
+    if (rc != ERROR_SUCCESS) {
+        *err = win32::ErrorCode(rc);
+        return false;
+    }
+    return true;
+}
+
+// CREATE_NEW: a name that already stands (a link included) is never opened. The one rename
+// that puts it in place needs it shared for deletion; nobody else reads or writes it. Its own
+// handle may read and change its DACL, which the commit sets.
+HANDLE CreateTemporary(const std::string& finalPath, SECURITY_ATTRIBUTES* security,
+                       std::string* path, int* err) {
+    constexpr DWORD kAccess = GENERIC_READ | GENERIC_WRITE | DELETE | READ_CONTROL | WRITE_DAC;
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
         *path = HiddenTemporaryPath(finalPath);
-        const HANDLE h =
-            ::CreateFileW(win32::ApiPath(*path).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
-                          FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
-                          FILE_ATTRIBUTE_HIDDEN, nullptr);
+        const HANDLE h = ::CreateFileW(win32::ApiPath(*path).c_str(), kAccess, FILE_SHARE_DELETE,
+                                       security, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
         if (h != INVALID_HANDLE_VALUE) {
             return h;
         }
@@ -68,13 +192,24 @@ SafeOutput::~SafeOutput() {
 }
 
 bool SafeOutput::create(const std::string& finalPath, std::uint32_t sourcePermissions, int* err) {
+    return createTemporary(finalPath, sourcePermissions, Access::OwnerOnly, err);
+}
+
+bool SafeOutput::createTemporary(const std::string& finalPath, std::uint32_t finalMode,
+                                 Access access, int* err) {
     discard();
+    sourceDacl_.clear();
     finalPath_ = finalPath;
     if (!SystemCanHoldName(FileNameOf(finalPath))) {
         *err = win32::kNameWindowsCannotHold;
         return false;
     }
-    const HANDLE h = CreateTemporary(finalPath, &tempPath_, err);
+    OwnerOnlyDescriptor ownerOnly;
+    if (access == Access::OwnerOnly && !ownerOnly.build(err)) {
+        return false;
+    }
+    const HANDLE h = CreateTemporary(
+        finalPath, access == Access::OwnerOnly ? ownerOnly.attributes() : nullptr, &tempPath_, err);
     if (h == INVALID_HANDLE_VALUE) {
         return false;
     }
@@ -94,7 +229,7 @@ bool SafeOutput::create(const std::string& finalPath, std::uint32_t sourcePermis
     device_ = facts->volume;
     inode_ = facts->index;
     // Windows has no mode bits: a source without write permission gives a read-only output.
-    finalMode_ = sourcePermissions;
+    finalMode_ = finalMode;
     return true;
 }
 
@@ -103,8 +238,23 @@ bool SafeOutput::createReplacement(const std::string& finalPath, std::uint32_t r
     return create(finalPath, replacedPermissions, err);
 }
 
+bool SafeOutput::create(const std::string& finalPath, const std::string& sourcePath,
+                        const FileIdentity& source, int* err) {
+    if (!create(finalPath, source.permissions(), err)) {
+        return false;
+    }
+    sourceDacl_ = DaclOf(sourcePath, source);
+    return true;
+}
+
+bool SafeOutput::createReplacement(const std::string& finalPath, const std::string& replacedPath,
+                                   const FileIdentity& replaced, int* err) {
+    return create(finalPath, replacedPath, replaced, err);
+}
+
+// Made from nothing (a saved log): the DACL the folder passes on, as any new file gets it.
 bool SafeOutput::create(const std::string& finalPath, int* err) {
-    return create(finalPath, kOwnerWrite, err);
+    return createTemporary(finalPath, kOwnerWrite, Access::Inherited, err);
 }
 
 bool SafeOutput::write(const std::uint8_t* data, std::size_t n, int* err) {
@@ -133,7 +283,10 @@ SafeOutput::CommitResult SafeOutput::commit(Replace replace, Durable /*durable*/
     // Hidden while it is written, like Linux's dot name; a finished file carries the archive bit.
     // Then always flushed through the one handle before the rename: a volume-wide flush, which
     // would let a group of outputs share one, takes administrator rights on Windows.
-    if (!ChangeAttributes(h, FILE_ATTRIBUTE_ARCHIVE, FILE_ATTRIBUTE_HIDDEN, err)) {
+    // The source's DACL is given while the file is still shared with nobody and named by no
+    // final name.
+    if (!TakeDacl(h, sourceDacl_, err) ||
+        !ChangeAttributes(h, FILE_ATTRIBUTE_ARCHIVE, FILE_ATTRIBUTE_HIDDEN, err)) {
         discard();
         return CommitResult::Failed;
     }

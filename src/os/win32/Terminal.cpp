@@ -70,23 +70,29 @@ ByteRead ReadConsoleByte(HANDLE h, char* byte, bool (*interrupted)()) {
     return ByteRead::Byte;
 }
 
-ByteRead ReadPipeByte(HANDLE h, char* byte, bool (*interrupted)()) {
+// Whether a byte waits in the pipe, looked at between interrupt checks. Some pipes cannot be
+// looked into (under Wine, one that comes from the Linux side): those are read with a plain
+// blocking read, which an interrupt does not end before the byte or the end arrives. Byte: read
+// now.
+ByteRead WaitForPipeByte(HANDLE h, bool (*interrupted)()) {
     for (;;) {
         if (interrupted()) {
             return ByteRead::Interrupted;
         }
         DWORD available = 0;
         if (!::PeekNamedPipe(h, nullptr, 0, nullptr, &available, nullptr)) {
-            if (::GetLastError() == ERROR_BROKEN_PIPE) {
-                return ByteRead::End;
-            }
-            win32::SetErrnoFromLastError();
-            return ByteRead::Error;
+            return ::GetLastError() == ERROR_BROKEN_PIPE ? ByteRead::End : ByteRead::Byte;
         }
         if (available > 0) {
-            break;
+            return ByteRead::Byte;
         }
         ::Sleep(kPipeSliceMs);
+    }
+}
+
+ByteRead ReadPipeByte(HANDLE h, char* byte, bool (*interrupted)()) {
+    if (const ByteRead waited = WaitForPipeByte(h, interrupted); waited != ByteRead::Byte) {
+        return waited;
     }
     DWORD n = 0;
     if (!::ReadFile(h, byte, 1, &n, nullptr)) {
