@@ -11,7 +11,7 @@ packages=(
   libgl-dev xvfb xauth imagemagick desktop-file-utils shared-mime-info libglib2.0-bin
   clang clang-format clang-tidy libclang-rt-14-dev strace util-linux
   dpkg-dev lintian appstream librsvg2-bin bash-completion zsh fish
-  g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64 autoconf automake libtool nsis
+  g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64 fonts-wine autoconf automake libtool nsis
 )
 
 missing=()
