@@ -3,7 +3,9 @@
 # OpenSSL's libcrypto, GoogleTest) from Debian's own source packages, into a prefix cached
 # outside the clone. A library is built again only when its stamp is missing or names another
 # Debian version than the one the Linux build uses; zlib comes ready-made from
-# libz-mingw-w64-dev. Nothing is fetched except through `apt-get source`.
+# libz-mingw-w64-dev. Nothing is fetched except through `apt-get source`. Then it has
+# scripts/build-windows-qt.sh build Qt for the window into the same cache, likewise only when
+# missing.
 #
 #   TARVOK_WINDEPS  the prefix (default ~/.cache/tarvok/mingw-deps); `.complete` appears in it
 #                   once every library is there.
@@ -238,4 +240,6 @@ main() {
 # scripts/build-windows-qt.sh sources this file for its helpers.
 if [ "${BASH_SOURCE[0]}" = "$0" ]; then
   main "$@"
+  # Then Qt for the window, into the same cache (a fraction of a second when it is there).
+  bash "$root/scripts/build-windows-qt.sh"
 fi

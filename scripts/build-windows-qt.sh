@@ -5,7 +5,7 @@
 # with Debian's own host tools (moc, rcc, uic from qt6-base-dev-tools, QT_HOST_PATH=/usr), into
 # $TARVOK_WINDEPS/qt6 beside the libraries of scripts/build-windows-deps.sh. It is built again
 # only when its stamp ($TARVOK_WINDEPS/.stamp-qt6) is missing or names another Debian version.
-# Nothing calls this script yet; it is opt-in.
+# scripts/build-windows-deps.sh runs it after the other libraries.
 #
 # Cost on the shared two-core machine: about 1 h 20 min on an empty cache beside other builds
 # (58 min of CPU time), an install of 111 MB; the source and build tree (3 GB) are deleted

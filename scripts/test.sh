@@ -28,11 +28,10 @@ bash scripts/package.sh
 bash scripts/check-package.sh
 
 # Windows: the window, the core and tarvok-cli cross-built with MinGW-w64 against the static
-# libraries and the Qt of scripts/build-windows-deps.sh and scripts/build-windows-qt.sh (cached
-# outside the clone), their tests run under Wine, archives exchanged with the Linux build in both
-# directions, and the installer built, installed, used and uninstalled in a Wine prefix of its own.
+# libraries and the Qt that scripts/build-windows-deps.sh builds (cached outside the clone), their
+# tests run under Wine, archives exchanged with the Linux build in both directions, and the
+# installer built, installed, used and uninstalled in a Wine prefix of its own.
 bash scripts/build-windows-deps.sh
-bash scripts/build-windows-qt.sh
 cmake -S . -B build-win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.toolchain.cmake \
   -DCMAKE_BUILD_TYPE=Debug -DTARVOK_GUI=ON -DTARVOK_WERROR=ON
 cmake --build build-win -j "$jobs" --target tarvok tarvok-cli tarvok_core_tests tarvok_cli_tests \

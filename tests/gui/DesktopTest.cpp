@@ -422,7 +422,7 @@ private slots:
 
         FileListView& list = *form.frmElab()->lstVwFile();
         const QModelIndex row = list.model()->index(0, 0);
-        QCOMPARE(TooltipAt(list, row), longPath);
+        QCOMPARE(TooltipAt(list, row), QDir::toNativeSeparators(longPath));
         QCOMPARE(TooltipAt(list, row.siblingAtColumn(1)), longName);
         QCOMPARE(TooltipAt(list, row.siblingAtColumn(2)), QString());
 

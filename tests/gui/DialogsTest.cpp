@@ -469,7 +469,8 @@ private slots:
             Child<QPushButton>(dialog, "OKButton")->click();
         });
         FrmPath::ask(nullptr, destination);
-        QCOMPARE(QString::fromStdString(destination), QDir::cleanPath(QDir::currentPath()));
+        QCOMPARE(QString::fromStdString(destination),
+                 QDir::toNativeSeparators(QDir::cleanPath(QDir::currentPath())));
 
         FrmPath::setNextScript(FrmPath::choose(sub + QStringLiteral("/")));
         FrmPath::ask(nullptr, destination);
@@ -477,7 +478,8 @@ private slots:
 
         FrmPath::setNextScript(FrmPath::choose(QStringLiteral("/")));
         FrmPath::ask(nullptr, destination);
-        QCOMPARE(destination, std::string("/"));
+        QCOMPARE(destination,
+                 Files::native(QDir::cleanPath(QDir(QStringLiteral("/")).absolutePath())));
 
         FrmPath::setNextScript(FrmPath::cancel());
         FrmPath::ask(nullptr, destination);

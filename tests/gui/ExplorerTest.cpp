@@ -30,10 +30,11 @@ namespace tarvok::gui::test {
 
 namespace {
 
+// The list's paths as Qt spells them ("/" also on Windows, where the list shows "\\").
 QStringList Items(const FileList& list) {
     QStringList paths;
     for (const std::string& item : list.items())
-        paths << QFile::decodeName(item.c_str());
+        paths << QDir::fromNativeSeparators(QFile::decodeName(item.c_str()));
     return paths;
 }
 

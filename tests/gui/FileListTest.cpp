@@ -18,14 +18,15 @@ namespace {
 QStringList Paths(const FileListView& view) {
     QStringList paths;
     for (int i = 0; i < view.topLevelItemCount(); ++i)
-        paths << view.topLevelItem(i)->text(0);
+        paths << QDir::fromNativeSeparators(view.topLevelItem(i)->text(0));
     return paths;
 }
 
+// The list's paths as Qt spells them ("/" also on Windows, where the list shows "\\").
 QStringList Items(const FileList& list) {
     QStringList paths;
     for (const std::string& item : list.items())
-        paths << QFile::decodeName(item.c_str());
+        paths << QDir::fromNativeSeparators(QFile::decodeName(item.c_str()));
     return paths;
 }
 
@@ -81,7 +82,8 @@ private slots:
         QVERIFY(AggiungiLstVw(list, Files::native(path)));
         QCOMPARE(view.topLevelItemCount(), 1);
         const QTreeWidgetItem* row = view.topLevelItem(0);
-        QCOMPARE(row->text(0), path);
+        // In the system's spelling: "\\" on Windows.
+        QCOMPARE(row->text(0), QDir::toNativeSeparators(path));
         QCOMPARE(row->text(1), name);
         QCOMPARE(row->text(2), kbyte);
         QVERIFY(row->textAlignment(2) & Qt::AlignRight);

@@ -109,7 +109,8 @@ private slots:
         QVERIFY(form.startUp(Files::native(text)));
         QCOMPARE(form.files().count(), std::size_t{added ? 1u : 0u});
         if (added) {
-            QCOMPARE(QFile::decodeName(form.files().text(0).c_str()), text);
+            QCOMPARE(QFile::decodeName(form.files().text(0).c_str()),
+                     QDir::toNativeSeparators(text));
         }
         QVERIFY(MessageBox::takeShown().empty());
     }

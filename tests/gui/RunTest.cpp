@@ -37,7 +37,8 @@ QStringList Log(const Form1& form) {
     return lines;
 }
 
-// Checks the log against patterns, one per entry, "%1" standing for the time of day.
+// Checks the log against patterns, one per entry, "%1" standing for the time of day; paths in
+// the patterns are spelt as Qt spells them, "/" also on Windows, where the log shows "\\".
 void ExpectLog(const QStringList& log, const QStringList& patterns) {
     QCOMPARE(log.size(), patterns.size());
     for (int i = 0; i < log.size(); ++i) {
@@ -47,7 +48,7 @@ void ExpectLog(const QStringList& log, const QStringList& patterns) {
         }
         const QString pattern = pieces.join(QStringLiteral("\\S+"));
         QVERIFY2(QRegularExpression(QLatin1Char('^') + pattern + QLatin1Char('$'))
-                     .match(log[i])
+                     .match(QDir::fromNativeSeparators(log[i]))
                      .hasMatch(),
                  qPrintable(log[i] + QStringLiteral("  !~  ") + patterns[i]));
     }
@@ -74,8 +75,8 @@ QString Archive(const Files& files, const QString& stem) {
 void Select(Form1& form, const QStringList& paths) {
     FileListView& view = *form.frmElab()->lstVwFile();
     for (int i = 0; i < view.topLevelItemCount(); ++i) {
-        const QString path =
-            QFile::decodeName(form.files().text(static_cast<std::size_t>(i)).c_str());
+        const QString path = QDir::fromNativeSeparators(
+            QFile::decodeName(form.files().text(static_cast<std::size_t>(i)).c_str()));
         view.topLevelItem(i)->setSelected(paths.contains(path));
     }
 }
@@ -83,7 +84,7 @@ void Select(Form1& form, const QStringList& paths) {
 QStringList Items(const FileList& list) {
     QStringList paths;
     for (const std::string& item : list.items()) {
-        paths << QFile::decodeName(item.c_str());
+        paths << QDir::fromNativeSeparators(QFile::decodeName(item.c_str()));
     }
     return paths;
 }
@@ -309,7 +310,7 @@ private slots:
         QVERIFY(seen);
         ExpectLog(Log(form),
                   {QStringLiteral("Time: %1 - Start Processing..."),
-                   QStringLiteral("Encrypting ") + QString::fromStdString(Files::native(alpha)),
+                   QStringLiteral("Encrypting ") + alpha,
                    QStringLiteral("Aborted Procedure"), QStringLiteral("Time: %1 - Ready.")});
         QCOMPARE(QDir(files.dir()).entryList(QDir::Files | QDir::Hidden),
                  QStringList({QStringLiteral("alpha.txt")}));

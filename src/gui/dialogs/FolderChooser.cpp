@@ -18,6 +18,7 @@
 #include "dialogs/ScriptedDialogs.h"
 #include "widgets/FocusRing.h"
 #include "widgets/Images.h"
+#include "widgets/SystemPath.h"
 
 namespace tarvok::gui {
 
@@ -173,7 +174,7 @@ void FrmPath::driveChosen(int index) {
 }
 
 void FrmPath::pressOk() {
-    destination_ = QFile::encodeName(current_).toStdString();
+    destination_ = SystemPath(current_);
     accept();
 }
 

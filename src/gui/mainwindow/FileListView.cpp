@@ -14,6 +14,7 @@
 #include "os/FileAttributes.h"
 #include "runs/BatchRun.h"
 #include "widgets/Images.h"
+#include "widgets/SystemPath.h"
 #include "widgets/Twips.h"
 
 namespace tarvok::gui {
@@ -250,7 +251,7 @@ void FileListView::dropEvent(QDropEvent* event) {
         if (!url.isLocalFile()) {
             continue;
         }
-        AggiungiLstVw(list_, QFile::encodeName(url.toLocalFile()).toStdString());
+        AggiungiLstVw(list_, SystemPath(url.toLocalFile()));
     }
 }
 

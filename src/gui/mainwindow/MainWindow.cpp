@@ -33,6 +33,7 @@
 #include "widgets/HoverButton.h"
 #include "widgets/Images.h"
 #include "widgets/ProductTexts.h"
+#include "widgets/SystemPath.h"
 #include "widgets/Twips.h"
 
 namespace tarvok::gui {
@@ -207,7 +208,7 @@ void Form1::expListItemClick() {
     const std::int32_t attributes = list.ClickedAttributes();
     // Archive bit alone: folders, read-only and hidden files add nothing, without a word.
     if (attributes == ExplorerList::kArchive && !path.isEmpty()) {
-        AggiungiLstVw(files_, QFile::encodeName(path).toStdString());
+        AggiungiLstVw(files_, SystemPath(path));
     }
 }
 
