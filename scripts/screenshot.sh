@@ -105,15 +105,17 @@ windows_tour() {
   # prefix's font folder, and Qt would otherwise fall back to the first font it enumerates.
   if [ ! -f "$prefix/drive_c/windows/Fonts/tahoma.ttf" ]; then
     WINEPREFIX="$prefix" WINEDEBUG=-all /usr/lib/wine/wine64 wineboot --init >/dev/null 2>&1 || true
-    /usr/lib/wine/wineserver --kill 2>/dev/null || true
+    WINEPREFIX="$prefix" /usr/lib/wine/wineserver --kill 2>/dev/null || true
     mkdir -p "$prefix/drive_c/windows/Fonts"
     cp /usr/share/wine/fonts/*.ttf "$prefix/drive_c/windows/Fonts/"
   fi
+  # The files as a Windows user's list names them: Wine's drive Z: is the Linux root.
+  local windows_work="Z:${work//\//\\}"
   timeout 600 xvfb-run -a -s "-screen 0 2000x1500x24" env WINEPREFIX="$prefix" WINEDEBUG=-all \
     WINEDLLOVERRIDES="mscoree,mshtml=" WINEQT_SCALE_FACTOR="$scale" \
     bash -c '"$0" "$@"; status=$?; "${0%/*}/wineserver" --kill; exit $status' \
     /usr/lib/wine/wine64 "$root/$build/bin/tarvok_screenshot_tour.exe" "$@" "$out" \
-    "$work/notes.txt" "$work/photo.jpg" "$work/archive-2004.dat"
+    "$windows_work\\notes.txt" "$windows_work\\photo.jpg" "$windows_work\\archive-2004.dat"
 }
 
 if $windows; then
