@@ -1,4 +1,5 @@
 // The password and options dialog and the folder chooser, played through their test scripts.
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -41,6 +42,11 @@ QWidget* NextTabStop(QWidget* from) {
         next = next->nextInFocusChain();
     }
     return next;
+}
+
+// A path under the test's folder; "" is the folder itself.
+QString Under(const Files& files, const QString& relative) {
+    return QDir::cleanPath(files.dir() + QLatin1Char('/') + relative);
 }
 
 const QString kCyrillicPassword = QString::fromUtf8("\u043f\u0430\u0440\u043e\u043b\u044c");
@@ -503,6 +509,136 @@ private slots:
             FrmPath::ask(nullptr, destination);
             QCOMPARE(destination, std::string());
         }
+    }
+
+    // Keys in the folder list, from "a" open and highlighted: a/b1 (with a/b1/deep) and a/b2
+    // below it. Return must open, never take the folder and close.
+    void folderChooserKeys_data() {
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<QString>("open");
+        QTest::addColumn<QString>("highlighted");
+        const QString a = QStringLiteral("a");
+        const QString b1 = QStringLiteral("a/b1");
+        QTest::newRow("Down moves, opens nothing") << QList<int>{Qt::Key_Down} << a << b1;
+        QTest::newRow("Down twice")
+            << QList<int>{Qt::Key_Down, Qt::Key_Down} << a << QStringLiteral("a/b2");
+        QTest::newRow("Up to the parent's row") << QList<int>{Qt::Key_Up} << a << QString();
+        QTest::newRow("Right opens") << QList<int>{Qt::Key_Down, Qt::Key_Right} << b1 << b1;
+        QTest::newRow("Return opens") << QList<int>{Qt::Key_Down, Qt::Key_Return} << b1 << b1;
+        QTest::newRow("Enter opens") << QList<int>{Qt::Key_Down, Qt::Key_Enter} << b1 << b1;
+        QTest::newRow("Return on a parent's row")
+            << QList<int>{Qt::Key_Up, Qt::Key_Return} << QString() << QString();
+        QTest::newRow("Space stays") << QList<int>{Qt::Key_Down, Qt::Key_Space} << a << b1;
+        QTest::newRow("Left goes up, the folder left highlighted")
+            << QList<int>{Qt::Key_Left} << QString() << a;
+        QTest::newRow("Left then Right comes back")
+            << QList<int>{Qt::Key_Left, Qt::Key_Right} << a << a;
+        QTest::newRow("deeper than one level")
+            << QList<int>{Qt::Key_Down, Qt::Key_Right, Qt::Key_Down, Qt::Key_Right}
+            << QStringLiteral("a/b1/deep") << QStringLiteral("a/b1/deep");
+    }
+
+    void folderChooserKeys() {
+        QFETCH(QList<int>, keys);
+        QFETCH(QString, open);
+        QFETCH(QString, highlighted);
+        Files files;
+        files.folder(QStringLiteral("a/b1/deep"));
+        files.folder(QStringLiteral("a/b2"));
+        std::string destination = "/kept";
+        FrmPath::setNextScript([&](FrmPath& dialog) {
+            QVERIFY(dialog.openFolder(Under(files, QStringLiteral("a"))));
+            auto* dir1 = Child<QListWidget>(dialog, "Dir1");
+            dir1->setFocus();
+            for (const int key : keys) {
+                QTest::keyClick(dir1, static_cast<Qt::Key>(key));
+            }
+            QVERIFY(dialog.isVisible());
+            QCOMPARE(dialog.currentFolder(), Under(files, open));
+            QCOMPARE(dialog.highlightedFolder(), Under(files, highlighted));
+            QCOMPARE(Child<QLabel>(dialog, "lblPath")->text(), Under(files, open));
+            dialog.close();
+        });
+        FrmPath::ask(nullptr, destination);
+        QCOMPARE(destination, std::string("/kept"));
+    }
+
+    // Select (also Alt+S) takes the highlighted folder, where OK takes the open one; the
+    // dialog's access keys are all different.
+    void folderChooserSelectTakesTheHighlightedFolder() {
+        Files files;
+        const QString sub = files.folder(QStringLiteral("sub"));
+        for (const bool byKey : {false, true}) {
+            std::string destination;
+            FrmPath::setNextScript([&](FrmPath& dialog) {
+                QVERIFY(dialog.openFolder(files.dir()));
+                auto* dir1 = Child<QListWidget>(dialog, "Dir1");
+                dir1->setFocus();
+                QTest::keyClick(dir1, Qt::Key_Down);
+                QCOMPARE(dialog.highlightedFolder(), QDir::cleanPath(sub));
+                if (!byKey) {
+                    Child<QPushButton>(dialog, "cmdSelect")->click();
+                    return;
+                }
+                QVERIFY(
+                    QTest::qWaitFor([&dialog] { return QApplication::activeWindow() == &dialog; }));
+                QTest::keyClick(dir1, Qt::Key_S, Qt::AltModifier);
+                // An access key clicks the button with its short animation.
+                QVERIFY(QTest::qWaitFor([&dialog] { return !dialog.isVisible(); }));
+            });
+            FrmPath::ask(nullptr, destination);
+            QCOMPARE(destination, Files::native(sub));
+        }
+
+        std::string destination;
+        FrmPath::setNextScript([](FrmPath& dialog) {
+            QList<QKeySequence> keys;
+            for (const QAbstractButton* button : dialog.findChildren<QAbstractButton*>()) {
+                const QKeySequence key = QKeySequence::mnemonic(button->text());
+                QVERIFY2(key.isEmpty() || !keys.contains(key), qPrintable(button->text()));
+                keys << key;
+            }
+            dialog.close();
+        });
+        FrmPath::ask(nullptr, destination);
+    }
+
+    // The chosen folder under "Different Unique Folder": shortened in the middle to fit the
+    // dialog, whole in its tool tip and accessible description.
+    void passwordDialogShowsTheChosenFolder() {
+        Files files;
+        const QString longName(40, QLatin1Char('x'));
+        const QString target =
+            files.folder(QStringList(4, longName).join(QLatin1Char('/')) + QStringLiteral("/end"));
+        Options options;
+        FrmPWD::setNextScript([&](FrmPWD& dialog) {
+            auto* label = Child<QLabel>(dialog, "lblFolder");
+            QVERIFY(!label->isVisible());
+            Child<QRadioButton>(dialog, "optUniquePath")->click();
+            QVERIFY(label->isVisible());
+            QCOMPARE(label->text(), QStringLiteral("No folder chosen"));
+
+            FrmPath::setNextScript(FrmPath::choose(target));
+            Child<QToolButton>(dialog, "cmdFolder")->click();
+            const QString native = QDir::toNativeSeparators(target);
+            QCOMPARE(label->toolTip(), native);
+            QCOMPARE(label->accessibleDescription(), native);
+            QVERIFY(label->text().contains(QChar(0x2026)));
+            QVERIFY(label->text().startsWith(native.left(3)));
+            QVERIFY(label->text().endsWith(QStringLiteral("end")));
+            QVERIFY(label->fontMetrics().horizontalAdvance(label->text()) <=
+                    label->contentsRect().width());
+            const QRect frame = Child<QWidget>(dialog, "Frame1")->rect();
+            QVERIFY(frame.contains(label->geometry()));
+
+            FrmPath::setNextScript(FrmPath::cancel());
+            Child<QToolButton>(dialog, "cmdFolder")->click();
+            QCOMPARE(label->text(), QStringLiteral("No folder chosen"));
+            Child<QRadioButton>(dialog, "optDiffPath")->click();
+            QVERIFY(!label->isVisible());
+            dialog.reject();
+        });
+        FrmPWD::ask(nullptr, options);
     }
 
     void folderChooserOpensFoldersAndRefusesDeadVolumes() {

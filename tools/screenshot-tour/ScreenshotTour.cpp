@@ -13,10 +13,14 @@
 #include <QPalette>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
 #include <QTimer>
+#include <QToolButton>
 #include <memory>
 
 #include "dialogs/AboutBox.h"
+#include "dialogs/FolderChooser.h"
 #include "dialogs/PasswordDialog.h"
 #include "fileops/OutputNames.h"
 #include "mainwindow/ExplorerFrame.h"
@@ -51,6 +55,21 @@ void SaveDecryptPassword(QWidget& parent, const QString& folder) {
     decrypt.findChild<QLineEdit*>(QStringLiteral("txtPwd"))->setText(QStringLiteral("secret1"));
     Save(decrypt, folder, QStringLiteral("2-password-decrypt.png"));
     decrypt.reject();
+}
+
+// The dialog with a folder chosen whose path is longer than the dialog is wide; the run itself
+// then goes back to writing next to the sources.
+void SaveChosenFolder(FrmPWD& dialog, const QString& folder) {
+    const QTemporaryDir scratch;
+    const QString deep = scratch.path() + QStringLiteral(
+                                              "/Quarterly Reports/2026/Archive of "
+                                              "Scanned Letters/Encrypted Copies");
+    QDir().mkpath(deep);
+    dialog.findChild<QRadioButton*>(QStringLiteral("optUniquePath"))->click();
+    FrmPath::setNextScript(FrmPath::choose(deep));
+    dialog.findChild<QToolButton*>(QStringLiteral("cmdFolder"))->click();
+    Save(dialog, folder, QStringLiteral("2-password-folder.png"));
+    dialog.findChild<QRadioButton*>(QStringLiteral("optDiffPath"))->click();
 }
 
 // Each view mode of the explorer list, then the about box as the toolbar opens it.
@@ -163,6 +182,7 @@ void StartScreenshotTour(Form1& form, const QString& folder, const QStringList& 
     FrmPWD::setNextScript([folder](FrmPWD& dialog) {
         TypeTwice(dialog);
         Save(dialog, folder, QStringLiteral("2-password.png"));
+        SaveChosenFolder(dialog, folder);
         SaveDecryptPassword(dialog, folder);
         dialog.findChild<QPushButton*>(QStringLiteral("OKButton"))->click();
     });

@@ -67,6 +67,8 @@ FrmPath::FrmPath(std::string& destination, QWidget* parent)
     lblPath_ = new QLabel;
     lblPath_->setObjectName(QStringLiteral("lblPath"));
     lblPath_->setMinimumWidth(300);
+    selectButton_ = new QPushButton(QStringLiteral("&Select"));
+    selectButton_->setObjectName(QStringLiteral("cmdSelect"));
     okButton_ = new QPushButton(QStringLiteral("OK"));
     okButton_->setObjectName(QStringLiteral("OKButton"));
     okButton_->setDefault(true);
@@ -76,13 +78,19 @@ FrmPath::FrmPath(std::string& destination, QWidget* parent)
     drive1_->setAccessibleDescription(QStringLiteral("The mounted volume to choose a folder on."));
     dir1_->setAccessibleName(QStringLiteral("Folders"));
     dir1_->setAccessibleDescription(
-        QStringLiteral("The open folder, its parents and its subfolders; Return opens one."));
+        QStringLiteral("The open folder, its parents and its subfolders. Up and Down move the "
+                       "highlight, Right or Return opens the highlighted folder, Left opens the "
+                       "parent folder."));
+    selectButton_->setAccessibleName(QStringLiteral("Select"));
+    selectButton_->setAccessibleDescription(QStringLiteral("Chooses the highlighted folder."));
+    selectButton_->setToolTip(QStringLiteral("Choose the highlighted folder"));
     okButton_->setAccessibleName(QStringLiteral("OK"));
     okButton_->setAccessibleDescription(QStringLiteral("Chooses the open folder."));
     cancelButton_->setAccessibleName(QStringLiteral("Cancel"));
     cancelButton_->setAccessibleDescription(QStringLiteral("Closes the chooser; no folder."));
 
     auto* buttons = new QHBoxLayout;
+    buttons->addWidget(selectButton_);
     buttons->addStretch();
     buttons->addWidget(okButton_);
     buttons->addWidget(cancelButton_);
@@ -107,6 +115,8 @@ FrmPath::FrmPath(std::string& destination, QWidget* parent)
     connect(dir1_, &QListWidget::itemActivated, this,
             [this](QListWidgetItem* item) { openFolder(item->data(kPathRole).toString()); });
     connect(dir1_, &QListWidget::itemClicked, this, [this] { lblPath_->setText(current_); });
+    dir1_->installEventFilter(this);
+    connect(selectButton_, &QPushButton::clicked, this, &FrmPath::pressSelect);
     connect(okButton_, &QPushButton::clicked, this, &FrmPath::pressOk);
     connect(cancelButton_, &QPushButton::clicked, this, &FrmPath::pressCancel);
     new FocusRing(this);
@@ -171,6 +181,61 @@ void FrmPath::driveChosen(int index) {
     MessageBox::show(this, message);
     const QSignalBlocker quiet(drive1_);
     drive1_->setCurrentIndex(driveIndex_);
+}
+
+QString FrmPath::highlightedFolder() const {
+    const QListWidgetItem* item = dir1_->currentItem();
+    return item == nullptr ? current_ : item->data(kPathRole).toString();
+}
+
+void FrmPath::openParent() {
+    const QDir dir(current_);
+    if (dir.isRoot()) {
+        return;
+    }
+    const QString left = current_;
+    if (!openFolder(QDir::cleanPath(dir.absoluteFilePath(QStringLiteral(".."))))) {
+        return;
+    }
+    // The folder just left stays highlighted, so that Right goes straight back into it.
+    for (int row = 0; row < dir1_->count(); ++row) {
+        if (dir1_->item(row)->data(kPathRole).toString() == left) {
+            dir1_->setCurrentRow(row);
+            return;
+        }
+    }
+}
+
+bool FrmPath::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != dir1_ || event->type() != QEvent::KeyPress) {
+        return QDialog::eventFilter(watched, event);
+    }
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+        return false;
+    }
+    switch (key->key()) {
+        case Qt::Key_Right:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            // Return opens, as in the tree pane; taking the open folder is the OK button's job.
+            openFolder(highlightedFolder());
+            return true;
+        case Qt::Key_Left:
+            openParent();
+            return true;
+        case Qt::Key_Space:
+            // The keyboard's click: the highlight stays where it is.
+            lblPath_->setText(current_);
+            return true;
+        default:
+            return false;
+    }
+}
+
+void FrmPath::pressSelect() {
+    destination_ = SystemPath(highlightedFolder());
+    accept();
 }
 
 void FrmPath::pressOk() {

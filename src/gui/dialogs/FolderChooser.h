@@ -13,8 +13,9 @@ class QPushButton;
 namespace tarvok::gui {
 
 // The folder chooser: a list of the mounted volumes and a folder list whose open folder is the
-// answer. OK stores that folder, Cancel (also Escape) stores the empty text, a close by the
-// title bar leaves the destination as it was.
+// answer. OK stores that folder, Select the highlighted one, Cancel (also Escape) stores the empty
+// text, a close by the title bar leaves the destination as it was. In the folder list Up and Down
+// move the highlight, Right and Return open the highlighted folder and Left the parent.
 class FrmPath : public QDialog {
     Q_OBJECT
 public:
@@ -34,11 +35,16 @@ public:
     QString currentFolder() const { return current_; }
     // Opens a folder in the folder list; false (and nothing changes) when it cannot be read.
     bool openFolder(const QString& folder);
+    // The folder highlighted in the folder list.
+    QString highlightedFolder() const;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void openParent();
+    void pressSelect();
     void fillFolderList();
     void driveChosen(int index);
     void pressOk();
@@ -48,6 +54,7 @@ private:
     QComboBox* drive1_;
     QListWidget* dir1_;
     QLabel* lblPath_;
+    QPushButton* selectButton_;
     QPushButton* okButton_;
     QPushButton* cancelButton_;
     QString current_;

@@ -2,6 +2,7 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QFile>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -9,6 +10,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
+#include <QStyle>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -18,6 +20,7 @@
 #include "dialogs/ScriptedDialogs.h"
 #include "formats/tvk1/KeyMaterial.h"
 #include "runs/BatchRun.h"
+#include "widgets/ElidedLabel.h"
 #include "widgets/FocusRing.h"
 #include "widgets/Images.h"
 
@@ -114,6 +117,18 @@ FrmPWD::FrmPWD(Options& options, RunKind kind, QWidget* parent)
     uniqueRow->addWidget(cmdFolder_);
     uniqueRow->addStretch();
     frame1Layout->addLayout(uniqueRow);
+    lblFolder_ = Named(new ElidedLabel, "lblFolder");
+    lblFolder_->setAccessibleName(QStringLiteral("Destination folder"));
+    // Hidden with "Same Folder as Source File" but keeping its room, so that the dialog does not
+    // change its height under the pointer.
+    QSizePolicy keepRoom = lblFolder_->sizePolicy();
+    keepRoom.setRetainSizeWhenHidden(true);
+    lblFolder_->setSizePolicy(keepRoom);
+    // Indented to the option's caption, which it belongs to.
+    const int indent = style()->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth) +
+                       style()->pixelMetric(QStyle::PM_RadioButtonLabelSpacing);
+    lblFolder_->setContentsMargins(indent, 0, 0, 0);
+    frame1Layout->addWidget(lblFolder_);
 
     chkDelFile_ =
         Named(new QCheckBox(QStringLiteral("&Delete Source File after Elaboration")), "chkDelFile");
@@ -163,15 +178,19 @@ FrmPWD::FrmPWD(Options& options, RunKind kind, QWidget* parent)
         if (same) {
             options_.DestinationFolder.clear();
         }
+        showFolder();
     });
-    connect(cmdFolder_, &QToolButton::clicked, this,
-            [this] { FrmPath::ask(this, options_.DestinationFolder); });
+    connect(cmdFolder_, &QToolButton::clicked, this, [this] {
+        FrmPath::ask(this, options_.DestinationFolder);
+        showFolder();
+    });
     connect(okButton_, &QPushButton::clicked, this, &FrmPWD::pressOk);
     connect(cancelButton_, &QPushButton::clicked, this, &FrmPWD::reject);
 
     // The load step.
     showMask(true);
     options_.DestinationFolder.clear();
+    showFolder();
     (options_.OverwriteExisting ? optOver_ : optNoOver_)->setChecked(true);
     chkDelFile_->setChecked(options_.DeleteSource);
     // An upgrade keeps the archive until its successor is checked, and deletes nothing.
@@ -240,6 +259,19 @@ QLabel* FrmPWD::makeUpgradeNote() {
                        "lblUpgradeNote");
     note->setWordWrap(true);
     return note;
+}
+
+void FrmPWD::showFolder() {
+    lblFolder_->setVisible(optChosenFolder_->isChecked());
+    const QString folder = QFile::decodeName(options_.DestinationFolder.c_str());
+    if (folder.isEmpty()) {
+        lblFolder_->setFullText(QStringLiteral("No folder chosen"));
+        lblFolder_->setAccessibleDescription(
+            QStringLiteral("No folder chosen; each output goes next to its source file."));
+        return;
+    }
+    lblFolder_->setFullText(folder);
+    lblFolder_->setAccessibleDescription(folder);
 }
 
 void FrmPWD::showMask(bool masked) {

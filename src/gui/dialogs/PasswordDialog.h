@@ -15,6 +15,8 @@ class QToolButton;
 
 namespace tarvok::gui {
 
+class ElidedLabel;
+
 // The run a password is asked for; each shows only the options that apply to it.
 enum class RunKind { Encrypt, Decrypt, Upgrade };
 
@@ -52,6 +54,7 @@ private:
     bool readsArchives() const { return kind_ != RunKind::Encrypt; }
     bool asksTwice() const { return kind_ != RunKind::Decrypt; }
     void showMask(bool masked);
+    void showFolder();
     bool repeatedAsTyped();
     void forgetTexts();
     void pressOk();
@@ -71,6 +74,8 @@ private:
     QRadioButton* optSameFolder_;
     QRadioButton* optChosenFolder_;
     QToolButton* cmdFolder_;
+    // The chosen folder under "Different Unique Folder", shortened in the middle when long.
+    ElidedLabel* lblFolder_;
     QCheckBox* chkDelFile_;
     QRadioButton* optCompatible_;
     QRadioButton* optStrong_;
