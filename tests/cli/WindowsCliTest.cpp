@@ -1,5 +1,6 @@
 // What only Windows has, end to end through tarvok-cli: files held open without sharing, the
-// read-only attribute, drive-letter paths with either slash, and names the system reserves.
+// read-only attribute, drive-letter paths with either slash, names the system reserves, and
+// access lists handed from a source to its outputs.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -13,6 +14,7 @@
 #include "CliProcess.h"
 #include "support/Platform.h"
 #include "support/TempDir.h"
+#include "support/WindowsAccess.h"
 
 namespace tarvok::test {
 namespace {
@@ -247,6 +249,35 @@ TEST_F(WindowsCli, ReservedOutputNamesAreRefusedAndNothingIsWritten) {
     EXPECT_EQ(Entries(), after);
     for (const auto& [source, output] : cases) {
         EXPECT_EQ(ReadText(At(source)), source);
+    }
+}
+
+// A file readable by its owner alone gives an archive readable by its owner alone, and that
+// archive a decrypted file likewise, in both formats; a file readable by all stays so.
+TEST_F(WindowsCli, EveryOutputTakesTheAccessListOfWhatItWasMadeFrom) {
+    // Tarvok 2 keeps the whole name: a.txt becomes a.txt.tvk.
+    const struct {
+        const char* format;
+        const char* archive;
+    } formats[] = {{"1", "a.tvk"}, {"2", "a.txt.tvk"}};
+    for (const auto& f : formats) {
+        for (const auto readers : {Readers::OwnerAlone, Readers::Everyone}) {
+            SCOPED_TRACE(std::string("format ") + f.format +
+                         (readers == Readers::OwnerAlone ? ", owner alone" : ", everyone"));
+            ASSERT_TRUE(WriteWithDacl(At("a.txt"), "private words", readers));
+            const Dacl source = DaclOf(At("a.txt"));
+            ASSERT_FALSE(source.bytes.empty());
+            ASSERT_EQ(Run("encrypt", {"-q", "--format", f.format, "a.txt"}).status, 0);
+            EXPECT_EQ(DaclOf(At(f.archive)).bytes, source.bytes);
+            ASSERT_EQ(Run("decrypt", {"-q", f.archive}).status, 0);
+            EXPECT_EQ(DaclOf(At("[Decrypted]a.txt")).bytes, source.bytes);
+            EXPECT_EQ(GrantsTheOwnerAlone(DaclOf(At("[Decrypted]a.txt"))),
+                      readers == Readers::OwnerAlone);
+            EXPECT_EQ(ReadText(At("[Decrypted]a.txt")), "private words");
+            for (const char* name : {"a.txt", f.archive, "[Decrypted]a.txt"}) {
+                fs::remove(PathOf(At(name)));
+            }
+        }
     }
 }
 
