@@ -201,7 +201,8 @@ private slots:
         });
 
         const bool ok = StartSysInfo(nullptr);
-        const QString expected = QString(started).replace(QStringLiteral("%1"), files.dir());
+        const QString expected =
+            QString(started).replace(QStringLiteral("%1"), QDir::toNativeSeparators(files.dir()));
         QCOMPARE(attempts, expected.isEmpty() ? QStringList() : QStringList{expected});
         QCOMPARE(ok, !expected.isEmpty() && startWorks);
         const std::vector<Message> shown = MessageBox::takeShown();
