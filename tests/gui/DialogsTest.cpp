@@ -14,9 +14,11 @@
 #include <QToolButton>
 
 #include "GuiFixture.h"
+#include "dialogs/AboutBox.h"
 #include "dialogs/FolderChooser.h"
 #include "dialogs/MessageBox.h"
 #include "dialogs/PasswordDialog.h"
+#include "widgets/ScreenFit.h"
 
 namespace tarvok::gui::test {
 
@@ -47,6 +49,25 @@ QWidget* NextTabStop(QWidget* from) {
 // A path under the test's folder; "" is the folder itself.
 QString Under(const Files& files, const QString& relative) {
     return QDir::cleanPath(files.dir() + QLatin1Char('/') + relative);
+}
+
+// Qt scales every window alike, so a screen at a scale is, in the windows' own pixels, a smaller
+// screen at scale 1.
+QRect AvailableAt(const QSize& screen, double scale) {
+    return {QPoint(0, 0), (QSizeF(screen) / scale).toSize()};
+}
+
+// The window's frame, title bar and borders included, on the screen.
+QRect FrameOf(const QWidget& window) {
+    return {window.pos(), window.size().grownBy(FrameMarginsOf(window))};
+}
+
+// The button is shown whole: inside its window and clipped by none of its parents.
+bool ShownWhole(const QPushButton& button) {
+    const QWidget& window = *button.window();
+    const QRect inWindow(button.mapTo(&window, QPoint(0, 0)), button.size());
+    return button.isVisible() && window.rect().contains(inWindow) &&
+           button.visibleRegion() == QRegion(button.rect());
 }
 
 const QString kCyrillicPassword = QString::fromUtf8("\u043f\u0430\u0440\u043e\u043b\u044c");
@@ -639,6 +660,74 @@ private slots:
             dialog.reject();
         });
         FrmPWD::ask(nullptr, options);
+    }
+
+    // Every dialog, as large as it gets, keeps its title bar and its buttons on the screen.
+    void dialogsFitTheScreen_data() {
+        QTest::addColumn<QSize>("screen");
+        QTest::addColumn<double>("scale");
+        for (const QSize& screen : {QSize(1366, 768), QSize(1600, 1000)}) {
+            for (const double scale : {1.0, 1.5, 2.0}) {
+                const QString row = QStringLiteral("%1x%2 at %3")
+                                        .arg(screen.width())
+                                        .arg(screen.height())
+                                        .arg(scale);
+                QTest::newRow(qPrintable(row)) << screen << scale;
+            }
+        }
+    }
+
+    void dialogsFitTheScreen() {
+        QFETCH(QSize, screen);
+        QFETCH(double, scale);
+        const QRect available = AvailableAt(screen, scale);
+        const QRect everywhere(0, 0, QWIDGETSIZE_MAX / 2, QWIDGETSIZE_MAX / 2);
+        Options options;
+        std::string destination;
+        FrmPWD encrypt(options, RunKind::Encrypt);
+        FrmPWD upgrade(options, RunKind::Upgrade);
+        FrmPath chooser(destination);
+        FrmAbout1 about;
+        struct Case {
+            QWidget* dialog;
+            const char* ok;
+            const char* cancel;
+        };
+        for (const Case& c :
+             {Case{&encrypt, "OKButton", "CancelButton"},
+              Case{&upgrade, "OKButton", "CancelButton"},
+              Case{&chooser, "OKButton", "CancelButton"}, Case{&about, "cmdOk", "cmdSysInfo"}}) {
+            const QString name = c.dialog->objectName();
+            c.dialog->show();
+            FitWindowTo(*c.dialog, everywhere);
+            const QSize full = c.dialog->size();
+            const bool fitsWhole =
+                available.contains(QRect(available.topLeft(), FrameOf(*c.dialog).size()));
+            FitWindowTo(*c.dialog, available);
+            QCoreApplication::processEvents();
+            QVERIFY2(available.contains(FrameOf(*c.dialog)), qPrintable(name));
+            QVERIFY2(ShownWhole(*Child<QPushButton>(*c.dialog, c.ok)), qPrintable(name));
+            QVERIFY2(ShownWhole(*Child<QPushButton>(*c.dialog, c.cancel)), qPrintable(name));
+            if (fitsWhole) {
+                // Where the dialog fits, it is as it always was.
+                QCOMPARE(c.dialog->size(), full);
+            }
+            c.dialog->hide();
+        }
+    }
+
+    void focusScrollsIntoView() {
+        Options options;
+        FrmPWD dialog(options, RunKind::Encrypt);
+        dialog.show();
+        FitWindowTo(dialog, AvailableAt(QSize(1366, 768), 2.0));
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        for (const char* name : {"chkDelFile", "txtPwd", "optStrong"}) {
+            auto* control = Child<QWidget>(dialog, name);
+            control->setFocus();
+            QCoreApplication::processEvents();
+            QVERIFY2(control->visibleRegion() == QRegion(control->rect()), name);
+        }
     }
 
     void folderChooserOpensFoldersAndRefusesDeadVolumes() {
