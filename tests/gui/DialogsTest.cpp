@@ -8,6 +8,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QSettings>
 #include <QStyle>
 #include <QTest>
@@ -708,6 +709,11 @@ private slots:
             QVERIFY2(available.contains(FrameOf(*c.dialog)), qPrintable(name));
             QVERIFY2(ShownWhole(*Child<QPushButton>(*c.dialog, c.ok)), qPrintable(name));
             QVERIFY2(ShownWhole(*Child<QPushButton>(*c.dialog, c.cancel)), qPrintable(name));
+            if (const auto* body = c.dialog->findChild<QScrollArea*>()) {
+                // A body that scrolls keeps its controls at their size, not squeezed.
+                const QSize inner = body->widget()->size();
+                QVERIFY2(inner.expandedTo(body->widget()->sizeHint()) == inner, qPrintable(name));
+            }
             if (fitsWhole) {
                 // Where the dialog fits, it is as it always was.
                 QCOMPARE(c.dialog->size(), full);

@@ -19,6 +19,8 @@ FitScrollArea::FitScrollArea(QWidget* body, QWidget* parent)
     setFrameShape(QFrame::NoFrame);
     setFocusPolicy(Qt::NoFocus);
     setWidgetResizable(true);
+    // Scrolled, not squeezed: the body never gets less than its preferred size.
+    body->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Minimum);
     setWidget(body);
     // The body's own size changes (a field shown or hidden) must reach the window's layout.
     body->installEventFilter(this);

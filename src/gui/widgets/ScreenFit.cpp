@@ -70,7 +70,13 @@ bool ScreenFit::eventFilter(QObject* watched, QEvent* event) {
     auto* window = qobject_cast<QWidget*>(watched);
     if (window != nullptr && window == parent() && event->type() == QEvent::Show) {
         if (const QScreen* where = window->screen()) {
+            const bool placed = window->testAttribute(Qt::WA_Moved);
             FitWindowTo(*window, where->availableGeometry());
+            // A dialog not placed by its caller still centres itself over its parent, now at
+            // its fitted size.
+            if (!placed) {
+                window->setAttribute(Qt::WA_Moved, false);
+            }
         }
     }
     return QObject::eventFilter(watched, event);
