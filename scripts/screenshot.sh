@@ -9,12 +9,13 @@
 # every picture for cut text, covered captions and blurred images. The f-*.png pictures show
 # the focus at each tab stop of the window and of its dialogs, reached with Tab.
 #
-# Then (or alone, with --fit) every dialog is checked to fit the screen: each one is shown on
-# virtual screens of 1366x768 and 1600x1000 at each of those scales, and where it lands goes into
-# screenshots/fit/<screen>-<scale>/geometry.txt beside a picture of it (fit-<dialog>.png). The
-# script fails, naming the dialog, screen and scale, when a dialog's frame is not inside the
-# screen's available area or its OK/Cancel are not shown whole. The virtual screens have no window
-# manager, hence no title bar: the dialogs leave room for one of their own accord.
+# Then (or alone, with --fit) every dialog and two message boxes are checked to fit the screen:
+# each one is shown on virtual screens of 1366x768 and 1600x1000 at each of those scales, and
+# where it lands goes into screenshots/fit/<screen>-<scale>/geometry.txt beside a picture of it
+# (fit-<dialog>.png). The script fails, naming the dialog, screen and scale, when a dialog's frame
+# is not inside the screen's available area or its OK/Cancel are not shown whole. The virtual
+# screens have no window manager, hence no title bar: the dialogs leave room for one of their own
+# accord.
 #
 # With --windows the same tour runs as the Windows program under Wine, with Qt's own windows
 # platform on the virtual X server (native Windows style and fonts), at scale 1 and 2 in the
@@ -168,8 +169,8 @@ fit_check() {
       bad = 1
     }
     END {
-      if (NR != 4) {
-        printf "screenshot: fit %s: %d dialogs recorded, 4 expected\n", where, NR
+      if (NR != 6) {
+        printf "screenshot: fit %s: %d dialogs recorded, 6 expected\n", where, NR
         bad = 1
       }
       exit bad

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -64,7 +65,7 @@ QRect FrameOf(const QWidget& window) {
 }
 
 // The button is shown whole: inside its window and clipped by none of its parents.
-bool ShownWhole(const QPushButton& button) {
+bool ShownWhole(const QAbstractButton& button) {
     const QWidget& window = *button.window();
     const QRect inWindow(button.mapTo(&window, QPoint(0, 0)), button.size());
     return button.isVisible() && window.rect().contains(inWindow) &&
@@ -689,15 +690,35 @@ private slots:
         FrmPWD upgrade(options, RunKind::Upgrade);
         FrmPath chooser(destination);
         FrmAbout1 about;
+        // The message boxes with the longest texts the window shows.
+        QMessageBox question(QMessageBox::Question, QString(),
+                             QStringLiteral("Log Saved. Do you want to Open the Log File?"),
+                             QMessageBox::Yes | QMessageBox::No);
+        question.setObjectName(QStringLiteral("question"));
+        QMessageBox savedElsewhere(
+            QMessageBox::Warning, QString(),
+            QStringLiteral("The Log File could not be opened. It was saved as:\n") +
+                QStringLiteral("/home/somebody/Documents/Quarterly Reports/2026/Archive")
+                    .repeated(3) +
+                QStringLiteral("/Tarvok.log"),
+            QMessageBox::Ok);
+        savedElsewhere.setObjectName(QStringLiteral("savedElsewhere"));
         struct Case {
             QWidget* dialog;
-            const char* ok;
-            const char* cancel;
+            QAbstractButton* ok;
+            QAbstractButton* cancel;
+        };
+        const auto named = [](QWidget& dialog, const char* ok, const char* cancel) {
+            return Case{&dialog, Child<QPushButton>(dialog, ok),
+                        Child<QPushButton>(dialog, cancel)};
         };
         for (const Case& c :
-             {Case{&encrypt, "OKButton", "CancelButton"},
-              Case{&upgrade, "OKButton", "CancelButton"},
-              Case{&chooser, "OKButton", "CancelButton"}, Case{&about, "cmdOk", "cmdSysInfo"}}) {
+             {named(encrypt, "OKButton", "CancelButton"),
+              named(upgrade, "OKButton", "CancelButton"),
+              named(chooser, "OKButton", "CancelButton"), named(about, "cmdOk", "cmdSysInfo"),
+              Case{&question, question.button(QMessageBox::Yes), question.button(QMessageBox::No)},
+              Case{&savedElsewhere, savedElsewhere.button(QMessageBox::Ok),
+                   savedElsewhere.button(QMessageBox::Ok)}}) {
             const QString name = c.dialog->objectName();
             c.dialog->show();
             FitWindowTo(*c.dialog, everywhere);
@@ -707,8 +728,7 @@ private slots:
             FitWindowTo(*c.dialog, available);
             QCoreApplication::processEvents();
             QVERIFY2(available.contains(FrameOf(*c.dialog)), qPrintable(name));
-            QVERIFY2(ShownWhole(*Child<QPushButton>(*c.dialog, c.ok)), qPrintable(name));
-            QVERIFY2(ShownWhole(*Child<QPushButton>(*c.dialog, c.cancel)), qPrintable(name));
+            QVERIFY2(ShownWhole(*c.ok) && ShownWhole(*c.cancel), qPrintable(name));
             if (const auto* body = c.dialog->findChild<QScrollArea*>()) {
                 // A body that scrolls keeps its controls at their size, not squeezed.
                 const QSize inner = body->widget()->size();

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QTextStream>
@@ -40,14 +41,12 @@ void Settle() {
 }
 
 // Shows the dialog, records it and closes it again.
-void Record(QDialog& dialog, const char* ok, const char* cancel, const QString& folder,
-            QTextStream& out) {
+void Record(QDialog& dialog, const QAbstractButton* okButton, const QAbstractButton* cancelButton,
+            const QString& folder, QTextStream& out) {
     dialog.show();
     Settle();
-    const auto* okButton = dialog.findChild<QPushButton*>(QLatin1String(ok));
-    const auto* cancelButton = dialog.findChild<QPushButton*>(QLatin1String(cancel));
     bool whole = true;
-    for (const QPushButton* button : {okButton, cancelButton}) {
+    for (const QAbstractButton* button : {okButton, cancelButton}) {
         whole = whole && button->isVisible() && button->visibleRegion() == QRegion(button->rect());
     }
     const QRect available = dialog.screen()->availableGeometry();
@@ -57,6 +56,21 @@ void Record(QDialog& dialog, const char* ok, const char* cancel, const QString& 
     dialog.grab().save(
         QDir(folder).filePath(QStringLiteral("fit-%1.png").arg(dialog.objectName())));
     dialog.reject();
+}
+
+void Record(QDialog& dialog, const char* ok, const char* cancel, const QString& folder,
+            QTextStream& out) {
+    Record(dialog, dialog.findChild<QPushButton*>(QLatin1String(ok)),
+           dialog.findChild<QPushButton*>(QLatin1String(cancel)), folder, out);
+}
+
+// A message box as the window shows it, with one of the longest texts it shows.
+void RecordMessage(QWidget& parent, const QString& name, const QString& text,
+                   QMessageBox::StandardButtons buttons, const QString& folder, QTextStream& out) {
+    QMessageBox box(QMessageBox::Question, QString(), text, buttons, &parent);
+    box.setObjectName(name);
+    const QList<QAbstractButton*> shown = box.buttons();
+    Record(box, shown.first(), shown.last(), folder, out);
 }
 
 void RecordAll(Form1& form, const QString& folder) {
@@ -77,6 +91,15 @@ void RecordAll(Form1& form, const QString& folder) {
     Record(chooser, "OKButton", "CancelButton", folder, out);
     FrmAbout1 about(&form);
     Record(about, "cmdOk", "cmdSysInfo", folder, out);
+    RecordMessage(form, QStringLiteral("question"),
+                  QStringLiteral("Log Saved. Do you want to Open the Log File?"),
+                  QMessageBox::Yes | QMessageBox::No, folder, out);
+    RecordMessage(
+        form, QStringLiteral("savedElsewhere"),
+        QStringLiteral("The Log File could not be opened. It was saved as:\n") +
+            QStringLiteral("/home/somebody/Documents/Quarterly Reports/2026/Archive").repeated(3) +
+            QStringLiteral("/Tarvok.log"),
+        QMessageBox::Ok, folder, out);
     file.close();
     QApplication::exit(file.error() == QFileDevice::NoError ? 0 : 1);
 }
