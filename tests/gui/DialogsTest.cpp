@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QStyle>
 #include <QTest>
@@ -740,6 +741,22 @@ private slots:
             }
             c.dialog->hide();
         }
+    }
+
+    // Where the dialog fits, showing or hiding the second field resizes it as before, with no
+    // scroll bar.
+    void dialogFollowsItsContentsWhereItFits() {
+        Options options;
+        FrmPWD dialog(options, RunKind::Encrypt);
+        dialog.show();
+        FitWindowTo(dialog, AvailableAt(QSize(1600, 1000), 1.0));
+        const int masked = dialog.height();
+        auto* chk = Child<QCheckBox>(dialog, "chk");
+        chk->setChecked(false);
+        QTRY_VERIFY(dialog.height() < masked);
+        chk->setChecked(true);
+        QTRY_COMPARE(dialog.height(), masked);
+        QVERIFY(!dialog.findChild<QScrollArea*>()->verticalScrollBar()->isVisible());
     }
 
     void focusScrollsIntoView() {
