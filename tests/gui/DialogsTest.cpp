@@ -759,6 +759,21 @@ private slots:
         QVERIFY(!dialog.findChild<QScrollArea*>()->verticalScrollBar()->isVisible());
     }
 
+    // A control that appears (the folder button) grows the dialog within the same round of
+    // events, so that no picture or frame of it shows scroll bars where it fits.
+    void dialogGrowsAtOnceWhereItFits() {
+        Options options;
+        FrmPWD dialog(options, RunKind::Encrypt);
+        dialog.show();
+        QCoreApplication::processEvents();
+        Child<QRadioButton>(dialog, "optUniquePath")->click();
+        QCoreApplication::processEvents();
+        const auto* area = dialog.findChild<QScrollArea*>();
+        QVERIFY(!area->verticalScrollBar()->isVisible());
+        QVERIFY(!area->horizontalScrollBar()->isVisible());
+        QCOMPARE(area->widget()->size(), area->widget()->sizeHint());
+    }
+
     void focusScrollsIntoView() {
         Options options;
         FrmPWD dialog(options, RunKind::Encrypt);

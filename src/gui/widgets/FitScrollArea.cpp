@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QLayout>
 #include <QScrollBar>
 #include <QStyle>
 
@@ -57,6 +58,13 @@ QSize FitScrollArea::sizeHint() const {
 bool FitScrollArea::eventFilter(QObject* watched, QEvent* event) {
     if (watched == widget() && event->type() == QEvent::LayoutRequest) {
         updateGeometry();
+        // At once, not an event round later: in between, the grown body would show scroll bars.
+        if (QLayout* outer = parentWidget() != nullptr ? parentWidget()->layout() : nullptr) {
+            outer->activate();
+        }
+        // The scroll bars, too, follow the new size now.
+        QEvent request(QEvent::LayoutRequest);
+        QCoreApplication::sendEvent(this, &request);
     }
     return QScrollArea::eventFilter(watched, event);
 }
