@@ -13,8 +13,11 @@ namespace tarvok::gui {
 
 namespace {
 
-// Window managers draw borders of a few pixels; a guess on the safe side until they are known.
-constexpr int kEstimatedBorder = 4;
+// Guesses on the safe side until the window manager's frame is known: borders of a few pixels
+// (Windows counts its invisible resize borders of about 8), and a title bar no taller than two
+// lines of the window's text (desktops draw them from about 1.3 to 2 lines).
+constexpr int kEstimatedBorder = 8;
+constexpr int kTitleBarLines = 2;
 
 // The frame's origin moved so that the frame lies inside the area, for a frame no larger than it.
 int Clamped(int start, int length, int areaStart, int areaLength) {
@@ -42,7 +45,9 @@ QMargins FrameMarginsOf(const QWidget& window) {
     if (!real.isNull() || window.windowFlags().testFlag(Qt::FramelessWindowHint)) {
         return real;
     }
-    const int title = window.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &window);
+    const int title =
+        std::max(window.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &window),
+                 kTitleBarLines * window.fontMetrics().height());
     return {kEstimatedBorder, title + kEstimatedBorder, kEstimatedBorder, kEstimatedBorder};
 }
 
