@@ -9,18 +9,31 @@
 # every picture for cut text, covered captions and blurred images. The f-*.png pictures show
 # the focus at each tab stop of the window and of its dialogs, reached with Tab.
 #
+# Then (or alone, with --fit) every dialog and two message boxes are checked to fit the screen:
+# each one is shown on virtual screens of 1366x768 and 1600x1000 at each of those scales, and
+# where it lands goes into screenshots/fit/<screen>-<scale>/geometry.txt beside a picture of it
+# (fit-<dialog>.png). The script fails, naming the dialog, screen and scale, when a dialog's frame
+# is not inside the screen's available area or its OK/Cancel are not shown whole. The virtual
+# screens have no window manager, hence no title bar: the dialogs leave room for one of their own
+# accord.
+#
 # With --windows the same tour runs as the Windows program under Wine, with Qt's own windows
 # platform on the virtual X server (native Windows style and fonts), at scale 1 and 2 in the
 # light palette, into screenshots/windows/light-<scale>/. The build folder (default: build-win) is a
 # Windows build as scripts/test.sh makes it.
 #   scripts/screenshot.sh [build folder]             (default: build)
 #   scripts/screenshot.sh --windows [build folder]   (default: build-win)
+#   scripts/screenshot.sh --fit [build folder]       (only the dialogs' fit; default: build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 windows=false
+fit_only=false
 if [ "${1:-}" = --windows ]; then
   windows=true
+  shift
+elif [ "${1:-}" = --fit ]; then
+  fit_only=true
   shift
 fi
 if $windows; then
@@ -118,6 +131,72 @@ windows_tour() {
     "$windows_work\\notes.txt" "$windows_work\\photo.jpg" "$windows_work\\archive-2004.dat"
 }
 
+# Shows each dialog on a virtual screen of the given size at the given scale and checks the
+# geometry the tour wrote.
+fit_check() {
+  local size=$1 scale=$2
+  local out="$shots/fit/$size-$scale"
+  local where="$size at scale $scale"
+  work=$(mktemp -d)
+  runtime=$(mktemp -d)
+  mkdir -p "$out"
+  (
+    cd "$work"
+    export XDG_RUNTIME_DIR="$runtime"
+    export XDG_CONFIG_HOME="$runtime/config"
+    export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
+    export QT_SCALE_FACTOR="$scale"
+    timeout 120 xvfb-run -a -s "-screen 0 ${size}x24" \
+      "$root/$build/bin/tarvok_screenshot_tour" --fit "$out"
+  ) || echo "screenshot: fit $where: the tour failed" >&2
+  rm -rf "$work" "$runtime"
+  if [ ! -s "$out/geometry.txt" ]; then
+    echo "screenshot: fit $where: no geometry.txt was written" >&2
+    return 1
+  fi
+  # Each line: dialog, frame, available area, OK, Cancel (x,y,w,h), buttons shown whole (1/0).
+  awk -v where="$where" '
+    function inside(a, b,   p, q) {
+      split(a, p, ","); split(b, q, ",")
+      return p[1] >= q[1] && p[2] >= q[2] && p[1] + p[3] <= q[1] + q[3] && p[2] + p[4] <= q[2] + q[4]
+    }
+    !inside($2, $3) {
+      printf "screenshot: fit %s: %s does not fit: its frame %s is not inside the available area %s\n", where, $1, $2, $3
+      bad = 1
+    }
+    !inside($4, $2) || !inside($5, $2) || $6 != 1 {
+      printf "screenshot: fit %s: %s cuts its buttons: %s and %s not shown whole in its frame %s\n", where, $1, $4, $5, $2
+      bad = 1
+    }
+    END {
+      if (NR != 6) {
+        printf "screenshot: fit %s: %d dialogs recorded, 6 expected\n", where, NR
+        bad = 1
+      }
+      exit bad
+    }' "$out/geometry.txt" >&2
+}
+
+fit_failed=false
+fit_all() {
+  for size in 1366x768 1600x1000; do
+    for scale in 1 1.5 2; do
+      fit_check "$size" "$scale" || fit_failed=true
+    done
+  done
+}
+
+if $fit_only; then
+  fit_all
+  ls -lR "$shots"
+  if $fit_failed; then
+    echo "screenshot: a dialog does not fit its screen (see above)" >&2
+    exit 1
+  fi
+  echo "screenshot: every dialog fits 1366x768 and 1600x1000 at scales 1, 1.5 and 2"
+  exit 0
+fi
+
 if $windows; then
   for scale in 1 2; do
     tour light "$scale"
@@ -131,4 +210,9 @@ for palette in light dark; do
     tour "$palette" "$scale"
   done
 done
+fit_all
 ls -lR "$shots"
+if $fit_failed; then
+  echo "screenshot: a dialog does not fit its screen (see above)" >&2
+  exit 1
+fi

@@ -6,17 +6,22 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QStyle>
 #include <QTest>
 #include <QToolButton>
 
 #include "GuiFixture.h"
+#include "dialogs/AboutBox.h"
 #include "dialogs/FolderChooser.h"
 #include "dialogs/MessageBox.h"
 #include "dialogs/PasswordDialog.h"
+#include "widgets/ScreenFit.h"
 
 namespace tarvok::gui::test {
 
@@ -47,6 +52,25 @@ QWidget* NextTabStop(QWidget* from) {
 // A path under the test's folder; "" is the folder itself.
 QString Under(const Files& files, const QString& relative) {
     return QDir::cleanPath(files.dir() + QLatin1Char('/') + relative);
+}
+
+// Qt scales every window alike, so a screen at a scale is, in the windows' own pixels, a smaller
+// screen at scale 1.
+QRect AvailableAt(const QSize& screen, double scale) {
+    return {QPoint(0, 0), (QSizeF(screen) / scale).toSize()};
+}
+
+// The window's frame, title bar and borders included, on the screen.
+QRect FrameOf(const QWidget& window) {
+    return {window.pos(), window.size().grownBy(FrameMarginsOf(window))};
+}
+
+// The button is shown whole: inside its window and clipped by none of its parents.
+bool ShownWhole(const QAbstractButton& button) {
+    const QWidget& window = *button.window();
+    const QRect inWindow(button.mapTo(&window, QPoint(0, 0)), button.size());
+    return button.isVisible() && window.rect().contains(inWindow) &&
+           button.visibleRegion() == QRegion(button.rect());
 }
 
 const QString kCyrillicPassword = QString::fromUtf8("\u043f\u0430\u0440\u043e\u043b\u044c");
@@ -639,6 +663,129 @@ private slots:
             dialog.reject();
         });
         FrmPWD::ask(nullptr, options);
+    }
+
+    // Every dialog, as large as it gets, keeps its title bar and its buttons on the screen.
+    void dialogsFitTheScreen_data() {
+        QTest::addColumn<QSize>("screen");
+        QTest::addColumn<double>("scale");
+        for (const QSize& screen : {QSize(1366, 768), QSize(1600, 1000)}) {
+            for (const double scale : {1.0, 1.5, 2.0}) {
+                const QString row = QStringLiteral("%1x%2 at %3")
+                                        .arg(screen.width())
+                                        .arg(screen.height())
+                                        .arg(scale);
+                QTest::newRow(qPrintable(row)) << screen << scale;
+            }
+        }
+    }
+
+    void dialogsFitTheScreen() {
+        QFETCH(QSize, screen);
+        QFETCH(double, scale);
+        const QRect available = AvailableAt(screen, scale);
+        const QRect everywhere(0, 0, QWIDGETSIZE_MAX / 2, QWIDGETSIZE_MAX / 2);
+        Options options;
+        std::string destination;
+        FrmPWD encrypt(options, RunKind::Encrypt);
+        FrmPWD upgrade(options, RunKind::Upgrade);
+        FrmPath chooser(destination);
+        FrmAbout1 about;
+        // The message boxes with the longest texts the window shows.
+        QMessageBox question(QMessageBox::Question, QString(),
+                             QStringLiteral("Log Saved. Do you want to Open the Log File?"),
+                             QMessageBox::Yes | QMessageBox::No);
+        question.setObjectName(QStringLiteral("question"));
+        QMessageBox savedElsewhere(
+            QMessageBox::Warning, QString(),
+            QStringLiteral("The Log File could not be opened. It was saved as:\n") +
+                QStringLiteral("/home/somebody/Documents/Quarterly Reports/2026/Archive")
+                    .repeated(3) +
+                QStringLiteral("/Tarvok.log"),
+            QMessageBox::Ok);
+        savedElsewhere.setObjectName(QStringLiteral("savedElsewhere"));
+        struct Case {
+            QWidget* dialog;
+            QAbstractButton* ok;
+            QAbstractButton* cancel;
+        };
+        const auto named = [](QWidget& dialog, const char* ok, const char* cancel) {
+            return Case{&dialog, Child<QPushButton>(dialog, ok),
+                        Child<QPushButton>(dialog, cancel)};
+        };
+        for (const Case& c :
+             {named(encrypt, "OKButton", "CancelButton"),
+              named(upgrade, "OKButton", "CancelButton"),
+              named(chooser, "OKButton", "CancelButton"), named(about, "cmdOk", "cmdSysInfo"),
+              Case{&question, question.button(QMessageBox::Yes), question.button(QMessageBox::No)},
+              Case{&savedElsewhere, savedElsewhere.button(QMessageBox::Ok),
+                   savedElsewhere.button(QMessageBox::Ok)}}) {
+            const QString name = c.dialog->objectName();
+            c.dialog->show();
+            FitWindowTo(*c.dialog, everywhere);
+            const QSize full = c.dialog->size();
+            const bool fitsWhole =
+                available.contains(QRect(available.topLeft(), FrameOf(*c.dialog).size()));
+            FitWindowTo(*c.dialog, available);
+            QCoreApplication::processEvents();
+            QVERIFY2(available.contains(FrameOf(*c.dialog)), qPrintable(name));
+            QVERIFY2(ShownWhole(*c.ok) && ShownWhole(*c.cancel), qPrintable(name));
+            if (const auto* body = c.dialog->findChild<QScrollArea*>()) {
+                // A body that scrolls keeps its controls at their size, not squeezed.
+                const QSize inner = body->widget()->size();
+                QVERIFY2(inner.expandedTo(body->widget()->sizeHint()) == inner, qPrintable(name));
+            }
+            if (fitsWhole) {
+                // Where the dialog fits, it is as it always was.
+                QCOMPARE(c.dialog->size(), full);
+            }
+            c.dialog->hide();
+        }
+    }
+
+    // Where the dialog fits, showing or hiding the second field resizes it as before, with no
+    // scroll bar.
+    void dialogFollowsItsContentsWhereItFits() {
+        Options options;
+        FrmPWD dialog(options, RunKind::Encrypt);
+        dialog.show();
+        FitWindowTo(dialog, AvailableAt(QSize(1600, 1000), 1.0));
+        const int masked = dialog.height();
+        auto* chk = Child<QCheckBox>(dialog, "chk");
+        chk->setChecked(false);
+        QTRY_VERIFY(dialog.height() < masked);
+        chk->setChecked(true);
+        QTRY_COMPARE(dialog.height(), masked);
+        QVERIFY(!dialog.findChild<QScrollArea*>()->verticalScrollBar()->isVisible());
+    }
+
+    // A control that appears (the folder button) grows the dialog within the same round of
+    // events, so that no picture or frame of it shows scroll bars where it fits.
+    void dialogGrowsAtOnceWhereItFits() {
+        Options options;
+        FrmPWD dialog(options, RunKind::Encrypt);
+        dialog.show();
+        QCoreApplication::processEvents();
+        Child<QRadioButton>(dialog, "optUniquePath")->click();
+        QCoreApplication::processEvents();
+        const auto* area = dialog.findChild<QScrollArea*>();
+        QVERIFY(!area->verticalScrollBar()->isVisible());
+        QVERIFY(!area->horizontalScrollBar()->isVisible());
+        QCOMPARE(area->widget()->size(), area->widget()->sizeHint());
+    }
+
+    void focusScrollsIntoView() {
+        Options options;
+        FrmPWD dialog(options, RunKind::Encrypt);
+        dialog.show();
+        FitWindowTo(dialog, AvailableAt(QSize(1366, 768), 2.0));
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        for (const char* name : {"chkDelFile", "txtPwd", "optStrong"}) {
+            auto* control = Child<QWidget>(dialog, name);
+            control->setFocus();
+            QCoreApplication::processEvents();
+            QVERIFY2(control->visibleRegion() == QRegion(control->rect()), name);
+        }
     }
 
     void folderChooserOpensFoldersAndRefusesDeadVolumes() {

@@ -2,14 +2,17 @@
 // pictures of it are saved. For the README and for checking the layout by eye, not for users.
 //
 //   tarvok_screenshot_tour [--dark] FOLDER [FILE...]
+//   tarvok_screenshot_tour --fit FOLDER
 //
 // The pictures go into FOLDER; the FILEs join the file list and are encrypted next to themselves.
 // With --dark the window wears a dark palette, the way a desktop with a dark colour scheme hands
-// one to every Qt program.
+// one to every Qt program. With --fit only the dialogs are shown, one after the other, and where
+// each lands on the screen is written into FOLDER/geometry.txt.
 #include <QApplication>
 #include <QStringList>
 #include <cstdio>
 
+#include "FitTour.h"
 #include "ScreenshotTour.h"
 #include "mainwindow/MainWindow.h"
 #include "widgets/ProductTexts.h"
@@ -19,12 +22,18 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QLatin1String(tarvok::gui::kApplicationName));
     QStringList args = QApplication::arguments();
     args.removeFirst();
+    const bool fit = !args.isEmpty() && args.first() == QLatin1String("--fit");
+    if (fit) {
+        args.removeFirst();
+    }
     if (!args.isEmpty() && args.first() == QLatin1String("--dark")) {
         args.removeFirst();
         tarvok::gui::WearDarkPalette();
     }
     if (args.isEmpty()) {
-        std::fprintf(stderr, "usage: tarvok_screenshot_tour [--dark] FOLDER [FILE...]\n");
+        std::fprintf(stderr,
+                     "usage: tarvok_screenshot_tour [--dark] FOLDER [FILE...]\n"
+                     "       tarvok_screenshot_tour --fit FOLDER\n");
         return 2;
     }
     const QString folder = args.takeFirst();
@@ -34,6 +43,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     form.show();
-    tarvok::gui::StartScreenshotTour(form, folder, args);
+    if (fit) {
+        tarvok::gui::StartFitTour(form, folder);
+    } else {
+        tarvok::gui::StartScreenshotTour(form, folder, args);
+    }
     return app.exec();
 }

@@ -18,6 +18,7 @@
 #include "dialogs/ScriptedDialogs.h"
 #include "widgets/FocusRing.h"
 #include "widgets/Images.h"
+#include "widgets/ScreenFit.h"
 #include "widgets/SystemPath.h"
 
 namespace tarvok::gui {
@@ -100,6 +101,8 @@ FrmPath::FrmPath(std::string& destination, QWidget* parent)
     layout->addWidget(lblPath_);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+    // Kept inside the screen when shown, whatever the scale.
+    new ScreenFit(this);
 
     // The lists open on the process's current folder and its volume; the label stays empty.
     current_ = QDir::cleanPath(QDir::currentPath());

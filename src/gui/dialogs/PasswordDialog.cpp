@@ -21,8 +21,10 @@
 #include "formats/tvk1/KeyMaterial.h"
 #include "runs/BatchRun.h"
 #include "widgets/ElidedLabel.h"
+#include "widgets/FitScrollArea.h"
 #include "widgets/FocusRing.h"
 #include "widgets/Images.h"
+#include "widgets/ScreenFit.h"
 
 namespace tarvok::gui {
 
@@ -160,9 +162,12 @@ FrmPWD::FrmPWD(Options& options, RunKind kind, QWidget* parent)
     buttons->addWidget(okButton_);
     buttons->addWidget(cancelButton_);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(tabStrip);
+    // On a small screen (or a large scale) the options scroll, while the title bar, OK and Cancel
+    // stay in sight.
+    layout->addWidget(new FitScrollArea(tabStrip));
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+    new ScreenFit(this);
     setTabOrder(txtPwd_, txtRepeat_);
     setTabOrder(txtRepeat_, chk_);
     lblCap->setBuddy(txtPwd_);
