@@ -36,10 +36,6 @@ T* Child(QObject& parent, const char* name) {
     return child;
 }
 
-QSettings UserSettings() {
-    return QSettings(QStringLiteral("Tarvok"), QStringLiteral("Tarvok"));
-}
-
 // The control Tab moves to from this one.
 QWidget* NextTabStop(QWidget* from) {
     QWidget* next = from->nextInFocusChain();
@@ -84,7 +80,7 @@ private slots:
     void init() {
         MessageBox::takeShown();
         // The test program keeps its settings in a folder of its own; each test starts afresh.
-        UserSettings().clear();
+        TestSettings().clear();
     }
 
     void passwordRules_data() {
@@ -385,7 +381,7 @@ private slots:
         open("optStrong", true);
         QCOMPARE(shown, QStringLiteral("optCompatible"));
         QVERIFY(options.format == ArchiveFormat::Tvk2);
-        QCOMPARE(UserSettings().value(QStringLiteral("encrypt/format")).toInt(), 2);
+        QCOMPARE(TestSettings().value(QStringLiteral("encrypt/format")).toInt(), 2);
         open("optCompatible", false);
         QCOMPARE(shown, QStringLiteral("optStrong"));
         QVERIFY(options.format == ArchiveFormat::Tvk2);
@@ -394,11 +390,11 @@ private slots:
         QVERIFY(options.format == ArchiveFormat::Tvk1);
         open("optStrong", false);
         QCOMPARE(shown, QStringLiteral("optCompatible"));
-        QCOMPARE(UserSettings().value(QStringLiteral("encrypt/format")).toInt(), 1);
+        QCOMPARE(TestSettings().value(QStringLiteral("encrypt/format")).toInt(), 1);
     }
 
     void decryptingOffersNoFormat() {
-        UserSettings().setValue(QStringLiteral("encrypt/format"), 2);
+        TestSettings().setValue(QStringLiteral("encrypt/format"), 2);
         Options options;
         bool frameShown = true;
         FrmPWD::setNextScript([&](FrmPWD& dialog) {
@@ -408,7 +404,7 @@ private slots:
         QVERIFY(FrmPWD::ask(nullptr, options, RunKind::Decrypt));
         QVERIFY(!frameShown);
         QVERIFY(options.format == ArchiveFormat::Tvk1);  // untouched: files tell their own format
-        QCOMPARE(UserSettings().value(QStringLiteral("encrypt/format")).toInt(), 2);
+        QCOMPARE(TestSettings().value(QStringLiteral("encrypt/format")).toInt(), 2);
     }
 
     // An upgrade asks the password once (in any script: it writes Tarvok 2), offers the folder
@@ -447,7 +443,7 @@ private slots:
         QVERIFY(options.OverwriteExisting);
         QVERIFY(options.DeleteSource);  // the next EnCrypt or DeCrypt still finds its choice
         QVERIFY(options.format == ArchiveFormat::Tvk1);
-        QVERIFY(!UserSettings().contains(QStringLiteral("encrypt/format")));
+        QVERIFY(!TestSettings().contains(QStringLiteral("encrypt/format")));
     }
 
     // The 1.0 code page binds only passwords that will write 1.0 files.
@@ -483,7 +479,7 @@ private slots:
             QCOMPARE(shown.size(), std::size_t{1});
             QVERIFY(QString::fromStdString(shown[0].text).contains(QStringLiteral("code page")));
             // A refused password confirms nothing, so the choice is not remembered either.
-            QVERIFY(!UserSettings().contains(QStringLiteral("encrypt/format")));
+            QVERIFY(!TestSettings().contains(QStringLiteral("encrypt/format")));
         }
     }
 

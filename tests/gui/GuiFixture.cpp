@@ -74,6 +74,11 @@ void Files::makeWritable(const QString& path) {
 }
 #endif
 
+QSettings TestSettings() {
+    return QSettings(QSettings::defaultFormat(), QSettings::UserScope, QStringLiteral("Tarvok"),
+                     QStringLiteral("Tarvok"));
+}
+
 QByteArray Files::read(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))

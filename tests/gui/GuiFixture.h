@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QSettings>
 #include <QString>
 #include <QTemporaryDir>
 #include <string>
@@ -27,6 +28,11 @@ public:
 private:
     QTemporaryDir temp_;
 };
+
+// The window's settings as the program reads them: in this run's own files (the test program
+// makes files the default format, so that Windows' registry, shared by every process, is not
+// touched).
+QSettings TestSettings();
 
 // The test classes, run one by one by the test program.
 QObject* NewDialogsTest();

@@ -17,8 +17,10 @@ int main(int argc, char** argv) {
     tarvok::gui::InitImages();
     // No dialog may ever wait for a person here.
     tarvok::gui::SetDialogsScripted(true);
-    // The window's settings go to a folder of this run, never to the user's own.
+    // The window's settings go to files in a folder of this run, never to the user's own (on
+    // Windows the native store is the registry, which every test process shares).
     const QTemporaryDir settingsDir;
+    QSettings::setDefaultFormat(QSettings::IniFormat);
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir.path());
 

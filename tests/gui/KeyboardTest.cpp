@@ -160,7 +160,7 @@ class KeyboardTest : public QObject {
 private slots:
     void init() {
         MessageBox::takeShown();
-        QSettings(QStringLiteral("Tarvok"), QStringLiteral("Tarvok")).clear();
+        TestSettings().clear();
     }
 
     // The whole way by keyboard: collect a file from the explorer, encrypt it, collect the

@@ -108,7 +108,7 @@ private slots:
     void init() {
         MessageBox::takeShown();
         // A format remembered by one test must not carry into the next.
-        QSettings(QStringLiteral("Tarvok"), QStringLiteral("Tarvok")).clear();
+        TestSettings().clear();
     }
 
     void encryptThenDecryptThroughTheButtons() {
@@ -214,7 +214,7 @@ private slots:
         QVERIFY(QFile::remove(alpha));
         AggiungiLstVw(form.files(), Files::native(alphaOut));
         // Compatible chosen since: decrypting must not apply its password rule.
-        QSettings(QStringLiteral("Tarvok"), QStringLiteral("Tarvok")).clear();
+        TestSettings().clear();
         FrmPWD::setNextScript(FrmPWD::answer(password, true));
         form.frmElab()->cmdDeCry()->click();
         QVERIFY(MessageBox::takeShown().empty());
@@ -310,12 +310,12 @@ private slots:
         QVERIFY(seen);
         ExpectLog(Log(form),
                   {QStringLiteral("Time: %1 - Start Processing..."),
-                   QStringLiteral("Encrypting ") + alpha,
-                   QStringLiteral("Aborted Procedure"), QStringLiteral("Time: %1 - Ready.")});
+                   QStringLiteral("Encrypting ") + alpha, QStringLiteral("Aborted Procedure"),
+                   QStringLiteral("Time: %1 - Ready.")});
         QCOMPARE(QDir(files.dir()).entryList(QDir::Files | QDir::Hidden),
                  QStringList({QStringLiteral("alpha.txt")}));
         QVERIFY(status->text() != QLatin1String(kDerivingKey));
-        QSettings(QStringLiteral("Tarvok"), QStringLiteral("Tarvok")).clear();
+        TestSettings().clear();
     }
 
     // Upgrading through the list's context menu: only the selected archives, in place, under

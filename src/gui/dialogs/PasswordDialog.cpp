@@ -44,7 +44,9 @@ constexpr const char* kPasswordsDiffer = "The two passwords are not the same";
 const QString kFormatKey = QStringLiteral("encrypt/format");
 
 QSettings UserSettings() {
-    return QSettings(QStringLiteral("Tarvok"), QStringLiteral("Tarvok"));
+    // The system's own store (the registry on Windows) unless the tests chose files of their own.
+    return QSettings(QSettings::defaultFormat(), QSettings::UserScope, QStringLiteral("Tarvok"),
+                     QStringLiteral("Tarvok"));
 }
 
 ArchiveFormat RememberedFormat() {
