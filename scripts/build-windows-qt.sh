@@ -7,9 +7,9 @@
 # only when its stamp ($TARVOK_WINDEPS/.stamp-qt6) is missing or names another Debian version.
 # scripts/build-windows-deps.sh runs it after the other libraries.
 #
-# Cost on the shared two-core machine: about 1 h 20 min on an empty cache beside other builds
-# (58 min of CPU time), an install of 111 MB; the source and build tree (3 GB) are deleted
-# afterwards. With the cache there it takes a fraction of a second. A failed build keeps its tree, and running the script again resumes it.
+# Cost on the two-core machine: 29 min on an empty cache when nothing else builds (52 min of
+# CPU time; 80 min beside other builds), an install of 111 MB; the source and build tree (3 GB)
+# are deleted afterwards. With the cache there it takes a fraction of a second. A failed build keeps its tree, and running the script again resumes it.
 #
 # After building it cross-builds tools/qt-windows-check against the result and runs it under
 # Wine with the offscreen platform: a widget program that must link statically and need no DLL
