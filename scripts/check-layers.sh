@@ -90,7 +90,7 @@ check_file() {
   own_layer=$layer
   if [ "$own_layer" = tools ]; then return; fi
   if ! is_known_layer "$own_layer"; then
-    report "$file: not in any layer (add its folder to scripts/check-layers.sh and the README layout)"
+    report "$file: not in any layer (add its folder to scripts/check-layers.sh and the layout in CONTRIBUTING.md)"
     return
   fi
   allowed=$(allowed_for "$own_layer")

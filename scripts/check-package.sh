@@ -47,6 +47,10 @@ done
 for f in "${expected[@]}"; do
   [ -s "$root/$f" ] || fail "$f is missing"
 done
+# The README a user finds here is the user's one: installing and using, not building.
+readme=$share/doc/tarvok/README.md
+sed -n '/^## /{p;q}' "$readme" | grep -qx '## Installing' || fail "the installed README does not open with installing"
+! grep -qE '^## (Building|Layout|The Debian package)' "$readme" || fail "the installed README holds the building part"
 for menu in "$share"/kio/servicemenus/tarvok-{encrypt,decrypt}.desktop; do
   [ -x "$menu" ] || fail "$menu is missing or not executable"
 done
