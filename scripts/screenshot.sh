@@ -5,9 +5,12 @@
 # list and the about box; then two of the new archives are upgraded to Tarvok 2 through the file
 # list's context menu (the menu, the upgrade's dialog, the window afterwards). The window grabs
 # itself, so no window manager is needed. The tour runs at the scale factors 1, 1.5 and 2, each
-# in the default light palette and in a dark one, into screenshots/<palette>-<scale>/: look at
-# every picture for cut text, covered captions and blurred images. The f-*.png pictures show
-# the focus at each tab stop of the window and of its dialogs, reached with Tab.
+# in the default light palette, in a dark one, and in the desktop style GNOME's dark setting
+# gives Qt programs (Adwaita-Dark, from Debian's adwaita-qt6), into
+# screenshots/<palette>-<scale>/: look at every picture for cut text, covered captions, hidden
+# toolbar buttons and blurred images. The f-*.png pictures show the focus at each tab stop of the
+# window and of its dialogs, reached with Tab. Each tour writes the contrast of every text colour
+# it drew with (contrast.txt); the script fails when one is under 4.5:1 (WCAG AA).
 #
 # Then (or alone, with --fit) every dialog and two message boxes are checked to fit the screen:
 # each one is shown on virtual screens of 1366x768 and 1600x1000 at each of those scales, and
@@ -85,6 +88,7 @@ tour() {
   if $windows; then
     windows_tour "$out" "$scale" "$work" "${options[@]}"
     rm -rf "$work" "$runtime"
+    check_contrast "windows-$palette-$scale" "$out/contrast.txt"
     return 0
   fi
   (
@@ -96,6 +100,9 @@ tour() {
     export XDG_CONFIG_HOME="$runtime/config"
     export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
     export QT_SCALE_FACTOR="$scale"
+    if [ "$palette" = adwaita-dark ]; then
+      export QT_STYLE_OVERRIDE=Adwaita-Dark
+    fi
     # The screen is large enough for the window at the largest scale.
     timeout 300 xvfb-run -a -s "-screen 0 2000x1500x24" \
       "$root/$build/bin/tarvok_screenshot_tour" "${options[@]}" "$out" \
@@ -103,9 +110,28 @@ tour() {
   )
   rm -rf "$work" "$runtime"
 
+  check_contrast "$palette-$scale" "$out/contrast.txt"
   [ -f "$out/3-processing.png" ] ||
     echo "screenshot: $palette-$scale: the run ended before the bar moved at a timer tick;" \
       "no picture of processing mode" >&2
+}
+
+# Text under WCAG's AA contrast, 4.5:1, fails the script at its end.
+contrast_failed=false
+check_contrast() {
+  local name=$1 file=$2
+  if [ ! -s "$file" ]; then
+    echo "screenshot: $name: the tour wrote no contrast figures" >&2
+    contrast_failed=true
+    return 0
+  fi
+  local faint
+  faint=$(awk '$1 < 4.5' "$file")
+  if [ -n "$faint" ]; then
+    echo "screenshot: $name: text under 4.5:1 against its background:" >&2
+    echo "$faint" >&2
+    contrast_failed=true
+  fi
 }
 
 # The tour as the Windows program, under Wine on the virtual X server. Wine hands QT_* variables
@@ -146,6 +172,9 @@ fit_check() {
     export XDG_CONFIG_HOME="$runtime/config"
     export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
     export QT_SCALE_FACTOR="$scale"
+    if [ "$palette" = adwaita-dark ]; then
+      export QT_STYLE_OVERRIDE=Adwaita-Dark
+    fi
     timeout 120 xvfb-run -a -s "-screen 0 ${size}x24" \
       "$root/$build/bin/tarvok_screenshot_tour" --fit "$out"
   ) || echo "screenshot: fit $where: the tour failed" >&2
@@ -202,10 +231,20 @@ if $windows; then
     tour light "$scale"
   done
   ls -lR "$shots"
+  if $contrast_failed; then
+    echo "screenshot: some text is too faint to read (see above)" >&2
+    exit 1
+  fi
   exit 0
 fi
 
-for palette in light dark; do
+palettes=(light dark)
+if [ -f /usr/lib/x86_64-linux-gnu/qt6/plugins/styles/adwaita.so ]; then
+  palettes+=(adwaita-dark)
+else
+  echo "screenshot: no Adwaita-Dark style (Debian's adwaita-qt6); its tours are left out" >&2
+fi
+for palette in "${palettes[@]}"; do
   for scale in 1 1.5 2; do
     tour "$palette" "$scale"
   done
@@ -214,5 +253,9 @@ fit_all
 ls -lR "$shots"
 if $fit_failed; then
   echo "screenshot: a dialog does not fit its screen (see above)" >&2
+  exit 1
+fi
+if $contrast_failed; then
+  echo "screenshot: some text is too faint to read (see above)" >&2
   exit 1
 fi

@@ -9,13 +9,35 @@
 // one to every Qt program. With --fit only the dialogs are shown, one after the other, and where
 // each lands on the screen is written into FOLDER/geometry.txt.
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QStringList>
+#include <QTextStream>
 #include <cstdio>
 
 #include "FitTour.h"
 #include "ScreenshotTour.h"
 #include "mainwindow/MainWindow.h"
 #include "widgets/ProductTexts.h"
+#include "widgets/ReadablePalette.h"
+
+namespace {
+
+// The contrast of each text colour the pictures were drawn with, for the script to judge.
+void WriteContrasts(const QString& folder) {
+    QDir().mkpath(folder);
+    QFile file(folder + QStringLiteral("/contrast.txt"));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        return;
+    }
+    QTextStream out(&file);
+    for (const tarvok::gui::TextContrast& contrast :
+         tarvok::gui::TextContrasts(QApplication::palette())) {
+        out << QString::number(contrast.ratio, 'f', 2) << ' ' << contrast.pair << '\n';
+    }
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -37,6 +59,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     const QString folder = args.takeFirst();
+    tarvok::gui::KeepTextReadable(app);
+    if (!fit) {
+        WriteContrasts(folder);
+    }
 
     tarvok::gui::Form1 form;
     if (!form.startUp("")) {

@@ -1,6 +1,9 @@
 #include "mainwindow/ExplorerToolBar.h"
 
+#include <QEvent>
+#include <QLayout>
 #include <QMenu>
+#include <QStyle>
 #include <QToolButton>
 
 #include "widgets/Images.h"
@@ -103,6 +106,49 @@ ExpToolBar::ExpToolBar(QWidget* parent) : QToolBar(parent) {
 
 QToolButton* ExpToolBar::viewButton() const {
     return qobject_cast<QToolButton*>(widgetForAction(buttons_.front()));
+}
+
+}  // namespace tarvok::gui
+
+namespace tarvok::gui {
+
+void ExpToolBar::resizeEvent(QResizeEvent* event) {
+    QToolBar::resizeEvent(event);
+    fitButtons();
+}
+
+void ExpToolBar::changeEvent(QEvent* event) {
+    QToolBar::changeEvent(event);
+    if (event->type() == QEvent::StyleChange || event->type() == QEvent::FontChange) {
+        fitButtons();
+    }
+}
+
+// A style with roomy tool buttons (Adwaita's) would push the last ones into an overflow menu
+// that hides About and Help behind an arrow: where the buttons want more than the designed place
+// holds, each gives up the same share of its width, and none is taller than the bar.
+void ExpToolBar::fitButtons() {
+    const int margin = style()->pixelMetric(QStyle::PM_ToolBarItemMargin, nullptr, this) +
+                       style()->pixelMetric(QStyle::PM_ToolBarFrameWidth, nullptr, this);
+    const QRect room = contentsRect().adjusted(margin, margin, -margin, -margin);
+    QList<QWidget*> items;
+    int wanted = 0;
+    for (QAction* action : actions()) {
+        QWidget* item = widgetForAction(action);
+        if (item == nullptr) {
+            continue;
+        }
+        item->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        wanted += item->sizeHint().width();
+        items << item;
+    }
+    const int spacing = layout() == nullptr ? 0 : layout()->spacing() * (int(items.size()) - 1);
+    const int width = room.width() - spacing;
+    for (QWidget* item : items) {
+        const int hint = item->sizeHint().width();
+        item->setMaximumSize(wanted <= width ? QWIDGETSIZE_MAX : hint * width / wanted,
+                             room.height());
+    }
 }
 
 }  // namespace tarvok::gui

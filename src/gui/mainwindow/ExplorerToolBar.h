@@ -26,7 +26,13 @@ signals:
     void buttonClick(int index);
     void buttonMenuClick(int index);
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
 private:
+    void fitButtons();
+
     QList<QAction*> buttons_;
     QList<QAction*> entries_;
 };

@@ -22,7 +22,7 @@ ProcessingFrame::ProcessingFrame(FileList& files, QWidget* parent)
     cmdCrypt_->setAccessibleName(QStringLiteral("EnCrypt"));
     cmdCrypt_->setAccessibleDescription(
         QStringLiteral("Encrypts every file in the list; asks for the password first."));
-    cmdCrypt_->setGeometry(TwipsRect(600, 240, 735, 495));
+    cmdCrypt_->setPlace(TwipsRect(600, 240, 735, 495));
     PictureBox(this, "Picture1", QStringLiteral("lock"), TwipsRect(0, 240, 495, 495),
                QSize(28, 28));
 
@@ -31,7 +31,7 @@ ProcessingFrame::ProcessingFrame(FileList& files, QWidget* parent)
     cmdDeCry_->setAccessibleName(QStringLiteral("DeCrypt"));
     cmdDeCry_->setAccessibleDescription(
         QStringLiteral("Decrypts every encrypted file in the list; asks for the password first."));
-    cmdDeCry_->setGeometry(TwipsRect(600, 825, 735, 495));
+    cmdDeCry_->setPlace(TwipsRect(600, 825, 735, 495));
     PictureBox(this, "Picture2", QStringLiteral("lockopen"), TwipsRect(0, 825, 495, 615),
                QSize(28, 28));
 

@@ -11,6 +11,7 @@
 #include "mainwindow/SingleInstance.h"
 #include "os/CoreDumps.h"
 #include "widgets/ProductTexts.h"
+#include "widgets/ReadablePalette.h"
 
 namespace {
 
@@ -93,6 +94,7 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    tarvok::gui::KeepTextReadable(app);
     tarvok::gui::Form1 form;
     QObject::connect(&instance, &tarvok::gui::SingleInstance::pathsHandedOver, &form,
                      &tarvok::gui::Form1::takeHandedOverPaths);

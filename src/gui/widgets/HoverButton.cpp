@@ -1,6 +1,9 @@
 #include "widgets/HoverButton.h"
 
+#include <QEvent>
 #include <QPalette>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 
 namespace tarvok::gui {
 
@@ -26,6 +29,62 @@ void HoverButton::enterEvent(QEnterEvent* event) {
 void HoverButton::leaveEvent(QEvent* event) {
     QPushButton::leaveEvent(event);
     light(false);
+}
+
+void HoverButton::setPlace(const QRect& designed) {
+    place_ = designed;
+    takePlace();
+}
+
+void HoverButton::takePlace() {
+    if (place_.isNull()) {
+        return;
+    }
+    QRect place = place_;
+    const int shortBy = captionWidth() + 2 * kCaptionMargin - place.width();
+    if (shortBy > 0) {
+        place.adjust(-(shortBy / 2), 0, shortBy - shortBy / 2, 0);
+    }
+    setGeometry(place);
+}
+
+QRect HoverButton::styledCaptionRect() const {
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    return style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
+}
+
+int HoverButton::captionWidth() const {
+    return fontMetrics().size(Qt::TextShowMnemonic, text()).width();
+}
+
+QRect HoverButton::captionRect() const {
+    const QRect styled = styledCaptionRect();
+    if (captionWidth() <= styled.width()) {
+        return styled;
+    }
+    return QRect(kCaptionMargin, styled.top(), width() - 2 * kCaptionMargin, styled.height());
+}
+
+void HoverButton::paintEvent(QPaintEvent* event) {
+    const QRect caption = captionRect();
+    if (caption == styledCaptionRect()) {
+        QPushButton::paintEvent(event);
+        return;
+    }
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    QStylePainter painter(this);
+    painter.drawControl(QStyle::CE_PushButtonBevel, option);
+    option.rect = caption;
+    painter.drawControl(QStyle::CE_PushButtonLabel, option);
+}
+
+void HoverButton::changeEvent(QEvent* event) {
+    QPushButton::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        takePlace();
+    }
 }
 
 void HoverButton::light(bool on) {
