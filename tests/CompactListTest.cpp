@@ -83,14 +83,14 @@ TEST(CompactSet, AgreesWithStdSetAcrossMerges) {
 
 TEST(CompactSet, FileIdsAreToldApartByDeviceAndInode) {
     FileIdSet ids;
-    ids.insert(1, 42);
-    ids.insert(2, 43);
-    EXPECT_TRUE(ids.contains(1, 42));
-    EXPECT_TRUE(ids.contains(2, 43));
-    EXPECT_FALSE(ids.contains(2, 42));
-    EXPECT_FALSE(ids.contains(1, 43));
+    ids.insert({1, 42});
+    ids.insert({2, 43});
+    EXPECT_TRUE(ids.contains({1, 42}));
+    EXPECT_TRUE(ids.contains({2, 43}));
+    EXPECT_FALSE(ids.contains({2, 42}));
+    EXPECT_FALSE(ids.contains({1, 43}));
     ids.clear();
-    EXPECT_FALSE(ids.contains(1, 42));
+    EXPECT_FALSE(ids.contains({1, 42}));
 }
 
 }  // namespace

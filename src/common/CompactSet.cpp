@@ -59,24 +59,24 @@ void CompactSet::mergeRecent() {
     recent_.clear();
 }
 
-bool FileIdSet::contains(std::uint64_t device, std::uint64_t inode) const {
-    for (const auto& [dev, inodes] : devices_) {
-        if (dev == device) {
-            return inodes.contains(inode);
+bool FileIdSet::contains(const FileKey& file) const {
+    for (const auto& [device, inodes] : devices_) {
+        if (device == file.device) {
+            return inodes.contains(file.inode);
         }
     }
     return false;
 }
 
-void FileIdSet::insert(std::uint64_t device, std::uint64_t inode) {
-    for (auto& [dev, inodes] : devices_) {
-        if (dev == device) {
-            inodes.insert(inode);
+void FileIdSet::insert(const FileKey& file) {
+    for (auto& [device, inodes] : devices_) {
+        if (device == file.device) {
+            inodes.insert(file.inode);
             return;
         }
     }
-    devices_.emplace_back(device, CompactSet{});
-    devices_.back().second.insert(inode);
+    devices_.emplace_back(file.device, CompactSet{});
+    devices_.back().second.insert(file.inode);
 }
 
 // FNV-1a: fast, and good enough for a fingerprint that is always checked.

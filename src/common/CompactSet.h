@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "os/FileKey.h"
+
 namespace tarvok {
 
 // A set of 64-bit numbers at 8 bytes each, for the per-item records of a run that may hold a
@@ -29,8 +31,8 @@ private:
 // The files a run wrote, by device and inode: exact, 8 bytes a file.
 class FileIdSet {
 public:
-    bool contains(std::uint64_t device, std::uint64_t inode) const;
-    void insert(std::uint64_t device, std::uint64_t inode);
+    bool contains(const FileKey& file) const;
+    void insert(const FileKey& file);
     void clear() { devices_.clear(); }
 
 private:

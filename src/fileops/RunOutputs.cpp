@@ -6,7 +6,7 @@ namespace tarvok {
 
 bool WrittenEarlierInRun(const Session& session, const std::string& path) {
     const FileAttributes a = ReadAttributes(path);
-    return a.exists && session.writtenThisRun.contains(a.device, a.inode);
+    return a.exists && session.writtenThisRun.contains(a.key());
 }
 
 void RememberOutput(Session& session, const SafeOutput& output) {
@@ -14,7 +14,7 @@ void RememberOutput(Session& session, const SafeOutput& output) {
     if (!session.options.OverwriteExisting) {
         return;
     }
-    session.writtenThisRun.insert(output.device(), output.inode());
+    session.writtenThisRun.insert(output.key());
 }
 
 }  // namespace tarvok

@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "os/FileKey.h"
+
 namespace tarvok {
 
 // How Tarvok sees a path's attributes. On Linux a file is hidden when its name starts with "."
@@ -29,7 +31,13 @@ struct FileAttributes {
     bool isOrdinaryFile() const { return exists && regular && !hidden && !system; }
     // Carries the archive bit alone: an ordinary file that is not read-only.
     bool isArchiveOnly() const { return isOrdinaryFile() && archive && !readOnly; }
+    FileKey key() const { return {device, inode}; }
 };
+
+// Whether both exist and are one file.
+inline bool SameFile(const FileAttributes& a, const FileAttributes& b) {
+    return a.exists && b.exists && a.key() == b.key();
+}
 
 FileAttributes ReadAttributes(const std::string& path);
 

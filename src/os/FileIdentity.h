@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "os/FileKey.h"
+
 namespace tarvok {
 
 // Tells the file Tarvok read from anything that has since taken its name or changed it: the
@@ -20,6 +22,7 @@ struct FileIdentity {
     std::uint32_t mode = 0;
 
     bool operator==(const FileIdentity&) const = default;
+    FileKey key() const { return {device, inode}; }
     bool regular() const;
     bool folder() const;
     std::uint32_t permissions() const;

@@ -87,8 +87,7 @@ public:
 
     const std::string& finalPath() const { return finalPath_; }
     // The file's identity, which a committed output keeps under its final name.
-    std::uint64_t device() const { return device_; }
-    std::uint64_t inode() const { return inode_; }
+    FileKey key() const { return key_; }
     // The committed file as it stood under its final name (device and inode only, unless the
     // commit was asked to keep its identity): anything else there later is not the output.
     const FileIdentity& committed() const { return committed_; }
@@ -112,10 +111,9 @@ private:
     int fd_ = -1;
     std::uint32_t finalMode_ = 0;
     std::uint32_t createdMode_ = 0;  // the permission bits the file was created with
-    std::uint64_t device_ = 0;       // of the temporary file, to know it under any name
-    std::uint64_t inode_ = 0;
-    bool pending_ = false;   // a named temporary exists and is still to be removed
-    bool nameless_ = false;  // Linux: the file written has no name yet
+    FileKey key_;                    // of the temporary file, to know it under any name
+    bool pending_ = false;           // a named temporary exists and is still to be removed
+    bool nameless_ = false;          // Linux: the file written has no name yet
     bool keepIdentity_ = false;
     FileIdentity committed_;
     std::vector<std::uint8_t> sourceDacl_;  // Windows: the ACL the output takes at commit

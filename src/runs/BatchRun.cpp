@@ -79,12 +79,6 @@ bool DropUnmeasurable(Session& s, FileList& list, std::size_t pos, const FileAtt
     return true;
 }
 
-// Whether the output name leads to the source itself (another link to it).
-bool IsSameFile(const FileAttributes& source, const std::string& output) {
-    const FileAttributes o = ReadAttributes(output);
-    return source.exists && o.exists && source.device == o.device && source.inode == o.inode;
-}
-
 // The item before position end in the list, of the encryption run, that leads to output.
 std::optional<std::string> EarlierItemLeadingTo(const Session& s, const FileList& list,
                                                 std::size_t end, const std::string& output) {
@@ -160,7 +154,7 @@ bool PreScanForEncryption(Session& s, FileList& list, RunSummary& summary) {
         std::string earlier;
         const bool duplicate = plannedOutputs.taken(s, list, pos, output, &earlier);
         const bool taken = NameTaken(output);
-        const bool clash = duplicate || (taken && IsSameFile(a, output));
+        const bool clash = duplicate || (taken && SameFile(a, ReadAttributes(output)));
         bool removed = false;
         if (clash || (taken && !s.options.OverwriteExisting)) {
             if (clash && !duplicate) {

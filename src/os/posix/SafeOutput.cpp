@@ -53,6 +53,12 @@ mode_t ProcessUmask() {
 
 constexpr int kNameAttempts = 100;
 
+FileKey KeyOf(const struct stat& st) {
+    return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+// A temporary under a name is its owner's alone until it is complete.
+constexpr mode_t kPrivateMode = 0600;
+
 std::atomic<bool> gNamelessOutputs{true};
 
 // A file that has no name yet: nobody can open it through the folder, it is never seen half
@@ -213,24 +219,29 @@ bool SafeOutput::open(const std::string& finalPath, std::uint32_t finalMode, int
         discard();
         return false;
     }
-    device_ = static_cast<std::uint64_t>(st.st_dev);
-    inode_ = static_cast<std::uint64_t>(st.st_ino);
+    key_ = KeyOf(st);
     createdMode_ = static_cast<std::uint32_t>(st.st_mode) & kPermissionBits;
     return true;
 }
 
 bool SafeOutput::createNamed(int* err) {
-    std::string pattern = FolderOf(finalPath_) + ".tarvok-XXXXXX";
-    // 0600 and O_EXCL: nobody else reads it while it is written, and a name that already
-    // stands (a symbolic link included) is never opened.
-    fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (fd_ < 0) {
-        *err = errno;
-        return false;
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+        const std::string hidden = HiddenTemporaryPath(finalPath_);
+        // 0600 and O_EXCL: nobody else reads it while it is written, and a name that already
+        // stands (a symbolic link included) is never opened.
+        fd_ = ::open(hidden.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, kPrivateMode);
+        if (fd_ >= 0) {
+            tempPath_ = hidden;
+            pending_ = true;
+            return true;
+        }
+        if (errno != EEXIST) {
+            *err = errno;
+            return false;
+        }
     }
-    tempPath_ = pattern;
-    pending_ = true;
-    return true;
+    *err = EEXIST;
+    return false;
 }
 
 bool SafeOutput::create(const std::string& finalPath, const std::string& /*sourcePath*/,
@@ -261,16 +272,15 @@ void SafeOutput::closeFile() {
 
 bool SafeOutput::nameLeadsToFile(const std::string& path) const {
     struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0 && static_cast<std::uint64_t>(st.st_dev) == device_ &&
-           static_cast<std::uint64_t>(st.st_ino) == inode_;
+    return ::lstat(path.c_str(), &st) == 0 && KeyOf(st) == key_;
 }
 
 SafeOutput::CommitResult SafeOutput::commit(Replace replace, Durable durable, int* err,
                                             KeepIdentity keep) {
     keepIdentity_ = keep == KeepIdentity::Yes;
     committed_ = FileIdentity{};
-    committed_.device = device_;
-    committed_.inode = inode_;
+    committed_.device = key_.device;
+    committed_.inode = key_.inode;
     // Mode and flush go through the descriptor, which nobody can swap for another file.
     if ((createdMode_ != finalMode_ && ::fchmod(fd_, static_cast<mode_t>(finalMode_)) != 0) ||
         (durable == Durable::Yes && ::fsync(fd_) != 0)) {
@@ -344,11 +354,10 @@ bool SafeOutput::moveToFreshFile(int written, int* err) {
         discard();
         return false;
     }
-    device_ = static_cast<std::uint64_t>(st.st_dev);
-    inode_ = static_cast<std::uint64_t>(st.st_ino);
+    key_ = KeyOf(st);
     createdMode_ = finalMode_;
-    committed_.device = device_;
-    committed_.inode = inode_;
+    committed_.device = key_.device;
+    committed_.inode = key_.inode;
     return true;
 }
 

@@ -226,8 +226,7 @@ bool SafeOutput::createTemporary(const std::string& finalPath, std::uint32_t fin
         return false;
     }
     pending_ = true;
-    device_ = facts->volume;
-    inode_ = facts->index;
+    key_ = {facts->volume, facts->index};
     // Windows has no mode bits: a source without write permission gives a read-only output.
     finalMode_ = finalMode;
     return true;
@@ -271,14 +270,14 @@ void SafeOutput::closeFile() {
 bool SafeOutput::nameLeadsToFile(const std::string& path) const {
     int err = 0;
     const auto facts = win32::FactsOf(path, true, &err);
-    return facts && facts->volume == device_ && facts->index == inode_;
+    return facts && FileKey{facts->volume, facts->index} == key_;
 }
 
 SafeOutput::CommitResult SafeOutput::commit(Replace replace, Durable /*durable*/, int* err,
                                             KeepIdentity keep) {
     committed_ = FileIdentity{};
-    committed_.device = device_;
-    committed_.inode = inode_;
+    committed_.device = key_.device;
+    committed_.inode = key_.inode;
     const HANDLE h = win32::HandleOf(fd_);
     // Hidden while it is written, like Linux's dot name; a finished file carries the archive bit.
     // Then always flushed through the one handle before the rename: a volume-wide flush, which
@@ -333,7 +332,7 @@ SafeOutput::CommitResult SafeOutput::commit(Replace replace, Durable /*durable*/
     // found to lead to the file written. Unknown, it matches nothing later: the source stays.
     if (keep == KeepIdentity::Yes) {
         const auto identity = FileIdentity::of(finalPath_);
-        if (identity && identity->device == device_ && identity->inode == inode_) {
+        if (identity && identity->key() == key_) {
             committed_ = *identity;
         }
     }
