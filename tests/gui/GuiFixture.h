@@ -44,5 +44,6 @@ QObject* NewAboutTest();
 QObject* NewKeyboardTest();
 QObject* NewDesktopTest();
 QObject* NewImagesTest();
+QObject* NewAccessibilityTest();
 
 }  // namespace tarvok::gui::test

@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
         {"MainWindowTest", NewMainWindowTest}, {"RunTest", NewRunTest},
         {"ExplorerTest", NewExplorerTest},     {"AboutTest", NewAboutTest},
         {"KeyboardTest", NewKeyboardTest},     {"DesktopTest", NewDesktopTest},
-        {"ImagesTest", NewImagesTest},
+        {"ImagesTest", NewImagesTest},         {"AccessibilityTest", NewAccessibilityTest},
     };
     int failures = 0;
     bool ran = false;

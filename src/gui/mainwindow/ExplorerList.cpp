@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include "mainwindow/ExplorerIcons.h"
+#include "mainwindow/FolderListView.h"
 #include "mainwindow/TileDelegate.h"
 #include "os/FileAttributes.h"
 
@@ -49,14 +50,14 @@ ExplorerList::ExplorerList(QWidget* parent) : QWidget(parent) {
     iconProvider_ = std::make_unique<ExplorerIcons>();
     contents_->setIconProvider(iconProvider_.get());
 
-    icons_ = new QListView;
+    icons_ = new FolderListView;
     icons_->setObjectName(QStringLiteral("ExpListItems"));
     details_ = new QTreeView;
     details_->setObjectName(QStringLiteral("ExpListDetails"));
     details_->setModel(contents_);
+    // Each view keeps a selection of its own: a shared one would make the hidden view announce
+    // every move to a screen reader as well. A mode switch hands the selection over.
     icons_->setModel(contents_);
-    // One selection for both, so that switching modes keeps what the user picked.
-    details_->setSelectionModel(icons_->selectionModel());
     tiles_ = new TileDelegate(this);
     plain_ = new QStyledItemDelegate(this);
 
@@ -128,7 +129,7 @@ std::int32_t ExplorerList::attributesOf(const QString& path) {
 void ExplorerList::setViewMode(std::int16_t mode) {
     viewMode_ = mode;
     if (mode == 3) {
-        stack_->setCurrentWidget(details_);
+        showView(details_);
         return;
     }
     // Every other value is laid out by the one list view; values outside 0 to 4 look like 1.
@@ -159,7 +160,30 @@ void ExplorerList::setViewMode(std::int16_t mode) {
             icons_->setGridSize(QSize());
             break;
     }
-    stack_->setCurrentWidget(icons_);
+    showView(icons_);
+}
+
+void ExplorerList::showView(QAbstractItemView* view) {
+    QAbstractItemView* shown = currentView();
+    if (shown != nullptr && shown != view) {
+        // Handed over while the view is still hidden, so that only the focus that follows the
+        // switch is announced.
+        QItemSelectionModel* from = shown->selectionModel();
+        QItemSelectionModel* to = view->selectionModel();
+        to->select(from->selection(), QItemSelectionModel::ClearAndSelect);
+        to->setCurrentIndex(from->currentIndex(), QItemSelectionModel::NoUpdate);
+    }
+    stack_->setCurrentWidget(view);
+}
+
+QModelIndexList ExplorerList::selectedRows() const {
+    QModelIndexList rows;
+    for (const QModelIndex& index : currentView()->selectionModel()->selectedIndexes()) {
+        if (index.column() == 0) {
+            rows << index;
+        }
+    }
+    return rows;
 }
 
 QAbstractItemView* ExplorerList::currentView() const {
@@ -167,13 +191,7 @@ QAbstractItemView* ExplorerList::currentView() const {
 }
 
 QMimeData* ExplorerList::dragData() const {
-    QModelIndexList rows;
-    for (const QModelIndex& index : icons_->selectionModel()->selectedIndexes()) {
-        if (index.column() == 0) {
-            rows << index;
-        }
-    }
-    return contents_->mimeData(rows);
+    return contents_->mimeData(selectedRows());
 }
 
 bool ExplorerList::eventFilter(QObject* watched, QEvent* event) {
@@ -186,12 +204,7 @@ bool ExplorerList::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void ExplorerList::chooseByKey() {
-    QModelIndexList rows;
-    for (const QModelIndex& index : icons_->selectionModel()->selectedIndexes()) {
-        if (index.column() == 0) {
-            rows << index;
-        }
-    }
+    QModelIndexList rows = selectedRows();
     if (rows.isEmpty() && currentView()->currentIndex().isValid()) {
         rows << currentView()->currentIndex().siblingAtColumn(0);
     }
