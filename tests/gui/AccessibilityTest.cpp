@@ -5,13 +5,24 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileSystemModel>
+#include <QLabel>
+#include <QListWidget>
+#include <QProgressBar>
 #include <QTest>
 
 #include "AccessibilityRecorder.h"
 #include "GuiFixture.h"
+#include "dialogs/AboutBox.h"
+#include "dialogs/FolderChooser.h"
+#include "dialogs/FolderIndent.h"
+#include "dialogs/PasswordDialog.h"
 #include "mainwindow/ExplorerFrame.h"
 #include "mainwindow/ExplorerList.h"
 #include "mainwindow/MainWindow.h"
+#include "mainwindow/ProcessingFrame.h"
+#include "mainwindow/ProgressBand.h"
+#include "widgets/HoverButton.h"
+#include "widgets/PictureBox.h"
 
 namespace tarvok::gui::test {
 
@@ -51,6 +62,33 @@ QStringList ItemNames(QAccessibleInterface* list) {
         names << list->child(i)->text(QAccessible::Name);
     }
     return names;
+}
+
+// The names of everything below `root` that says it has the focus.
+QStringList Focused(QAccessibleInterface* root) {
+    QStringList names;
+    for (int i = 0; i < root->childCount(); ++i) {
+        QAccessibleInterface* child = root->child(i);
+        if (child == nullptr) {
+            continue;
+        }
+        if (child->state().focused) {
+            names << child->text(QAccessible::Name);
+        }
+        names << Focused(child);
+    }
+    return names;
+}
+
+bool Showing(QWidget* widget) {
+    return !QAccessible::queryAccessibleInterface(widget)->state().invisible;
+}
+
+// The window as it opens, ready for keys.
+void Open(Form1& form) {
+    QVERIFY(form.startUp(""));
+    form.show();
+    QVERIFY(QTest::qWaitFor([&] { return QApplication::activeWindow() == &form; }));
 }
 
 QStringList Entries(const QFileSystemModel& model, const QString& folder) {
@@ -129,6 +167,118 @@ private slots:
                 QCOMPARE(cells->cellAt(row, 1)->text(QAccessible::Name), size.data().toString());
             }
         }
+    }
+
+    // A picture is decoration: no name (not even the frame's caption, which Qt lends to anything
+    // unnamed inside a frame), in the window and in the about box.
+    void picturesHaveNoName() {
+        AccessibilityRecorder recorder;
+        Form1 form;
+        Open(form);
+        FrmAbout1 about(&form);
+        int pictures = 0;
+        for (QWidget* window : {static_cast<QWidget*>(&form), static_cast<QWidget*>(&about)}) {
+            for (QLabel* label : window->findChildren<QLabel*>()) {
+                if (label->property(kDrawingProperty).isValid()) {
+                    ++pictures;
+                    QVERIFY2(AccessibleName(label).isEmpty(),
+                             qPrintable(label->objectName() + ": " + AccessibleName(label)));
+                }
+            }
+        }
+        QVERIFY(pictures >= 13);
+    }
+
+    // The about box is named by its title; the status label by its text, once it has one.
+    void windowsAndStatusNamedByWhatTheyShow() {
+        AccessibilityRecorder recorder;
+        Form1 form;
+        Open(form);
+        FrmAbout1 about(&form);
+        QCOMPARE(AccessibleName(&about), QStringLiteral("About Tarvok 1.0"));
+        ProgressBand& band = *form.frmElab()->band();
+        QCOMPARE(AccessibleName(band.lblStatus()), QString());
+        band.setInView(true);
+        band.setDerivingKey(true);
+        QCOMPARE(AccessibleName(band.lblStatus()), band.lblStatus()->text());
+        QVERIFY(!band.lblStatus()->text().isEmpty());
+    }
+
+    // Below the window's edge the band is not showing; in view it is, and each step of the bar
+    // is announced once.
+    void progressBandShowsOnlyInViewAndStepsOnce() {
+        AccessibilityRecorder recorder;
+        Form1 form;
+        Open(form);
+        ProgressBand& band = *form.frmElab()->band();
+        const QList<QWidget*> parts = {band.barra(), band.lblStatus(), band.cmdStop()};
+        for (QWidget* part : parts) {
+            QVERIFY2(!Showing(part), qPrintable(part->objectName()));
+        }
+        band.setInView(true);
+        for (QWidget* part : parts) {
+            QVERIFY2(Showing(part), qPrintable(part->objectName()));
+        }
+        for (const int percent : {10, 20, 35}) {
+            recorder.clear();
+            TickView tick;
+            tick.percent = percent;
+            band.showTick(tick);
+            QCOMPARE(recorder.of(QAccessible::ValueChanged, band.barra()).size(), 1);
+        }
+        band.setInView(false);
+        for (QWidget* part : parts) {
+            QVERIFY2(!Showing(part), qPrintable(part->objectName()));
+        }
+    }
+
+    // The password dialog opens with the focus in the password field, announced once.
+    void passwordDialogAnnouncesOneFocus() {
+        AccessibilityRecorder recorder;
+        Options options;
+        QList<Heard> focus;
+        QStringList focused;
+        FrmPWD::setNextScript([&](FrmPWD& dialog) {
+            QVERIFY(QTest::qWaitFor([&] { return QApplication::activeWindow() == &dialog; }));
+            QTest::qWait(50);
+            focus = recorder.of(QAccessible::Focus);
+            focused = Focused(QAccessible::queryAccessibleInterface(&dialog));
+            dialog.reject();
+        });
+        FrmPWD::ask(nullptr, options);
+        QVERIFY2(focus.size() == 1, qPrintable(Described(recorder.all())));
+        QCOMPARE(focus.first().name, QStringLiteral("Password"));
+        QCOMPARE(focused.join(","), QStringLiteral("Password"));
+    }
+
+    // The folder chooser's rows are named by the folders' names; the depth shows as indentation.
+    void folderChooserRowsNamedWithoutPadding() {
+        Files files;
+        const QString deep = files.folder(QStringLiteral("outer/inner"));
+        files.folder(QStringLiteral("outer/inner/leaf"));
+        const InFolder here(deep);
+        AccessibilityRecorder recorder;
+        std::string destination;
+        FrmPath chooser(destination);
+        chooser.show();
+        auto* folders = chooser.findChild<QListWidget*>(QStringLiteral("Dir1"));
+        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(folders);
+        const QStringList names = ItemNames(list);
+        QCOMPARE(names.mid(names.size() - 3),
+                 (QStringList{QStringLiteral("outer"), QStringLiteral("inner"),
+                              QStringLiteral("leaf")}));
+        for (const QString& name : names) {
+            QCOMPARE(name, name.trimmed());
+        }
+        // Each level drawn further right than its parent; the subfolder one more.
+        const int rows = folders->count();
+        QStyleOptionViewItem option;
+        option.font = folders->font();
+        const auto indent = [&](int row) {
+            return FolderIndent::indentOf(option, folders->model()->index(row, 0));
+        };
+        QVERIFY(indent(rows - 3) < indent(rows - 2));
+        QVERIFY(indent(rows - 2) < indent(rows - 1));
     }
 };
 

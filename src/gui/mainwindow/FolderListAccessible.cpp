@@ -92,11 +92,11 @@ FolderListAccessible::~FolderListAccessible() {
 }
 
 void FolderListAccessible::install() {
-    static const bool installed = [] {
+    static const bool kInstalled = [] {
         QAccessible::installFactory(&MakeFolderListAccessible);
         return true;
     }();
-    (void)installed;
+    (void)kInstalled;
 }
 
 QListView* FolderListAccessible::view() const {
