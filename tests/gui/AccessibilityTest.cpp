@@ -167,6 +167,22 @@ private slots:
                 QCOMPARE(cells->cellAt(row, 1)->text(QAccessible::Name), size.data().toString());
             }
         }
+
+        // Another view takes over what was picked, and only the view shown speaks, once.
+        recorder.clear();
+        QTest::keyClick(&form, table ? Qt::Key_1 : Qt::Key_3, Qt::ControlModifier);
+        QAbstractItemView* other = list.currentView();
+        QVERIFY(other != view);
+        QCOMPARE(other->currentIndex().data().toString(), names.at(1));
+        QCOMPARE(other->selectionModel()->selectedRows().size(), 1);
+        QCOMPARE(other->selectionModel()->selectedRows().first().row(), 1);
+        const QList<Heard> focus = recorder.of(QAccessible::Focus);
+        QVERIFY2(focus.size() == 1 && focus.first().object == other,
+                 qPrintable(Described(recorder.all())));
+        for (const Heard& heard : recorder.all()) {
+            QVERIFY2(heard.object != view || heard.type == QAccessible::ObjectHide,
+                     qPrintable(Described(recorder.all())));
+        }
     }
 
     // A picture is decoration: no name (not even the frame's caption, which Qt lends to anything
@@ -260,7 +276,6 @@ private slots:
         AccessibilityRecorder recorder;
         std::string destination;
         FrmPath chooser(destination);
-        chooser.show();
         auto* folders = chooser.findChild<QListWidget*>(QStringLiteral("Dir1"));
         QAccessibleInterface* list = QAccessible::queryAccessibleInterface(folders);
         const QStringList names = ItemNames(list);
@@ -270,15 +285,19 @@ private slots:
         for (const QString& name : names) {
             QCOMPARE(name, name.trimmed());
         }
-        // Each level drawn further right than its parent; the subfolder one more.
-        const int rows = folders->count();
-        QStyleOptionViewItem option;
-        option.font = folders->font();
-        const auto indent = [&](int row) {
-            return FolderIndent::indentOf(option, folders->model()->index(row, 0));
-        };
-        QVERIFY(indent(rows - 3) < indent(rows - 2));
-        QVERIFY(indent(rows - 2) < indent(rows - 1));
+        // Drawn as it always was: the same list with the depth as blanks in the names looks alike
+        // (here each row is one level deeper than the one above).
+        QListWidget padded;
+        padded.setFixedSize(folders->size());
+        padded.setFont(folders->font());
+        for (int row = 0; row < folders->count(); ++row) {
+            const QListWidgetItem* item = folders->item(row);
+            auto* copy = new QListWidgetItem(item->icon(), QString(row * 3, ' ') + item->text());
+            copy->setFont(item->font());
+            padded.addItem(copy);
+        }
+        padded.setCurrentRow(folders->currentRow());
+        QCOMPARE(folders->viewport()->grab().toImage(), padded.viewport()->grab().toImage());
     }
 };
 

@@ -4,9 +4,9 @@
 
 namespace tarvok::gui {
 
-// Draws each folder of the folder chooser indented by its depth (the width of three blanks a
-// level, kept in kDepthRole), so that the folder's name stays only its name: what a screen
-// reader reads and what typing a first letter finds. The row's highlight keeps its full width.
+// Draws each folder of the folder chooser indented by its depth (kDepthRole): three blanks a
+// level before the name, as the list always looked, while the folder's name stays only its name:
+// what a screen reader reads and what typing a first letter finds.
 class FolderIndent : public QStyledItemDelegate {
     Q_OBJECT
 public:
@@ -14,12 +14,8 @@ public:
 
     using QStyledItemDelegate::QStyledItemDelegate;
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option,
-               const QModelIndex& index) const override;
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-
-    // The indentation of that row, in pixels.
-    static int indentOf(const QStyleOptionViewItem& option, const QModelIndex& index);
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
 };
 
 }  // namespace tarvok::gui

@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QListView>
+#include <QSignalBlocker>
 #include <QStackedLayout>
 #include <QStyledItemDelegate>
 #include <QTreeView>
@@ -36,6 +37,22 @@ void OfferForDragging(QAbstractItemView& view) {
     view.setDragDropMode(QAbstractItemView::DragOnly);
     view.setDefaultDropAction(Qt::CopyAction);
     view.setAcceptDrops(false);
+}
+
+// The selection and current item of one view given to the other before it shows, so that only
+// the focus that follows a mode switch is announced; quietly, since the tree announces a new
+// current item even while hidden.
+void HandOver(const QAbstractItemView& from, QAbstractItemView& to) {
+    QItemSelectionModel* target = to.selectionModel();
+    {
+        const QSignalBlocker quiet(target);
+        target->select(from.selectionModel()->selection(),
+                       QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        target->setCurrentIndex(from.selectionModel()->currentIndex(),
+                                QItemSelectionModel::NoUpdate);
+    }
+    to.scrollTo(target->currentIndex());
+    to.viewport()->update();
 }
 
 }  // namespace
@@ -166,12 +183,13 @@ void ExplorerList::setViewMode(std::int16_t mode) {
 void ExplorerList::showView(QAbstractItemView* view) {
     QAbstractItemView* shown = currentView();
     if (shown != nullptr && shown != view) {
-        // Handed over while the view is still hidden, so that only the focus that follows the
-        // switch is announced.
-        QItemSelectionModel* from = shown->selectionModel();
-        QItemSelectionModel* to = view->selectionModel();
-        to->select(from->selection(), QItemSelectionModel::ClearAndSelect);
-        to->setCurrentIndex(from->currentIndex(), QItemSelectionModel::NoUpdate);
+        HandOver(*shown, *view);
+        if (shown->hasFocus()) {
+            // The focus moves over first: the stack would take it from the view it hides, which
+            // makes that view announce itself once more on its way out.
+            view->show();
+            view->setFocus();
+        }
     }
     stack_->setCurrentWidget(view);
 }
