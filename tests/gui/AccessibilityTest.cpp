@@ -255,8 +255,10 @@ private slots:
         QList<Heard> focus;
         QStringList focused;
         FrmPWD::setNextScript([&](FrmPWD& dialog) {
-            QVERIFY(QTest::qWaitFor([&] { return QApplication::activeWindow() == &dialog; }));
-            QTest::qWait(50);
+            QVERIFY(QTest::qWaitFor([&] {
+                return QApplication::activeWindow() == &dialog &&
+                       QApplication::focusWidget() != nullptr;
+            }));
             focus = recorder.of(QAccessible::Focus);
             focused = Focused(QAccessible::queryAccessibleInterface(&dialog));
             dialog.reject();
