@@ -45,5 +45,6 @@ QObject* NewKeyboardTest();
 QObject* NewDesktopTest();
 QObject* NewImagesTest();
 QObject* NewStyleTest();
+QObject* NewAccessibilityTest();
 
 }  // namespace tarvok::gui::test

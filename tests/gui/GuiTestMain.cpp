@@ -37,6 +37,7 @@ int main(int argc, char** argv) {
         {"ExplorerTest", NewExplorerTest},     {"AboutTest", NewAboutTest},
         {"KeyboardTest", NewKeyboardTest},     {"DesktopTest", NewDesktopTest},
         {"ImagesTest", NewImagesTest},         {"StyleTest", NewStyleTest},
+        {"AccessibilityTest", NewAccessibilityTest},
     };
     int failures = 0;
     bool ran = false;

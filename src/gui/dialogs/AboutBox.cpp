@@ -95,6 +95,8 @@ FrmAbout1::FrmAbout1(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::Framele
     setFixedSize(sizeHint().expandedTo(QSize(380, 0)));
 
     lblTitle_->setText(QLatin1String(kAboutTitlePrefix) + QLatin1String(kWindowCaption));
+    // Without a title bar the box has no caption to be known by; a screen reader reads the title.
+    setAccessibleName(lblTitle_->text());
 
     connect(cmdOk_, &QPushButton::clicked, this, &QDialog::accept);
     connect(cmdSysInfo_, &QPushButton::clicked, this, [this] { StartSysInfo(this); });

@@ -14,6 +14,7 @@
 #include <algorithm>
 
 #include "common/FrontEnd.h"
+#include "dialogs/FolderIndent.h"
 #include "dialogs/MessageBox.h"
 #include "dialogs/ScriptedDialogs.h"
 #include "widgets/FocusRing.h"
@@ -65,6 +66,7 @@ FrmPath::FrmPath(std::string& destination, QWidget* parent)
     dir1_ = new QListWidget;
     dir1_->setObjectName(QStringLiteral("Dir1"));
     dir1_->setFixedSize(300, 220);
+    dir1_->setItemDelegate(new FolderIndent(dir1_));
     lblPath_ = new QLabel;
     lblPath_->setObjectName(QStringLiteral("lblPath"));
     lblPath_->setMinimumWidth(300);
@@ -150,8 +152,9 @@ void FrmPath::fillFolderList() {
     }
     int level = 0;
     auto addRow = [&](const QString& path, const QString& name, bool open) {
-        auto* item = new QListWidgetItem(folderIcon, QString(level * 3, QLatin1Char(' ')) + name);
+        auto* item = new QListWidgetItem(folderIcon, name);
         item->setData(kPathRole, path);
+        item->setData(FolderIndent::kDepthRole, level);
         if (open) {
             QFont bold = item->font();
             bold.setBold(path == current_);

@@ -25,6 +25,7 @@
 #include "widgets/FocusRing.h"
 #include "widgets/Images.h"
 #include "widgets/ScreenFit.h"
+#include "widgets/TabBarAccessible.h"
 
 namespace tarvok::gui {
 
@@ -156,6 +157,8 @@ FrmPWD::FrmPWD(Options& options, RunKind kind, QWidget* parent)
     QGroupBox* frameFormat = makeFormatFrame();
     pageLayout->addWidget(frameFormat);
     pageLayout->addWidget(chkDelFile_);
+    // Before the tab bar exists: Qt's own would report its tab focused beside the password field.
+    TabBarAccessible::install();
     auto* tabStrip = Named(new QTabWidget, "TabStrip1");
     tabStrip->addTab(page, QStringLiteral("Options"));
 

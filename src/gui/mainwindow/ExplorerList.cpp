@@ -6,12 +6,14 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QListView>
+#include <QSignalBlocker>
 #include <QStackedLayout>
 #include <QStyledItemDelegate>
 #include <QTreeView>
 #include <algorithm>
 
 #include "mainwindow/ExplorerIcons.h"
+#include "mainwindow/FolderListView.h"
 #include "mainwindow/TileDelegate.h"
 #include "os/FileAttributes.h"
 
@@ -37,6 +39,22 @@ void OfferForDragging(QAbstractItemView& view) {
     view.setAcceptDrops(false);
 }
 
+// The selection and current item of one view given to the other before it shows, so that only
+// the focus that follows a mode switch is announced; quietly, since the tree announces a new
+// current item even while hidden.
+void HandOver(const QAbstractItemView& from, QAbstractItemView& to) {
+    QItemSelectionModel* target = to.selectionModel();
+    {
+        const QSignalBlocker quiet(target);
+        target->select(from.selectionModel()->selection(),
+                       QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        target->setCurrentIndex(from.selectionModel()->currentIndex(),
+                                QItemSelectionModel::NoUpdate);
+    }
+    to.scrollTo(target->currentIndex());
+    to.viewport()->update();
+}
+
 }  // namespace
 
 ExplorerList::ExplorerList(QWidget* parent) : QWidget(parent) {
@@ -49,14 +67,14 @@ ExplorerList::ExplorerList(QWidget* parent) : QWidget(parent) {
     iconProvider_ = std::make_unique<ExplorerIcons>();
     contents_->setIconProvider(iconProvider_.get());
 
-    icons_ = new QListView;
+    icons_ = new FolderListView;
     icons_->setObjectName(QStringLiteral("ExpListItems"));
     details_ = new QTreeView;
     details_->setObjectName(QStringLiteral("ExpListDetails"));
     details_->setModel(contents_);
+    // Each view keeps a selection of its own: a shared one would make the hidden view announce
+    // every move to a screen reader as well. A mode switch hands the selection over.
     icons_->setModel(contents_);
-    // One selection for both, so that switching modes keeps what the user picked.
-    details_->setSelectionModel(icons_->selectionModel());
     tiles_ = new TileDelegate(this);
     plain_ = new QStyledItemDelegate(this);
 
@@ -128,7 +146,7 @@ std::int32_t ExplorerList::attributesOf(const QString& path) {
 void ExplorerList::setViewMode(std::int16_t mode) {
     viewMode_ = mode;
     if (mode == 3) {
-        stack_->setCurrentWidget(details_);
+        showView(details_);
         return;
     }
     // Every other value is laid out by the one list view; values outside 0 to 4 look like 1.
@@ -159,7 +177,31 @@ void ExplorerList::setViewMode(std::int16_t mode) {
             icons_->setGridSize(QSize());
             break;
     }
-    stack_->setCurrentWidget(icons_);
+    showView(icons_);
+}
+
+void ExplorerList::showView(QAbstractItemView* view) {
+    QAbstractItemView* shown = currentView();
+    if (shown != nullptr && shown != view) {
+        HandOver(*shown, *view);
+        if (shown->hasFocus()) {
+            // The focus moves over first: the stack would take it from the view it hides, which
+            // makes that view announce itself once more on its way out.
+            view->show();
+            view->setFocus();
+        }
+    }
+    stack_->setCurrentWidget(view);
+}
+
+QModelIndexList ExplorerList::selectedRows() const {
+    QModelIndexList rows;
+    for (const QModelIndex& index : currentView()->selectionModel()->selectedIndexes()) {
+        if (index.column() == 0) {
+            rows << index;
+        }
+    }
+    return rows;
 }
 
 QAbstractItemView* ExplorerList::currentView() const {
@@ -167,13 +209,7 @@ QAbstractItemView* ExplorerList::currentView() const {
 }
 
 QMimeData* ExplorerList::dragData() const {
-    QModelIndexList rows;
-    for (const QModelIndex& index : icons_->selectionModel()->selectedIndexes()) {
-        if (index.column() == 0) {
-            rows << index;
-        }
-    }
-    return contents_->mimeData(rows);
+    return contents_->mimeData(selectedRows());
 }
 
 bool ExplorerList::eventFilter(QObject* watched, QEvent* event) {
@@ -186,12 +222,7 @@ bool ExplorerList::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void ExplorerList::chooseByKey() {
-    QModelIndexList rows;
-    for (const QModelIndex& index : icons_->selectionModel()->selectedIndexes()) {
-        if (index.column() == 0) {
-            rows << index;
-        }
-    }
+    QModelIndexList rows = selectedRows();
     if (rows.isEmpty() && currentView()->currentIndex().isValid()) {
         rows << currentView()->currentIndex().siblingAtColumn(0);
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QModelIndexList>
 #include <QWidget>
 #include <cstdint>
 #include <memory>
@@ -7,7 +8,6 @@
 class QAbstractItemDelegate;
 class QAbstractItemView;
 class QFileSystemModel;
-class QListView;
 class QMimeData;
 class QStackedLayout;
 class QTreeView;
@@ -15,6 +15,7 @@ class QTreeView;
 namespace tarvok::gui {
 
 class ExplorerIcons;
+class FolderListView;
 class TileDelegate;
 
 // ExpList: the contents of one folder. ShownFolder names the folder, ViewMode the display
@@ -61,11 +62,15 @@ protected:
 private:
     void itemClicked(const QModelIndex& index);
     void chooseByKey();
+    // Shows one of the two views, handing it the selection and current item of the other.
+    void showView(QAbstractItemView* view);
+    // The selected entries of the view shown, one index each.
+    QModelIndexList selectedRows() const;
 
     std::unique_ptr<ExplorerIcons> iconProvider_;  // the destructor deletes the model first
     QFileSystemModel* contents_;
     QStackedLayout* stack_;
-    QListView* icons_;
+    FolderListView* icons_;
     QTreeView* details_;
     TileDelegate* tiles_;
     QAbstractItemDelegate* plain_;

@@ -1,11 +1,12 @@
 #include "mainwindow/ProgressBand.h"
 
-#include <QAccessible>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QProgressBar>
 #include <algorithm>
+#include <initializer_list>
 
+#include "widgets/GivenNameOnly.h"
 #include "widgets/HoverButton.h"
 #include "widgets/Images.h"
 #include "widgets/PictureBox.h"
@@ -45,7 +46,11 @@ ProgressBand::ProgressBand(QWidget* frame) : QObject(frame) {
     barra_->setAccessibleName(QStringLiteral("Progress"));
     barra_->setAccessibleDescription(QStringLiteral("How much of the run is done, in percent."));
 
-    lblStatus_ = new QLabel(QStringLiteral("."), frame);
+    lblStatus_ = new QLabel(frame);
+    // Named by its text from the first estimate on, not by the placeholder (set before any text:
+    // a screen reader may ask as soon as there is one).
+    GivenNameOnly(lblStatus_);
+    lblStatus_->setText(QStringLiteral("."));
     lblStatus_->setObjectName(QStringLiteral("lblStatus"));
     lblStatus_->setGeometry(TwipsRect(5805, 2880, 3255, 300));
     lblStatus_->setAccessibleDescription(QStringLiteral("The time estimate of the run."));
@@ -59,9 +64,6 @@ ProgressBand::ProgressBand(QWidget* frame) : QObject(frame) {
     cmdStop_->setAccessibleName(QStringLiteral("Abort the Procedure"));
     cmdStop_->setAccessibleDescription(
         QStringLiteral("Stops the run after the current step; Escape does the same."));
-    // Below the window's edge outside a run: no tab stop there, where its focus could not be seen.
-    setInView(false);
-
     anFold_ = PictureBox(frame, "anFold", QStringLiteral("folder"), TwipsRect(3000, 3330, 510, 510),
                          kHomePictureSize);
     anSafe_ = PictureBox(frame, "anSafe", QStringLiteral("safe"), TwipsRect(5370, 3330, 555, 510),
@@ -75,6 +77,7 @@ ProgressBand::ProgressBand(QWidget* frame) : QObject(frame) {
         anFly_[i]->setProperty("Index", static_cast<int>(i));
         anFly_[i]->hide();
     }
+    setInView(false);
 }
 
 void ProgressBand::showTick(const TickView& view) {
@@ -112,17 +115,21 @@ void ProgressBand::showStatus(const QString& text) {
 }
 
 void ProgressBand::setInView(bool inView) {
+    // Below the window's edge outside a run: hidden, so that no tab stop lies where its focus
+    // could not be seen and a screen reader does not take the band for showing.
     cmdStop_->setFocusPolicy(inView ? Qt::StrongFocus : Qt::NoFocus);
+    for (QWidget* part :
+         std::initializer_list<QWidget*>{barra_, lblStatus_, cmdStop_, anFold_, anSafe_}) {
+        part->setVisible(inView);
+    }
 }
 
 void ProgressBand::setBarValue(int percent) {
     if (barra_->value() == percent) {
         return;
     }
+    // The bar announces the new value itself, once.
     barra_->setValue(percent);
-    // Said outright: screen readers follow the bar by this event.
-    QAccessibleValueChangeEvent changed(barra_, percent);
-    QAccessible::updateAccessibility(&changed);
 }
 
 void ProgressBand::placePictures(bool decrypting, int folderHomeLeft, int safeHomeLeft) {

@@ -29,7 +29,7 @@ public:
     // "Deriving the key..." in place of the estimate while a key derivation runs (the ticks
     // meanwhile move the bar and the animation only); the last estimate again afterwards.
     void setDerivingKey(bool deriving);
-    // The band is a tab stop only while a run brings it into view.
+    // The band shows, and is a tab stop, only while a run brings it into view.
     void setInView(bool inView);
     // Encryption flies from the folder into the safe; decryption trades the two pictures'
     // places so that the document, which always flies rightwards, leaves the safe.

@@ -2,6 +2,7 @@
 
 #include <QLabel>
 
+#include "widgets/GivenNameOnly.h"
 #include "widgets/Images.h"
 
 namespace tarvok::gui {
@@ -15,6 +16,8 @@ QLabel* NewPictureBox(QWidget* parent, const char* name, const QString& drawing,
     box->setAlignment(Qt::AlignCenter);
     // Named, so that a test can tell which drawing a box shows.
     box->setProperty(kDrawingProperty, drawing);
+    // Decoration: nothing for a screen reader to say.
+    GivenNameOnly(box);
     box->setPixmap(Picture(drawing, drawingSize));
     return box;
 }

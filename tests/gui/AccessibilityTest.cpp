@@ -1,0 +1,312 @@
+// What a screen reader hears: the events the window sends while keys move through it, and the
+// names and states of what it shows.
+#include <QAbstractItemView>
+#include <QAccessible>
+#include <QApplication>
+#include <QDir>
+#include <QFileSystemModel>
+#include <QLabel>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QTest>
+
+#include "AccessibilityRecorder.h"
+#include "GuiFixture.h"
+#include "dialogs/AboutBox.h"
+#include "dialogs/FolderChooser.h"
+#include "dialogs/FolderIndent.h"
+#include "dialogs/PasswordDialog.h"
+#include "mainwindow/ExplorerFrame.h"
+#include "mainwindow/ExplorerList.h"
+#include "mainwindow/MainWindow.h"
+#include "mainwindow/ProcessingFrame.h"
+#include "mainwindow/ProgressBand.h"
+#include "widgets/HoverButton.h"
+#include "widgets/PictureBox.h"
+
+namespace tarvok::gui::test {
+
+namespace {
+
+// The explorer opens on the process's folder: the test's own folder for as long as it runs.
+class InFolder {
+public:
+    explicit InFolder(const QString& folder) : previous_(QDir::currentPath()) {
+        QDir::setCurrent(folder);
+    }
+    ~InFolder() { QDir::setCurrent(previous_); }
+    InFolder(const InFolder&) = delete;
+    InFolder& operator=(const InFolder&) = delete;
+
+private:
+    QString previous_;
+};
+
+// What the recorder heard, one line each, for a failure's message.
+QString Described(const QList<Heard>& heard) {
+    QStringList lines;
+    for (const Heard& one : heard) {
+        lines << QStringLiteral("%1 %2[%3] \"%4\"")
+                     .arg(one.type)
+                     .arg(one.object != nullptr ? one.object->objectName() : QStringLiteral("-"))
+                     .arg(one.child)
+                     .arg(one.name);
+    }
+    return lines.join(QStringLiteral("; "));
+}
+
+// The names a screen reader reads as the items of a list, in order.
+QStringList ItemNames(QAccessibleInterface* list) {
+    QStringList names;
+    for (int i = 0; i < list->childCount(); ++i) {
+        names << list->child(i)->text(QAccessible::Name);
+    }
+    return names;
+}
+
+// The names of everything below `root` that says it has the focus.
+QStringList Focused(QAccessibleInterface* root) {
+    QStringList names;
+    for (int i = 0; i < root->childCount(); ++i) {
+        QAccessibleInterface* child = root->child(i);
+        if (child == nullptr) {
+            continue;
+        }
+        if (child->state().focused) {
+            names << child->text(QAccessible::Name);
+        }
+        names << Focused(child);
+    }
+    return names;
+}
+
+bool Showing(QWidget* widget) {
+    return !QAccessible::queryAccessibleInterface(widget)->state().invisible;
+}
+
+// The window as it opens, ready for keys.
+void Open(Form1& form) {
+    QVERIFY(form.startUp(""));
+    form.show();
+    QVERIFY(QTest::qWaitFor([&] { return QApplication::activeWindow() == &form; }));
+}
+
+QStringList Entries(const QFileSystemModel& model, const QString& folder) {
+    QStringList entries;
+    const QModelIndex parent = model.index(folder);
+    for (int row = 0; row < model.rowCount(parent); ++row) {
+        entries << model.index(row, 0, parent).data().toString();
+    }
+    return entries;
+}
+
+}  // namespace
+
+class AccessibilityTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    // Each move through the folder contents is announced once, by the file's name, from the view
+    // that shows; the list is read as the folder's files and Details as a table of their columns.
+    void folderContentsAnnounceEachMoveOnce_data() {
+        QTest::addColumn<int>("viewKey");
+        QTest::addColumn<int>("forward");
+        QTest::addColumn<int>("back");
+        QTest::newRow("list") << int(Qt::Key_1) << int(Qt::Key_Down) << int(Qt::Key_Up);
+        QTest::newRow("small icons") << int(Qt::Key_2) << int(Qt::Key_Right) << int(Qt::Key_Left);
+        QTest::newRow("details") << int(Qt::Key_3) << int(Qt::Key_Down) << int(Qt::Key_Up);
+        QTest::newRow("large icons") << int(Qt::Key_4) << int(Qt::Key_Right) << int(Qt::Key_Left);
+    }
+
+    void folderContentsAnnounceEachMoveOnce() {
+        QFETCH(int, viewKey);
+        QFETCH(int, forward);
+        QFETCH(int, back);
+        Files files;
+        const QStringList names = {QStringLiteral("changelog.gz"), QStringLiteral("copyright.txt"),
+                                   QStringLiteral("readme.Debian")};
+        for (const QString& name : names) {
+            files.write(name, 10);
+        }
+        const InFolder here(files.dir());
+        AccessibilityRecorder recorder;
+        Form1 form;
+        QVERIFY(form.startUp(""));
+        form.show();
+        QVERIFY(QTest::qWaitFor([&] { return QApplication::activeWindow() == &form; }));
+        ExplorerList& list = *form.frmExp()->expList();
+        QFileSystemModel& model = *list.contents();
+        // Read and sorted (the model sorts a while after reading).
+        QVERIFY(QTest::qWaitFor([&] { return Entries(model, files.dir()) == names; }));
+        QTest::keyClick(&form, static_cast<Qt::Key>(viewKey), Qt::ControlModifier);
+        QAbstractItemView* view = list.currentView();
+        view->setFocus();
+        QVERIFY(QTest::qWaitFor([&] { return view->hasFocus(); }));
+        QTest::keyClick(view, Qt::Key_Home);
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(view);
+
+        const bool table = face->tableInterface() != nullptr && viewKey == Qt::Key_3;
+        if (!table) {
+            QCOMPARE(ItemNames(face), names);
+        }
+        const std::pair<int, int> moves[] = {{forward, 1}, {forward, 2}, {back, 1}};
+        for (const auto& [key, row] : moves) {
+            recorder.clear();
+            QTest::keyClick(view, static_cast<Qt::Key>(key));
+            const QList<Heard> focus = recorder.of(QAccessible::Focus);
+            QVERIFY2(focus.size() == 1, qPrintable(Described(recorder.all())));
+            QCOMPARE(focus.first().object, view);
+            QCOMPARE(focus.first().name, names.at(row));
+            QCOMPARE(face->focusChild()->text(QAccessible::Name), names.at(row));
+            if (table) {
+                // The name column's cell, with the row's other columns beside it.
+                QCOMPARE(focus.first().column, 0);
+                QAccessibleTableInterface* cells = face->tableInterface();
+                QCOMPARE(cells->columnCount(), 4);
+                const QModelIndex size = model.index(files.dir() + '/' + names.at(row), 1);
+                QCOMPARE(cells->cellAt(row, 1)->text(QAccessible::Name), size.data().toString());
+            }
+        }
+
+        // Another view takes over what was picked, and only the view shown speaks, once.
+        recorder.clear();
+        QTest::keyClick(&form, table ? Qt::Key_1 : Qt::Key_3, Qt::ControlModifier);
+        QAbstractItemView* other = list.currentView();
+        QVERIFY(other != view);
+        QCOMPARE(other->currentIndex().data().toString(), names.at(1));
+        QCOMPARE(other->selectionModel()->selectedRows().size(), 1);
+        QCOMPARE(other->selectionModel()->selectedRows().first().row(), 1);
+        const QList<Heard> focus = recorder.of(QAccessible::Focus);
+        QVERIFY2(focus.size() == 1 && focus.first().object == other,
+                 qPrintable(Described(recorder.all())));
+        for (const Heard& heard : recorder.all()) {
+            QVERIFY2(heard.object != view || heard.type == QAccessible::ObjectHide,
+                     qPrintable(Described(recorder.all())));
+        }
+    }
+
+    // A picture is decoration: no name (not even the frame's caption, which Qt lends to anything
+    // unnamed inside a frame), in the window and in the about box.
+    void picturesHaveNoName() {
+        AccessibilityRecorder recorder;
+        Form1 form;
+        Open(form);
+        FrmAbout1 about(&form);
+        int pictures = 0;
+        for (QWidget* window : {static_cast<QWidget*>(&form), static_cast<QWidget*>(&about)}) {
+            for (QLabel* label : window->findChildren<QLabel*>()) {
+                if (label->property(kDrawingProperty).isValid()) {
+                    ++pictures;
+                    QVERIFY2(AccessibleName(label).isEmpty(),
+                             qPrintable(label->objectName() + ": " + AccessibleName(label)));
+                }
+            }
+        }
+        QVERIFY(pictures >= 13);
+    }
+
+    // The about box is named by its title; the status label by its text, once it has one.
+    void windowsAndStatusNamedByWhatTheyShow() {
+        AccessibilityRecorder recorder;
+        Form1 form;
+        Open(form);
+        FrmAbout1 about(&form);
+        QCOMPARE(AccessibleName(&about), QStringLiteral("About Tarvok 1.0"));
+        ProgressBand& band = *form.frmElab()->band();
+        QCOMPARE(AccessibleName(band.lblStatus()), QString());
+        band.setInView(true);
+        band.setDerivingKey(true);
+        QCOMPARE(AccessibleName(band.lblStatus()), band.lblStatus()->text());
+        QVERIFY(!band.lblStatus()->text().isEmpty());
+    }
+
+    // Below the window's edge the band is not showing; in view it is, and each step of the bar
+    // is announced once.
+    void progressBandShowsOnlyInViewAndStepsOnce() {
+        AccessibilityRecorder recorder;
+        Form1 form;
+        Open(form);
+        ProgressBand& band = *form.frmElab()->band();
+        const QList<QWidget*> parts = {band.barra(), band.lblStatus(), band.cmdStop()};
+        for (QWidget* part : parts) {
+            QVERIFY2(!Showing(part), qPrintable(part->objectName()));
+        }
+        band.setInView(true);
+        for (QWidget* part : parts) {
+            QVERIFY2(Showing(part), qPrintable(part->objectName()));
+        }
+        for (const int percent : {10, 20, 35}) {
+            recorder.clear();
+            TickView tick;
+            tick.percent = percent;
+            band.showTick(tick);
+            QCOMPARE(recorder.of(QAccessible::ValueChanged, band.barra()).size(), 1);
+        }
+        band.setInView(false);
+        for (QWidget* part : parts) {
+            QVERIFY2(!Showing(part), qPrintable(part->objectName()));
+        }
+    }
+
+    // The password dialog opens with the focus in the password field, announced once.
+    void passwordDialogAnnouncesOneFocus() {
+        AccessibilityRecorder recorder;
+        Options options;
+        QList<Heard> focus;
+        QStringList focused;
+        FrmPWD::setNextScript([&](FrmPWD& dialog) {
+            QVERIFY(QTest::qWaitFor([&] {
+                return QApplication::activeWindow() == &dialog &&
+                       QApplication::focusWidget() != nullptr;
+            }));
+            focus = recorder.of(QAccessible::Focus);
+            focused = Focused(QAccessible::queryAccessibleInterface(&dialog));
+            dialog.reject();
+        });
+        FrmPWD::ask(nullptr, options);
+        QVERIFY2(focus.size() == 1, qPrintable(Described(recorder.all())));
+        QCOMPARE(focus.first().name, QStringLiteral("Password"));
+        QCOMPARE(focused.join(","), QStringLiteral("Password"));
+    }
+
+    // The folder chooser's rows are named by the folders' names; the depth shows as indentation.
+    void folderChooserRowsNamedWithoutPadding() {
+        Files files;
+        const QString deep = files.folder(QStringLiteral("outer/inner"));
+        files.folder(QStringLiteral("outer/inner/leaf"));
+        const InFolder here(deep);
+        AccessibilityRecorder recorder;
+        std::string destination;
+        FrmPath chooser(destination);
+        auto* folders = chooser.findChild<QListWidget*>(QStringLiteral("Dir1"));
+        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(folders);
+        const QStringList names = ItemNames(list);
+        QCOMPARE(names.mid(names.size() - 3),
+                 (QStringList{QStringLiteral("outer"), QStringLiteral("inner"),
+                              QStringLiteral("leaf")}));
+        for (const QString& name : names) {
+            QCOMPARE(name, name.trimmed());
+        }
+        // Drawn as it always was: the same list with the depth as blanks in the names looks alike
+        // (here each row is one level deeper than the one above).
+        QListWidget padded;
+        padded.setFixedSize(folders->size());
+        padded.setFont(folders->font());
+        for (int row = 0; row < folders->count(); ++row) {
+            const QListWidgetItem* item = folders->item(row);
+            auto* copy = new QListWidgetItem(item->icon(), QString(row * 3, ' ') + item->text());
+            copy->setFont(item->font());
+            padded.addItem(copy);
+        }
+        padded.setCurrentRow(folders->currentRow());
+        QCOMPARE(folders->viewport()->grab().toImage(), padded.viewport()->grab().toImage());
+    }
+};
+
+QObject* NewAccessibilityTest() {
+    return new AccessibilityTest;
+}
+
+}  // namespace tarvok::gui::test
+
+#include "AccessibilityTest.moc"
