@@ -54,13 +54,11 @@ TEST(Strength, Argon2idAtTheWrittenCostSlowsEachGuessMillionsOfTimes) {
     EXPECT_NEAR(cost.guessesPerSecond, 4139, 1);
     const PasswordStrength judged = JudgeGuesses(6, cost);
     EXPECT_NEAR(judged.slowdown, 2.416e6, 1e3);
-    EXPECT_NE(judged.text.find("(Argon2id makes each guess 2.4 million times slower; "),
-              std::string::npos)
-        << judged.text;
     // A million guesses: instant against a fast hash, minutes against the file.
+    EXPECT_LT(judged.fastHashSeconds, 1);
     EXPECT_EQ(judged.text,
               "Weak: guessed in about 4 minutes by an attacker with the file (Argon2id makes each "
-              "guess 2.4 million times slower; against a fast hash: instantly)");
+              "guess 2.4 million times slower)");
 }
 
 TEST(Strength, LevelsFollowTheTimeAnAttackerWithTheFileNeeds) {

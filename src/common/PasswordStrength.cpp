@@ -148,9 +148,7 @@ PasswordStrength JudgeGuesses(double log10Guesses, const GuessCost& cost) {
     judged.level = LevelFor(judged.withFileSeconds);
     judged.text = std::string(StrengthLevelName(judged.level)) + ": guessed " +
                   GuessedWhen(judged.withFileSeconds) + " by an attacker with the file (" +
-                  cost.kdfName + " makes each guess " + Factor(judged.slowdown) +
-                  " times slower; against a fast hash: " + GuessedWhen(judged.fastHashSeconds) +
-                  ")";
+                  cost.kdfName + " makes each guess " + Factor(judged.slowdown) + " times slower)";
     return judged;
 }
 
