@@ -411,6 +411,47 @@ TEST_F(CliTest, FormatTwoRoundTripsBesideOneZeroAndInspectShowsItsHeader) {
                                                 "strong.bin.tvk", "[Decrypted]strong.bin"}));
 }
 
+// A run that writes Tarvok 2 files with a weak password goes ahead but says, in one line on
+// standard error, how long the password holds; a strong one, or a 1.0 run, says nothing. The
+// password itself appears in no output.
+TEST_F(CliTest, AWeakPasswordForTarvok2IsJudgedOnStandardError) {
+    const std::string weak = "password";
+    const std::string strong = "correct horse battery staple";
+    WriteText(At("a.txt"), "a");
+    WriteText(At("b.txt"), "b");
+    WriteText(At("c.txt"), "c");
+    struct Run {
+        const char* name;
+        std::vector<std::string> args;
+        const std::string& password;
+        bool judged;
+    };
+    const std::vector<Run> runs = {
+        {"weak, format 2", {"encrypt", "--format", "2", "a.txt"}, weak, true},
+        {"strong, format 2", {"encrypt", "--format", "2", "b.txt"}, strong, false},
+        {"weak, format 1", {"encrypt", "c.txt"}, weak, false},
+        {"weak, upgrade", {"upgrade", "c.tvk"}, weak, true},
+    };
+    for (const Run& run : runs) {
+        SCOPED_TRACE(run.name);
+        std::vector<std::string> args = run.args;
+        args.insert(args.begin() + 1, "--password-stdin");
+        const CliResult r = Cli(args, run.password + "\n");
+        EXPECT_EQ(r.status, 0) << r.err;
+        const std::vector<std::string> lines = Lines(r.err);
+        const auto judgement =
+            std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+                return line.rfind("tarvok-cli: Weak: guessed ", 0) == 0 &&
+                       Contains(line, "by an attacker with the file (Argon2id makes each guess");
+            });
+        EXPECT_EQ(judgement, run.judged ? 1 : 0) << r.err;
+        EXPECT_FALSE(Contains(r.err, run.password)) << r.err;
+        EXPECT_FALSE(Contains(r.out, run.password)) << r.out;
+    }
+    EXPECT_EQ(Entries(), (std::set<std::string>{"a.txt", "a.txt.tvk", "b.txt", "b.txt.tvk", "c.tvk",
+                                                "c.txt"}));
+}
+
 // The 1.0 format names an archive after the file less its last four characters, so two names
 // that differ only there meet in one archive: the later file is kept, and the line says which
 // file took the name and what avoids it. Tarvok 2 keeps whole names: both are encrypted.
