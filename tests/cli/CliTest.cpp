@@ -14,6 +14,7 @@
 #include <set>
 
 #include "CliProcess.h"
+#include "common/PasswordStrength.h"
 #include "support/ArchiveFile.h"
 #include "support/Platform.h"
 #include "support/TempDir.h"
@@ -413,7 +414,7 @@ TEST_F(CliTest, FormatTwoRoundTripsBesideOneZeroAndInspectShowsItsHeader) {
 
 // A run that writes Tarvok 2 files with a weak password goes ahead but says, in one line on
 // standard error, how long the password holds; a strong one, or a 1.0 run, says nothing. The
-// password itself appears in no output.
+// password itself appears in no output. A build without the estimator judges nothing.
 TEST_F(CliTest, AWeakPasswordForTarvok2IsJudgedOnStandardError) {
     const std::string weak = "password";
     const std::string strong = "correct horse battery staple";
@@ -438,13 +439,19 @@ TEST_F(CliTest, AWeakPasswordForTarvok2IsJudgedOnStandardError) {
         args.insert(args.begin() + 1, "--password-stdin");
         const CliResult r = Cli(args, run.password + "\n");
         EXPECT_EQ(r.status, 0) << r.err;
-        const std::vector<std::string> lines = Lines(r.err);
-        const auto judgement =
-            std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
-                return line.rfind("tarvok-cli: Weak: guessed ", 0) == 0 &&
-                       Contains(line, "by an attacker with the file (Argon2id makes each guess");
-            });
-        EXPECT_EQ(judgement, run.judged ? 1 : 0) << r.err;
+        std::vector<std::string> judgements;
+        for (const std::string& line : Lines(r.err)) {
+            if (Contains(line, "by an attacker with the file")) {
+                judgements.push_back(line);
+            }
+        }
+        if (run.judged && StrengthEstimatorBuiltIn()) {
+            ASSERT_EQ(judgements.size(), 1U) << r.err;
+            EXPECT_EQ(judgements[0].rfind("tarvok-cli: Weak: guessed ", 0), 0U) << r.err;
+            EXPECT_TRUE(Contains(judgements[0], "(Argon2id makes each guess ")) << r.err;
+        } else {
+            EXPECT_TRUE(judgements.empty()) << r.err;
+        }
         EXPECT_FALSE(Contains(r.err, run.password)) << r.err;
         EXPECT_FALSE(Contains(r.out, run.password)) << r.out;
     }

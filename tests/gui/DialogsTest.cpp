@@ -463,9 +463,8 @@ private slots:
         QFETCH(int, kind);
         QFETCH(QString, format);
         QFETCH(bool, shown);
-        if (!StrengthEstimatorBuiltIn()) {
-            QSKIP("built without the estimator");
-        }
+        // A build without the estimator shows no meter at all.
+        shown = shown && StrengthEstimatorBuiltIn();
         Options options;
         FrmPWD::setNextScript([&](FrmPWD& dialog) {
             auto* meter = Child<StrengthMeter>(dialog, "strengthMeter");
