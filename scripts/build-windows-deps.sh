@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Builds the static 64-bit Windows libraries Tarvok links (libzip, libdeflate, libsodium,
-# OpenSSL's libcrypto, GoogleTest) from Debian's own source packages, into a prefix cached
+# OpenSSL's libcrypto, zxcvbn, GoogleTest) from Debian's own source packages, into a prefix cached
 # outside the clone. A library is built again only when its stamp is missing or names another
 # Debian version than the one the Linux build uses; zlib comes ready-made from
-# libz-mingw-w64-dev. Nothing is fetched except through `apt-get source`. Then it has
+# libz-mingw-w64-dev. Nothing is fetched except through `apt-get source`. zxcvbn (the password
+# strength meter) is optional: where the mirror does not hold its source, the Windows build goes
+# without the meter and says so. Then it has
 # scripts/build-windows-qt.sh build Qt for the window into the same cache, likewise only when
 # missing.
 #
@@ -182,6 +184,22 @@ build_libzip() {
   fold_private_into_public "$pc"
 }
 
+build_zxcvbn() {
+  local src=$1
+  (
+    cd "$src"
+    # The dictionary is a generated C source: its generator runs on this machine, through the
+    # package's own makefile, and the library is cross-compiled with the dictionary built in.
+    make dict-src.h
+    "$triplet-gcc-posix" -O2 -I. -c -o zxcvbn-windows.o zxcvbn.c
+    rm -f libzxcvbn-windows.a
+    "$triplet-ar" rcs libzxcvbn-windows.a zxcvbn-windows.o
+    mkdir -p "$prefix/include" "$prefix/lib"
+    cp zxcvbn.h "$prefix/include/"
+    cp libzxcvbn-windows.a "$prefix/lib/libzxcvbn.a"
+  )
+}
+
 build_googletest() {
   cmake -S "$1" -B "$work/googletest-build" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DTARVOK_WINDEPS="$prefix" -DCMAKE_BUILD_TYPE=Release \
@@ -190,12 +208,14 @@ build_googletest() {
   cmake --install "$work/googletest-build"
 }
 
-# name, Debian source package, native package whose version is wanted, archive in lib/.
+# name, Debian source package, native package whose version is wanted, archive in lib/, and
+# "optional" for a library the build can do without.
 libraries=(
   "openssl openssl libssl-dev libcrypto.a"
   "libsodium libsodium libsodium-dev libsodium.a"
   "libdeflate libdeflate libdeflate-dev libdeflate.a"
   "libzip libzip libzip-dev libzip.a"
+  "zxcvbn zxcvbn-c libzxcvbn-dev libzxcvbn.a optional"
   "googletest - googletest libgtest.a"
 )
 
@@ -204,22 +224,28 @@ main() {
   exec 9>"$prefix.lock"
   flock 9
 
-  local entry name package native archive version src built_any=0
+  local entry name package native archive optional version src built_any=0
   for entry in "${libraries[@]}"; do
-    read -r name package native archive <<<"$entry"
+    read -r name package native archive optional <<<"$entry"
     version=$(debian_version "$native")
     is_current "$name" "$version" "$archive" && continue
+    if [ "$package" = - ]; then
+      src=/usr/src/googletest
+    else
+      ensure_deb_src
+      if ! src=$(fetch_source "$package" "$version"); then
+        if [ "$optional" = optional ]; then
+          log "left out $name, whose source the mirror does not hold: the Windows build goes without it"
+          continue
+        fi
+        exit 1
+      fi
+    fi
     if [ "$built_any" -eq 0 ]; then
       rm -f "$complete_stamp"
       built_any=1
     fi
     log "building $name $version"
-    if [ "$package" = - ]; then
-      src=/usr/src/googletest
-    else
-      ensure_deb_src
-      src=$(fetch_source "$package" "$version") || exit 1
-    fi
     # Compiler chatter goes to a log that is shown only when the build fails.
     if ! "build_$name" "$src" "$version" >"$work/$name.log" 2>&1; then
       tail -n 40 "$work/$name.log" >&2

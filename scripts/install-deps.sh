@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  libzip-dev zlib1g-dev libdeflate-dev libsodium-dev libssl-dev zip unzip
+  libzip-dev zlib1g-dev libdeflate-dev libsodium-dev libssl-dev libzxcvbn-dev zip unzip
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins adwaita-qt6
   libgl-dev xvfb xauth imagemagick desktop-file-utils shared-mime-info libglib2.0-bin

@@ -18,6 +18,7 @@
 #include "cli/TerminalFrontEnd.h"
 #include "common/PrintableText.h"
 #include "fileops/Session.h"
+#include "formats/tvk2/Tvk2Strength.h"
 #include "os/CoreDumps.h"
 #include "os/FileAttributes.h"
 #include "os/FileIo.h"
@@ -47,6 +48,23 @@ int UsageError(const std::string& text) {
     Error(text);
     std::fprintf(stderr, "Try '%s --help' for more information.\n", kCliProgramName);
     return kUsage;
+}
+
+// Below this the run goes ahead, but standard error says what the password is worth.
+constexpr StrengthLevel kLeastUnremarkedLevel = StrengthLevel::Good;
+
+// A run that writes Tarvok 2 files says once, on standard error, how long a weak password
+// would hold against someone with the file; never anything of the password itself.
+void JudgeNewFilesPassword(const Args& args, const SecretString& password) {
+    const bool writesTvk2 =
+        args.command == Command::Upgrade || (args.command == Command::Encrypt && args.format == 2);
+    if (!writesTvk2) {
+        return;
+    }
+    const std::optional<PasswordStrength> judged = tvk2::JudgeNewFilePassword(password);
+    if (judged && judged->level < kLeastUnremarkedLevel) {
+        Error(judged->text);
+    }
 }
 
 int InterruptedStatus() {
@@ -284,6 +302,7 @@ int RunBatch(const Args& args) {
         Error("password refused: " + PasswordProblemText(p));
         return kUsage;
     }
+    JudgeNewFilesPassword(args, read.password);
     if (InterruptSignal() != 0) {
         return InterruptedStatus();
     }

@@ -14,6 +14,7 @@
 #include <set>
 
 #include "CliProcess.h"
+#include "common/PasswordStrength.h"
 #include "support/ArchiveFile.h"
 #include "support/Platform.h"
 #include "support/TempDir.h"
@@ -409,6 +410,53 @@ TEST_F(CliTest, FormatTwoRoundTripsBesideOneZeroAndInspectShowsItsHeader) {
 
     EXPECT_EQ(Entries(), (std::set<std::string>{"old.tvk", "old.txt", "strong.bin",
                                                 "strong.bin.tvk", "[Decrypted]strong.bin"}));
+}
+
+// A run that writes Tarvok 2 files with a weak password goes ahead but says, in one line on
+// standard error, how long the password holds; a strong one, or a 1.0 run, says nothing. The
+// password itself appears in no output. A build without the estimator judges nothing.
+TEST_F(CliTest, AWeakPasswordForTarvok2IsJudgedOnStandardError) {
+    const std::string weak = "password";
+    const std::string strong = "correct horse battery staple";
+    WriteText(At("a.txt"), "a");
+    WriteText(At("b.txt"), "b");
+    WriteText(At("c.txt"), "c");
+    struct Run {
+        const char* name;
+        std::vector<std::string> args;
+        const std::string& password;
+        bool judged;
+    };
+    const std::vector<Run> runs = {
+        {"weak, format 2", {"encrypt", "--format", "2", "a.txt"}, weak, true},
+        {"strong, format 2", {"encrypt", "--format", "2", "b.txt"}, strong, false},
+        {"weak, format 1", {"encrypt", "c.txt"}, weak, false},
+        {"weak, upgrade", {"upgrade", "c.tvk"}, weak, true},
+    };
+    for (const Run& run : runs) {
+        SCOPED_TRACE(run.name);
+        std::vector<std::string> args = run.args;
+        args.insert(args.begin() + 1, "--password-stdin");
+        const CliResult r = Cli(args, run.password + "\n");
+        EXPECT_EQ(r.status, 0) << r.err;
+        std::vector<std::string> judgements;
+        for (const std::string& line : Lines(r.err)) {
+            if (Contains(line, "by an attacker with the file")) {
+                judgements.push_back(line);
+            }
+        }
+        if (run.judged && StrengthEstimatorBuiltIn()) {
+            ASSERT_EQ(judgements.size(), 1U) << r.err;
+            EXPECT_EQ(judgements[0].rfind("tarvok-cli: Weak: guessed ", 0), 0U) << r.err;
+            EXPECT_TRUE(Contains(judgements[0], "(Argon2id makes each guess ")) << r.err;
+        } else {
+            EXPECT_TRUE(judgements.empty()) << r.err;
+        }
+        EXPECT_FALSE(Contains(r.err, run.password)) << r.err;
+        EXPECT_FALSE(Contains(r.out, run.password)) << r.out;
+    }
+    EXPECT_EQ(Entries(), (std::set<std::string>{"a.txt", "a.txt.tvk", "b.txt", "b.txt.tvk", "c.tvk",
+                                                "c.txt"}));
 }
 
 // The 1.0 format names an archive after the file less its last four characters, so two names

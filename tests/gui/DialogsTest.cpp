@@ -22,6 +22,7 @@
 #include "dialogs/MessageBox.h"
 #include "dialogs/PasswordDialog.h"
 #include "widgets/ScreenFit.h"
+#include "widgets/StrengthMeter.h"
 
 namespace tarvok::gui::test {
 
@@ -446,6 +447,66 @@ private slots:
         QVERIFY(!TestSettings().contains(QStringLiteral("encrypt/format")));
     }
 
+    // The strength meter belongs to the runs that write Tarvok 2 files; it sits under the
+    // password field, follows the typing, and a weak password is still accepted.
+    void strengthMeterForTarvok2Only_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<bool>("shown");
+        const auto encrypt = static_cast<int>(RunKind::Encrypt);
+        QTest::newRow("encrypting, Strong") << encrypt << "optStrong" << true;
+        QTest::newRow("encrypting, Compatible") << encrypt << "optCompatible" << false;
+        QTest::newRow("upgrading") << static_cast<int>(RunKind::Upgrade) << QString() << true;
+        QTest::newRow("decrypting") << static_cast<int>(RunKind::Decrypt) << QString() << false;
+    }
+    void strengthMeterForTarvok2Only() {
+        QFETCH(int, kind);
+        QFETCH(QString, format);
+        QFETCH(bool, shown);
+        // A build without the estimator shows no meter at all.
+        shown = shown && StrengthEstimatorBuiltIn();
+        Options options;
+        FrmPWD::setNextScript([&](FrmPWD& dialog) {
+            auto* meter = Child<StrengthMeter>(dialog, "strengthMeter");
+            auto* txtPwd = Child<QLineEdit>(dialog, "txtPwd");
+            if (!format.isEmpty()) {
+                Child<QRadioButton>(dialog, qPrintable(format))->click();
+            }
+            QCOMPARE(meter->isVisible(), shown);
+            if (!shown) {
+                FrmPWD::answer(QStringLiteral("password"), true)(dialog);
+                return;
+            }
+            QVERIFY(meter->geometry().top() > txtPwd->geometry().bottom());
+            QCOMPARE(NextTabStop(txtPwd), Child<QWidget>(dialog, "txtRepeat"));
+            QCOMPARE(meter->steps(), 0);
+            struct Typed {
+                QString text;
+                int steps;
+                QString level;
+            };
+            for (const Typed& typed :
+                 {Typed{QStringLiteral("password"), 1, QStringLiteral("Weak: ")},
+                  Typed{QStringLiteral("correct horse battery staple"), 4,
+                        QStringLiteral("Strong: ")}}) {
+                QTest::keyClicks(txtPwd, typed.text);
+                QCOMPARE(meter->steps(), typed.steps);
+                QVERIFY2(meter->words().startsWith(typed.level), qPrintable(meter->words()));
+                QVERIFY(meter->words().contains(QStringLiteral("Argon2id")));
+                QVERIFY(!meter->words().contains(typed.text));
+                const auto* bar = Child<QWidget>(dialog, "barStrength");
+                QCOMPARE(bar->accessibleDescription(), meter->words());
+                QCOMPARE(bar->accessibleName(), QStringLiteral("Password strength"));
+                txtPwd->clear();
+                QCOMPARE(meter->steps(), 0);
+            }
+            // Weak is the user's choice to make.
+            FrmPWD::answer(QStringLiteral("password"), true)(dialog);
+        });
+        QVERIFY(FrmPWD::ask(nullptr, options, static_cast<RunKind>(kind)));
+        QVERIFY(MessageBox::takeShown().empty());
+    }
+
     // The 1.0 code page binds only passwords that will write 1.0 files.
     void passwordRuleFollowsTheRun_data() {
         QTest::addColumn<bool>("decrypting");
@@ -685,6 +746,10 @@ private slots:
         std::string destination;
         FrmPWD encrypt(options, RunKind::Encrypt);
         FrmPWD upgrade(options, RunKind::Upgrade);
+        // Strong encryption shows the format choice and the strength meter both.
+        TestSettings().setValue(QStringLiteral("encrypt/format"), 2);
+        FrmPWD strong(options, RunKind::Encrypt);
+        strong.setObjectName(QStringLiteral("strong"));
         FrmPath chooser(destination);
         FrmAbout1 about;
         // The message boxes with the longest texts the window shows.
@@ -711,7 +776,7 @@ private slots:
         };
         for (const Case& c :
              {named(encrypt, "OKButton", "CancelButton"),
-              named(upgrade, "OKButton", "CancelButton"),
+              named(upgrade, "OKButton", "CancelButton"), named(strong, "OKButton", "CancelButton"),
               named(chooser, "OKButton", "CancelButton"), named(about, "cmdOk", "cmdSysInfo"),
               Case{&question, question.button(QMessageBox::Yes), question.button(QMessageBox::No)},
               Case{&savedElsewhere, savedElsewhere.button(QMessageBox::Ok),

@@ -19,12 +19,14 @@
 #include "dialogs/MessageBox.h"
 #include "dialogs/ScriptedDialogs.h"
 #include "formats/tvk1/KeyMaterial.h"
+#include "formats/tvk2/Tvk2Strength.h"
 #include "runs/BatchRun.h"
 #include "widgets/ElidedLabel.h"
 #include "widgets/FitScrollArea.h"
 #include "widgets/FocusRing.h"
 #include "widgets/Images.h"
 #include "widgets/ScreenFit.h"
+#include "widgets/StrengthMeter.h"
 #include "widgets/TabBarAccessible.h"
 
 namespace tarvok::gui {
@@ -77,6 +79,7 @@ FrmPWD::FrmPWD(Options& options, RunKind kind, QWidget* parent)
     auto* lblCap =
         Named(new QLabel(QStringLiteral("Insert &Password (min. 6 characters):")), "lblCap");
     txtPwd_ = Named(new QLineEdit, "txtPwd");
+    meter_ = new StrengthMeter;
     lblRepeat_ = Named(new QLabel(QStringLiteral("R&epeat Password:")), "lblRepeat");
     txtRepeat_ = Named(new QLineEdit, "txtRepeat");
     for (QLineEdit* field : {txtPwd_, txtRepeat_}) {
@@ -149,6 +152,7 @@ FrmPWD::FrmPWD(Options& options, RunKind kind, QWidget* parent)
     }
     pageLayout->addWidget(lblCap);
     pageLayout->addWidget(txtPwd_);
+    pageLayout->addWidget(meter_);
     pageLayout->addWidget(lblRepeat_);
     pageLayout->addWidget(txtRepeat_);
     pageLayout->addWidget(chk_);
@@ -182,6 +186,7 @@ FrmPWD::FrmPWD(Options& options, RunKind kind, QWidget* parent)
     txtPwd_->setFocus();
 
     connect(chk_, &QCheckBox::toggled, this, &FrmPWD::showMask);
+    connect(txtPwd_, &QLineEdit::textChanged, this, &FrmPWD::judgeTyped);
     connect(optChosenFolder_, &QRadioButton::toggled, cmdFolder_, &QWidget::setVisible);
     connect(optSameFolder_, &QRadioButton::toggled, this, [this](bool same) {
         // A folder chosen earlier in this opening must not outlive the switch back.
@@ -211,6 +216,8 @@ FrmPWD::FrmPWD(Options& options, RunKind kind, QWidget* parent)
         const bool strong = RememberedFormat() == ArchiveFormat::Tvk2;
         (strong ? optStrong_ : optCompatible_)->setChecked(true);
     }
+    connect(optStrong_, &QRadioButton::toggled, this, &FrmPWD::showMeter);
+    showMeter();
 }
 
 void FrmPWD::describeControls() {
@@ -297,6 +304,33 @@ void FrmPWD::showMask(bool masked) {
     }
 }
 
+bool FrmPWD::writesTvk2() const {
+    return kind_ == RunKind::Upgrade || (kind_ == RunKind::Encrypt && optStrong_->isChecked());
+}
+
+void FrmPWD::showMeter() {
+    meter_->setVisible(writesTvk2() && StrengthEstimatorBuiltIn());
+    judgeTyped();
+}
+
+void FrmPWD::judgeTyped() {
+    if (meter_->isHidden()) {
+        return;
+    }
+    if (txtPwd_->text().isEmpty()) {
+        meter_->setJudgement(std::nullopt);
+        return;
+    }
+    meter_->setJudgement(tvk2::JudgeNewFilePassword(typedSecret()));
+}
+
+SecretString FrmPWD::typedSecret() const {
+    QByteArray utf8 = txtPwd_->text().toUtf8();
+    SecretString typed(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
+    WipeMemory(utf8.data(), static_cast<std::size_t>(utf8.size()));
+    return typed;
+}
+
 bool FrmPWD::repeatedAsTyped() {
     // Compared in place: no further copy of either text is made.
     if (!txtRepeat_->isVisibleTo(this) || txtRepeat_->text() == txtPwd_->text()) {
@@ -320,10 +354,7 @@ void FrmPWD::pressOk() {
     if (!repeatedAsTyped()) {
         return;
     }
-    QByteArray utf8 = txtPwd_->text().toUtf8();
-    const SecretString typed(
-        std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
-    WipeMemory(utf8.data(), static_cast<std::size_t>(utf8.size()));
+    const SecretString typed = typedSecret();
     const ArchiveFormat format =
         optStrong_->isChecked() ? ArchiveFormat::Tvk2 : ArchiveFormat::Tvk1;
     Options asChosen;  // the rule depends on the format chosen here, not on the last run's

@@ -16,6 +16,7 @@ class QToolButton;
 namespace tarvok::gui {
 
 class ElidedLabel;
+class StrengthMeter;
 
 // The run a password is asked for; each shows only the options that apply to it.
 enum class RunKind { Encrypt, Decrypt, Upgrade };
@@ -55,6 +56,12 @@ private:
     bool asksTwice() const { return kind_ != RunKind::Decrypt; }
     void showMask(bool masked);
     void showFolder();
+    // The meter is for the runs that write Tarvok 2 files: Strong encryption and upgrades.
+    bool writesTvk2() const;
+    void showMeter();
+    void judgeTyped();
+    // The text typed as a secret; no other copy of it is left behind.
+    SecretString typedSecret() const;
     bool repeatedAsTyped();
     void forgetTexts();
     void pressOk();
@@ -62,6 +69,7 @@ private:
     Options& options_;
     RunKind kind_;
     QLineEdit* txtPwd_;
+    StrengthMeter* meter_;
     // The password typed again, for runs that write files only that password opens; shown only
     // while the text is masked.
     QLabel* lblRepeat_;
