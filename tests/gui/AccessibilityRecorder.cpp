@@ -1,22 +1,11 @@
 #include "AccessibilityRecorder.h"
 
 // Qt flips "a screen reader listens" only from platform code, and the offscreen platform never
-// does; these are Qt's own exported entry points for it, declared here because the system's Qt
-// ships without its platform headers. The base accessibility() is what offscreen uses.
-QT_BEGIN_NAMESPACE
-class QPlatformAccessibility {
-public:
-    void setActive(bool active);
-};
-class QPlatformIntegration {
-public:
-    QPlatformAccessibility* accessibility() const;
-};
-class QGuiApplicationPrivate {
-public:
-    static QPlatformIntegration* platform_integration;
-};
-QT_END_NAMESPACE
+// does on its own: the tests switch it through the platform's accessibility, as Qt's own tests
+// do. The base accessibility() is what offscreen uses.
+#include <QtGui/private/qguiapplication_p.h>
+#include <qpa/qplatformaccessibility.h>
+#include <qpa/qplatformintegration.h>
 
 namespace tarvok::gui::test {
 
