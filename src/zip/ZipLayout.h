@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include "common/LittleEndian.h"
 
 namespace tarvok::zip::layout {
 
@@ -119,29 +120,20 @@ struct Zip64Extra {
 
 // The width low bytes of v at p, lowest first.
 inline void PutLe(std::uint8_t* p, std::uint64_t v, std::size_t width) {
-    for (std::size_t i = 0; i < width; ++i) {
-        p[i] = static_cast<std::uint8_t>(v >> (8 * i));
-    }
+    PutLittleEndian(p, v, width);
 }
 inline void Put32(std::uint8_t* p, std::uint32_t v) {
-    PutLe(p, v, 4);
+    PutLittleEndian(p, v, 4);
 }
 
-inline std::uint64_t Get(const std::uint8_t* p, int width) {
-    std::uint64_t v = 0;
-    for (int i = width - 1; i >= 0; --i) {
-        v = (v << 8) | p[i];
-    }
-    return v;
-}
 inline std::uint32_t Get16(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(Get(p, 2));
+    return static_cast<std::uint32_t>(GetLittleEndian(p, 2));
 }
 inline std::uint32_t Get32(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(Get(p, 4));
+    return static_cast<std::uint32_t>(GetLittleEndian(p, 4));
 }
 inline std::uint64_t Get64(const std::uint8_t* p) {
-    return Get(p, 8);
+    return GetLittleEndian(p, 8);
 }
 
 }  // namespace tarvok::zip::layout

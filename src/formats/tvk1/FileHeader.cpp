@@ -5,6 +5,7 @@
 #include <ctime>
 #include <limits>
 
+#include "common/LittleEndian.h"
 #include "os/LocalTime.h"
 
 namespace tarvok {
@@ -24,11 +25,13 @@ std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d) {
 }
 
 constexpr std::int64_t kDaysFrom1899To1970 = 25569;
+// A text is preceded by its length in two bytes; the date is an IEEE double in eight.
+constexpr std::size_t kTextLengthBytes = 2;
+constexpr std::size_t kDoubleBytes = 8;
 
 void PutText(std::vector<std::uint8_t>& out, std::string_view text) {
     const auto n = static_cast<std::uint16_t>(text.size());
-    out.push_back(static_cast<std::uint8_t>(n & 0xFF));
-    out.push_back(static_cast<std::uint8_t>(n >> 8));
+    AppendLittleEndian(out, n, kTextLengthBytes);
     out.insert(out.end(), text.begin(), text.end());
 }
 
@@ -37,11 +40,11 @@ public:
     explicit Cursor(std::span<const std::uint8_t> data) : data_(data) {}
 
     bool text(std::string& out) {
-        if (data_.size() - pos_ < 2) {
+        if (data_.size() - pos_ < kTextLengthBytes) {
             return false;
         }
-        const std::size_t n = data_[pos_] | (data_[pos_ + 1] << 8);
-        pos_ += 2;
+        const std::size_t n = GetLittleEndian(data_.data() + pos_, kTextLengthBytes);
+        pos_ += kTextLengthBytes;
         if (data_.size() - pos_ < n) {
             return false;
         }
@@ -51,15 +54,11 @@ public:
     }
 
     bool float64(double& out) {
-        if (data_.size() - pos_ < 8) {
+        if (data_.size() - pos_ < kDoubleBytes) {
             return false;
         }
-        std::uint64_t bits = 0;
-        for (int i = 7; i >= 0; --i) {
-            bits = (bits << 8) | data_[pos_ + static_cast<std::size_t>(i)];
-        }
-        out = std::bit_cast<double>(bits);
-        pos_ += 8;
+        out = std::bit_cast<double>(GetLittleEndian(data_.data() + pos_, kDoubleBytes));
+        pos_ += kDoubleBytes;
         return true;
     }
 
@@ -100,10 +99,7 @@ std::vector<std::uint8_t> EncodeHeader(const FileHeader& h) {
     PutText(out, h.VersionText);
     PutText(out, h.EncryptedVersionKey);
     PutText(out, h.SpareText);
-    const auto bits = std::bit_cast<std::uint64_t>(h.StampDate);
-    for (int i = 0; i < 8; ++i) {
-        out.push_back(static_cast<std::uint8_t>(bits >> (8 * i)));
-    }
+    AppendLittleEndian(out, std::bit_cast<std::uint64_t>(h.StampDate), kDoubleBytes);
     PutText(out, h.EncryptedCheck);
     return out;
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "common/LittleEndian.h"
 #include "formats/FileKind.h"
 #include "os/FileIo.h"
 #include "os/SystemError.h"
@@ -12,18 +13,14 @@ namespace tarvok::tvk2 {
 
 namespace {
 
+constexpr std::size_t kU32Bytes = 4;
+
 void PutU32(std::uint8_t* at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) {
-        at[i] = static_cast<std::uint8_t>(v >> (8 * i));
-    }
+    PutLittleEndian(at, v, kU32Bytes);
 }
 
 std::uint32_t GetU32(const std::uint8_t* at) {
-    std::uint32_t v = 0;
-    for (int i = 3; i >= 0; --i) {
-        v = (v << 8) | at[i];
-    }
-    return v;
+    return static_cast<std::uint32_t>(GetLittleEndian(at, kU32Bytes));
 }
 
 // KiB in whole MiB where they are: 262145 KiB must not read as 256 MiB.
