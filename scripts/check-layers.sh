@@ -65,7 +65,8 @@ is_known_layer() {
 resolve_include() {
   local file=$1 name=$2 candidate
   target=""
-  for candidate in "${file%/*}/$name" "src/$name" "src/gui/$name"; do
+  # A header the build makes from a template is known by its template (Release.h.in).
+  for candidate in "${file%/*}/$name" "src/$name" "src/gui/$name" "src/$name.in"; do
     if [ -f "$root/$candidate" ]; then
       target=$candidate
       case "$target" in

@@ -15,9 +15,6 @@
 
 namespace {
 
-// The version the terminal is told: the release, as the command-line program gives it.
-constexpr const char* kReleaseVersion = "1.0";
-
 // --help and --version print and end the start before any window or display is needed: they are
 // read under a plain application, which is gone before the window's one is made. Every other
 // argument, an unknown option too, stays a path as it always was.
@@ -81,7 +78,7 @@ QByteArrayList PathArguments(const QByteArrayList& arguments) {
 int main(int argc, char** argv) {
     tarvok::KeepSecretsOutOfCoreDumps();
     QCoreApplication::setApplicationName(QLatin1String(tarvok::gui::kApplicationName));
-    QCoreApplication::setApplicationVersion(QLatin1String(kReleaseVersion));
+    QCoreApplication::setApplicationVersion(QLatin1String(tarvok::kRelease));
     AnswerTerminalOptions(argc, argv);
     QApplication app(argc, argv);
 
