@@ -10,6 +10,7 @@
 
 #include "common/Cp1252.h"
 #include "common/PrintableText.h"
+#include "common/ProblemTexts.h"
 #include "formats/FileKind.h"
 #include "formats/tvk1/ArchiveHeader.h"
 #include "formats/tvk1/ArchiveProblems.h"
@@ -19,7 +20,6 @@
 #include "formats/tvk2/Tvk2Names.h"
 #include "os/FileIdentity.h"
 #include "os/FileIo.h"
-#include "os/SystemError.h"
 #include "zip/ZipArchive.h"
 
 namespace tarvok::cli {
@@ -49,7 +49,7 @@ ArchiveReport ReportOnTvk2File(const std::string& path, const std::string& shown
     const auto identity = fd >= 0 ? FileIdentity::of(fd) : std::nullopt;
     tvk2::HeaderBytes bytes{};
     tvk2::Header h;
-    std::string problem = "cannot be read: " + SystemErrorText(err);
+    std::string problem = CannotBeRead(err);
     if (identity) {
         problem = tvk2::ReadHeader(fd, &bytes, &h);
     }

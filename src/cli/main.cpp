@@ -17,13 +17,13 @@
 #include "cli/PasswordInput.h"
 #include "cli/TerminalFrontEnd.h"
 #include "common/PrintableText.h"
+#include "common/ProblemTexts.h"
 #include "fileops/Session.h"
 #include "formats/tvk2/Tvk2Strength.h"
 #include "os/CoreDumps.h"
 #include "os/FileAttributes.h"
 #include "os/FileIo.h"
 #include "os/Signals.h"
-#include "os/SystemError.h"
 #include "os/Terminal.h"
 #include "runs/BatchRun.h"
 #include "runs/FileList.h"
@@ -113,7 +113,7 @@ std::optional<std::string> ReadProblem(const std::string& path, const FileAttrib
     if (err == 0 || err == ENOENT || err == ENOTDIR) {
         return std::nullopt;
     }
-    return "cannot be read: " + SystemErrorText(err);
+    return CannotBeRead(err);
 }
 
 // Why the file list refuses a path, in the words of its acceptance rule.

@@ -5,6 +5,7 @@
 
 #include "common/LogText.h"
 #include "common/Module1.h"
+#include "common/ProblemTexts.h"
 #include "fileops/FileSteps.h"
 #include "fileops/FormatOfFile.h"
 #include "fileops/GroupCommit.h"
@@ -68,7 +69,7 @@ FileOutcome Crypta(Session& s, const std::string& NomeFile) {
     // Without overwrite the commit never replaces an existing output, so only a run that may
     // replace one needs to know whether it wrote it itself.
     if (s.options.OverwriteExisting && WrittenEarlierInRun(s, OutputPath)) {
-        AggiungiLog(s.ui, OutputPath + " already exists and has been preserved");
+        AggiungiLog(s.ui, AlreadyExistsAndPreserved(OutputPath));
         return FileOutcome::OutputExists;
     }
     // After an abort the flag stays set: every later file ends as aborted, unopened, so that a
@@ -113,7 +114,7 @@ FileOutcome Crypta(Session& s, const std::string& NomeFile) {
             case CommitOutcome::Done:
                 break;
             case CommitOutcome::Exists:
-                AggiungiLog(s.ui, OutputPath + " already exists and has been preserved");
+                AggiungiLog(s.ui, AlreadyExistsAndPreserved(OutputPath));
                 return FileOutcome::OutputExists;
             case CommitOutcome::Fatal:
                 return FileOutcome::Fatal;

@@ -4,6 +4,7 @@
 
 #include "common/LogText.h"
 #include "common/Module1.h"
+#include "common/ProblemTexts.h"
 #include "common/Wait.h"
 #include "fileops/GroupCommit.h"
 #include "fileops/RunOutputs.h"
@@ -23,7 +24,7 @@ bool OpenSource(SourceFile& source, const std::string& path, std::string* proble
         case SourceFile::OpenResult::Opened:
             return true;
         case SourceFile::OpenResult::CannotOpen:
-            *problem = "cannot be read: " + ErrnoText(err);
+            *problem = CannotBeRead(err);
             return false;
         case SourceFile::OpenResult::NotRegular:
             break;

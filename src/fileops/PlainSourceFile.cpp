@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "common/ProblemTexts.h"
+
 namespace tarvok {
 
 namespace {
@@ -29,7 +31,7 @@ std::int64_t PlainSourceFile::read(std::uint8_t* buf, std::size_t n) {
     int err = 0;
     const std::int64_t got = source_.read(buf, n, &err);
     if (got < 0) {
-        readProblem_ = "cannot be read: " + ErrnoText(err);
+        readProblem_ = CannotBeRead(err);
         return stop(nullptr);
     }
     if (got == 0) {

@@ -9,6 +9,7 @@
 #include "common/ContentDigest.h"
 #include "common/LogText.h"
 #include "common/Module1.h"
+#include "common/ProblemTexts.h"
 #include "common/Secret.h"
 #include "fileops/ArchivePlaintext.h"
 #include "fileops/FileSteps.h"
@@ -97,7 +98,7 @@ FileOutcome Aborted(Session& s) {
 }
 
 FileOutcome Preserved(Session& s, const std::string& OutputPath) {
-    AggiungiLog(s.ui, OutputPath + " already exists and has been preserved");
+    AggiungiLog(s.ui, AlreadyExistsAndPreserved(OutputPath));
     return FileOutcome::OutputExists;
 }
 

@@ -7,6 +7,7 @@
 #include "common/CompactSet.h"
 #include "common/LogText.h"
 #include "common/Module1.h"
+#include "common/ProblemTexts.h"
 #include "fileops/DecryptFile.h"
 #include "fileops/EncryptFile.h"
 #include "fileops/FileSteps.h"
@@ -160,7 +161,7 @@ bool PreScanForEncryption(Session& s, FileList& list, RunSummary& summary) {
             if (clash && !duplicate) {
                 plannedOutputs.itemLeft(output);
             }
-            AggiungiLog(s.ui, earlier.empty() ? output + " already exists and has been preserved"
+            AggiungiLog(s.ui, earlier.empty() ? AlreadyExistsAndPreserved(output)
                                               : OutputTakenInRun(s, path, output, earlier));
             list.removeAt(pos);
             ++summary.failed;

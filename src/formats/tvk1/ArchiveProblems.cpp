@@ -1,6 +1,6 @@
 #include "formats/tvk1/ArchiveProblems.h"
 
-#include "os/SystemError.h"
+#include "common/ProblemTexts.h"
 
 namespace tarvok {
 
@@ -45,8 +45,7 @@ std::string UnsupportedArchive(const zip::ReadProblem& p) {
 std::string ArchiveProblem(const zip::ReadProblem& p) {
     switch (p.error) {
         case zip::ReadError::CannotOpen:
-            return p.sysErrno != 0 ? std::string("cannot be read: ") + SystemErrorText(p.sysErrno)
-                                   : std::string("cannot be read");
+            return p.sysErrno != 0 ? CannotBeRead(p.sysErrno) : std::string("cannot be read");
         case zip::ReadError::NotZip:
             return "is not a ZIP archive";
         case zip::ReadError::MissingEntry:

@@ -6,11 +6,11 @@
 #include <optional>
 #include <vector>
 
+#include "common/ProblemTexts.h"
 #include "formats/tvk2/ChunkCipher.h"
 #include "formats/tvk2/PlainStream.h"
 #include "formats/tvk2/Tvk2Names.h"
 #include "os/FileIo.h"
-#include "os/SystemError.h"
 #include "zip/WriteBehind.h"
 
 namespace tarvok {
@@ -263,7 +263,7 @@ private:
         int err = 0;
         const std::int64_t n = ReadAt(fd_, out, most, at, &err);
         if (n < 0) {
-            problem_ = std::string("cannot be read: ") + SystemErrorText(err);
+            problem_ = CannotBeRead(err);
             return false;
         }
         *got = static_cast<std::size_t>(n);
@@ -400,7 +400,7 @@ OpenedPayload Tvk2Format::open(const std::string& path, const ConsumedBytes& con
     int err = 0;
     const int fd = OpenForReading(path, &err);
     if (fd < 0) {
-        return BrokenFile(std::string("cannot be read: ") + SystemErrorText(err));
+        return BrokenFile(CannotBeRead(err));
     }
     return openDescriptor(fd, consumed);
 }

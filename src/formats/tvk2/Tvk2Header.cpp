@@ -5,9 +5,9 @@
 #include <string>
 
 #include "common/LittleEndian.h"
+#include "common/ProblemTexts.h"
 #include "formats/FileKind.h"
 #include "os/FileIo.h"
-#include "os/SystemError.h"
 
 namespace tarvok::tvk2 {
 
@@ -116,7 +116,7 @@ std::string ReadHeader(int fd, HeaderBytes* bytes, Header* header) {
     int err = 0;
     const std::int64_t got = ReadAt(fd, bytes->data(), bytes->size(), 0, &err);
     if (got < 0) {
-        return std::string("cannot be read: ") + SystemErrorText(err);
+        return CannotBeRead(err);
     }
     if (static_cast<std::size_t>(got) < kHeaderBytes) {
         return HasMagic(bytes->data(), static_cast<std::size_t>(got))

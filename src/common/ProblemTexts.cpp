@@ -1,0 +1,15 @@
+#include "common/ProblemTexts.h"
+
+#include "os/SystemError.h"
+
+namespace tarvok {
+
+std::string CannotBeRead(int err) {
+    return "cannot be read: " + SystemErrorText(err);
+}
+
+std::string AlreadyExistsAndPreserved(const std::string& outputPath) {
+    return outputPath + " already exists and has been preserved";
+}
+
+}  // namespace tarvok
