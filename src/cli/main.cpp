@@ -132,11 +132,7 @@ std::string RefusalReason(const std::string& path) {
         return "not a regular file";
     }
     if (a.hidden) {
-#ifdef _WIN32
-        return "a hidden file";
-#else
-        return "a hidden file (its name starts with \".\")";
-#endif
+        return HiddenFileWords();
     }
     if (a.system) {
         return "a system file";

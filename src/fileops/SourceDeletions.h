@@ -43,7 +43,6 @@ class SourceDeletions {
 public:
     void add(PendingDeletion pending, WallClock::time_point now);
     bool due(WallClock::time_point now) const;
-    bool empty() const { return pending_.empty(); }
     std::size_t size() const { return pending_.size(); }
     // The group, emptied here.
     std::vector<PendingDeletion> take();

@@ -41,6 +41,9 @@ inline bool SameFile(const FileAttributes& a, const FileAttributes& b) {
 
 FileAttributes ReadAttributes(const std::string& path);
 
+// A hidden file as the platform makes one, for a message that says why it was not taken.
+const char* HiddenFileWords();
+
 // Whether anything at all (a dangling symbolic link included) stands at the path.
 bool NameTaken(const std::string& path);
 

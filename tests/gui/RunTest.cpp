@@ -99,6 +99,23 @@ struct Snapshot {
     bool barInView = false;
 };
 
+// Aborts the run as the first line starting with `start` is logged, while that file is in hand:
+// by the stop button, or by closing the window. `pressed` tells afterwards that it happened.
+void AbortWhenLogged(Form1& form, const QString& start, bool byClosing, bool& pressed) {
+    QObject::connect(form.frmElab()->lstLog()->model(), &QAbstractItemModel::rowsInserted, &form,
+                     [&form, start, byClosing, &pressed] {
+                         if (pressed || !Log(form).last().startsWith(start)) {
+                             return;
+                         }
+                         pressed = true;
+                         if (byClosing) {
+                             form.close();
+                         } else {
+                             form.frmElab()->band()->cmdStop()->click();
+                         }
+                     });
+}
+
 }  // namespace
 
 class RunTest : public QObject {
@@ -253,17 +270,7 @@ private slots:
         AggiungiLstVw(form.files(), Files::native(alpha));
         AggiungiLstVw(form.files(), Files::native(beta));
         bool pressed = false;
-        connect(form.frmElab()->lstLog()->model(), &QAbstractItemModel::rowsInserted, &form, [&] {
-            if (pressed || !Log(form).last().startsWith(QStringLiteral("Encrypting"))) {
-                return;
-            }
-            pressed = true;
-            if (byClosing) {
-                form.close();
-            } else {
-                form.frmElab()->band()->cmdStop()->click();
-            }
-        });
+        AbortWhenLogged(form, QStringLiteral("Encrypting"), byClosing, pressed);
         FrmPWD::setNextScript(FrmPWD::answer(QStringLiteral("secret1"), true));
         form.frmElab()->cmdCrypt()->click();
 
@@ -433,17 +440,7 @@ private slots:
         const QStringList onDisk = QDir(files.dir()).entryList(QDir::Files | QDir::Hidden);
         Select(form, archives);
         bool pressed = false;
-        connect(form.frmElab()->lstLog()->model(), &QAbstractItemModel::rowsInserted, &form, [&] {
-            if (pressed || !Log(form).last().startsWith(QStringLiteral("Upgrading"))) {
-                return;
-            }
-            pressed = true;
-            if (byClosing) {
-                form.close();
-            } else {
-                form.frmElab()->band()->cmdStop()->click();
-            }
-        });
+        AbortWhenLogged(form, QStringLiteral("Upgrading"), byClosing, pressed);
         FrmPWD::setNextScript(FrmPWD::answer(QStringLiteral("secret1"), true));
         form.frmElab()->lstVwFile()->popUpgrade()->trigger();
 

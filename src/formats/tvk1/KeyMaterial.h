@@ -89,8 +89,8 @@ private:
 // bytes.
 std::string SingleKeyEncipher(const KeyTable& source, const KeyTable& nameKey);
 
-// The two-key scheme, one byte at a time exactly as defined (cursors from 1). The reference the
-// fast KeyStream is checked against, and the cipher of the 32-byte check text.
+// The two-key scheme, one byte at a time as the format states it (cursors from 1). The reference
+// the fast KeyStream is checked against, and the cipher of the 32-byte check text.
 std::string TwoKeyEncipher(std::string_view plain, const KeyMaterial& keys);
 std::string TwoKeyDecipher(std::string_view enciphered, const KeyMaterial& keys);
 

@@ -23,7 +23,6 @@ void KeyStream::apply(std::uint8_t* data, std::size_t n) {
     if (period_ == 0 && n > 0) {
         std::abort();
     }
-    position_ += n;
     while (n > 0) {
         const std::size_t run = std::min(n, period_ - offset_);
         const std::uint8_t* __restrict k = key_ + offset_;

@@ -29,7 +29,6 @@ public:
     std::size_t period() const { return period_; }
     // The key bytes of one period, for the checks that they are shared rather than rebuilt.
     const std::uint8_t* periodBytes() const { return key_; }
-    std::uint64_t position() const { return position_; }
 
 private:
     template <bool KAdd>
@@ -39,8 +38,7 @@ private:
     std::vector<std::uint8_t, WipingAllocator<std::uint8_t>> own_;  // wiped when freed
     const std::uint8_t* key_ = nullptr;
     std::size_t period_;
-    std::size_t offset_ = 0;  // position_ modulo period_
-    std::uint64_t position_ = 0;
+    std::size_t offset_ = 0;  // the bytes done so far, modulo period_
 };
 
 }  // namespace tarvok

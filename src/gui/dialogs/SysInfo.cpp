@@ -8,6 +8,7 @@
 
 #include "dialogs/MessageBox.h"
 #include "os/GetKeyValue.h"
+#include "os/Paths.h"
 
 namespace tarvok::gui {
 
@@ -16,11 +17,7 @@ namespace {
 platform::SettingsRegistry* registryInUse = nullptr;
 ProgramStarter starterInUse;
 
-#ifdef _WIN32
-constexpr const char* kToolFile = "\\MSINFO32.EXE";
-#else
-constexpr const char* kToolFile = "/MSINFO32.EXE";
-#endif
+constexpr const char* kToolFileName = "MSINFO32.EXE";
 
 bool StartDetached(const QString& program) {
     return QProcess::startDetached(program, {});
@@ -52,8 +49,9 @@ bool StartSysInfo(QWidget* parent) {
         if (!found &&
             platform::GetKeyValue(registry, platform::kLocalMachine,
                                   "SOFTWARE\\Microsoft\\Shared Tools Location", "MSINFO", path) &&
-            QFileInfo::exists(Native(path + kToolFile))) {
-            path += kToolFile;
+            QFileInfo::exists(Native(path + kPathSeparator + kToolFileName))) {
+            path += kPathSeparator;
+            path += kToolFileName;
             found = true;
         }
         if (found && start(Native(path))) {

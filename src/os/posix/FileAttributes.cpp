@@ -12,6 +12,10 @@
 
 namespace tarvok {
 
+const char* HiddenFileWords() {
+    return "a hidden file (its name starts with \".\")";
+}
+
 FileAttributes ReadAttributes(const std::string& path) {
     FileAttributes a;
     struct stat st {};

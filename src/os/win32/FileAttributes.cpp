@@ -31,6 +31,10 @@ bool CannotBeAFile(const std::string& path) {
 
 }  // namespace
 
+const char* HiddenFileWords() {
+    return "a hidden file";
+}
+
 FileAttributes ReadAttributes(const std::string& path) {
     if (path.empty() || CannotBeAFile(path)) {
         FileAttributes none;
