@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDir>
 #include <QObject>
 #include <QSettings>
 #include <QString>
@@ -27,6 +28,20 @@ public:
 
 private:
     QTemporaryDir temp_;
+};
+
+// The explorer opens on the process's folder: the test's own folder for as long as it runs.
+class InFolder {
+public:
+    explicit InFolder(const QString& folder) : previous_(QDir::currentPath()) {
+        QDir::setCurrent(folder);
+    }
+    ~InFolder() { QDir::setCurrent(previous_); }
+    InFolder(const InFolder&) = delete;
+    InFolder& operator=(const InFolder&) = delete;
+
+private:
+    QString previous_;
 };
 
 // The window's settings as the program reads them: in this run's own files (the test program

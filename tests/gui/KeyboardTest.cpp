@@ -37,20 +37,6 @@ namespace tarvok::gui::test {
 
 namespace {
 
-// The explorer opens on the process's folder: the test's own folder for as long as it runs.
-class InFolder {
-public:
-    explicit InFolder(const QString& folder) : previous_(QDir::currentPath()) {
-        QDir::setCurrent(folder);
-    }
-    ~InFolder() { QDir::setCurrent(previous_); }
-    InFolder(const InFolder&) = delete;
-    InFolder& operator=(const InFolder&) = delete;
-
-private:
-    QString previous_;
-};
-
 QWidget* Focused() {
     return QApplication::focusWidget();
 }
