@@ -63,7 +63,13 @@ TEST(CompactFileList, FollowsAPlainVectorThroughAddsAndRemovals) {
     }
     EXPECT_EQ(list.items(), model);
     EXPECT_EQ(view.rows, model);
-    EXPECT_THROW(list.text(model.size()), std::out_of_range);
+}
+
+// Reading past the end is a caller's bug: the program stops there (no exception travels up).
+TEST(CompactFileListDeathTest, AnIndexPastTheEndAborts) {
+    FileList list;
+    list.add("/tmp/one");
+    EXPECT_DEATH(static_cast<void>(list.text(1)), "");
 }
 
 TEST(CompactSet, AgreesWithStdSetAcrossMerges) {

@@ -1,7 +1,7 @@
 #include "runs/FileList.h"
 
 #include <algorithm>
-#include <stdexcept>
+#include <cstdlib>
 
 #include "common/Module1.h"
 #include "fileops/OutputNames.h"
@@ -37,8 +37,10 @@ std::uint64_t FileList::store(std::string_view path) {
 }
 
 std::size_t FileList::slotOf(std::size_t index) const {
+    // An index past the end is the caller's bug, never bad input: it ends the program here
+    // rather than travel up through the layers as an exception.
     if (index >= count()) {
-        throw std::out_of_range("FileList: no such item");
+        std::abort();
     }
     return index < gapStart_ ? index : index + gapLength();
 }
