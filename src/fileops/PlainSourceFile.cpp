@@ -23,9 +23,7 @@ std::int64_t PlainSourceFile::read(std::uint8_t* buf, std::size_t n) {
         return -1;
     }
     if (delivered_ == source_.size()) {
-        std::uint8_t probe = 0;
-        int err = 0;
-        return source_.read(&probe, 1, &err) == 0 ? 0 : stop(kChanged);
+        return endsHere() ? 0 : -1;
     }
     n = static_cast<std::size_t>(std::min<std::uint64_t>(n, source_.size() - delivered_));
     int err = 0;
@@ -45,6 +43,19 @@ std::int64_t PlainSourceFile::read(std::uint8_t* buf, std::size_t n) {
         stopped_ = true;
     }
     return got;
+}
+
+bool PlainSourceFile::endsHere() {
+    if (stopped_) {
+        return false;
+    }
+    std::uint8_t probe = 0;
+    int err = 0;
+    if (source_.read(&probe, 1, &err) != 0) {
+        stop(kChanged);
+        return false;
+    }
+    return true;
 }
 
 bool PlainSourceFile::abortRequested() {

@@ -18,6 +18,7 @@ public:
 
     std::uint64_t size() const override { return source_.size(); }
     std::int64_t read(std::uint8_t* buf, std::size_t n) override;
+    bool endsHere() override;
     std::int64_t modifiedNs() const override { return source_.identity().modifiedNs; }
 
     bool abortRequested() override;

@@ -29,6 +29,13 @@ public:
     virtual std::int64_t read(std::uint8_t* buf, std::size_t n) = 0;
     // The source's modification time, nanoseconds since 1970 UTC (negative before).
     virtual std::int64_t modifiedNs() const = 0;
+    // Asked once size() bytes were read: whether the source ends there (a file that grew is not
+    // taken whole; a payload passes its last check). False when the format must stop, as after a
+    // read of -1. By default, a read past the end that finds nothing.
+    virtual bool endsHere() {
+        std::uint8_t nothing = 0;
+        return read(&nothing, 1) == 0;
+    }
     // Whether the run was aborted while the format prepared (a key derivation takes seconds):
     // the format then writes nothing and stops as if read() had returned -1.
     virtual bool abortRequested() { return false; }

@@ -49,9 +49,7 @@ private:
             return false;
         }
         if (delivered_ == plain_.size()) {
-            // The source confirms that it ends here (a file that grew is not taken whole).
-            std::uint8_t probe = 0;
-            stopped_ = plain_.read(&probe, 1) != 0;
+            stopped_ = !plain_.endsHere();
             return false;
         }
         pending_.resize(static_cast<std::size_t>(

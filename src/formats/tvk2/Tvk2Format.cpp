@@ -386,8 +386,7 @@ WriteOutcome Tvk2Format::write(int fd, std::string_view storedName, PlainSource&
         }
     }
     // The source confirms that it ends here before the last chunk is marked so.
-    std::uint8_t probe = 0;
-    if (plain.read(&probe, 1) != 0) {
+    if (!plain.endsHere()) {
         return WithStatus(WriteStatus::StoppedBySource);
     }
     if (!writer.finish(&err)) {
