@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
+#include <string_view>
 
 #include "os/FileIo.h"
 #include "zip/Crc32.h"
@@ -82,6 +84,87 @@ ReadProblem ClassifyReadError(zip_error_t* error) {
         default:
             return Corrupt(ReadFault::Inconsistent);
     }
+}
+
+// Opens the archive at fd through libzip (which reads it through a descriptor of its own);
+// the problem when it cannot.
+std::optional<ReadProblem> OpenThroughLibzip(int fd, zip_t** archive) {
+    zip_error_t error;
+    zip_error_init(&error);
+    *archive = OpenArchive(fd, ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    if (*archive == nullptr && zip_error_code_zip(&error) == ZIP_ER_INCONS) {
+        // Info-ZIP writing to a pipe sets the data descriptor flag yet still puts the real
+        // uncompressed size into the local header, which libzip's consistency check rejects.
+        // Such archives are sound, and the entry's data is still checked against the central
+        // directory's CRC and size while it is read, so a damaged one fails there.
+        zip_error_fini(&error);
+        zip_error_init(&error);
+        *archive = OpenArchive(fd, ZIP_RDONLY, &error);
+    }
+    std::optional<ReadProblem> problem;
+    if (*archive == nullptr) {
+        problem = ClassifyReadError(&error);
+    }
+    zip_error_fini(&error);
+    return problem;
+}
+
+// The index of the one entry named entryName. Searched by hand on the raw stored names:
+// zip_name_locate would silently take the first of two equal names, which the lenient open
+// lets through.
+std::optional<ReadProblem> FindOnlyEntry(zip_t* archive, std::string_view entryName,
+                                         zip_uint64_t* index) {
+    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    zip_int64_t found = -1;
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const char* name = zip_get_name(archive, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
+        if (name != nullptr && std::string_view(name) == entryName) {
+            if (found >= 0) {
+                return Corrupt(ReadFault::DuplicateEntry);
+            }
+            found = i;
+        }
+    }
+    if (found < 0) {
+        return ReadProblem{ReadError::MissingEntry};
+    }
+    *index = static_cast<zip_uint64_t>(found);
+    return std::nullopt;
+}
+
+struct EntryStat {
+    std::uint64_t size = 0;
+    std::uint64_t compressedSize = 0;
+    std::uint16_t method = 0;
+};
+
+// The entry's sizes and method, as libzip reads them, refused unless Tarvok could have written
+// them.
+std::optional<ReadProblem> StatEntry(zip_t* archive, zip_uint64_t index, EntryStat* stat) {
+    zip_stat_t zst;
+    zip_stat_init(&zst);
+    constexpr zip_uint64_t kNeeded = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD;
+    if (zip_stat_index(archive, index, ZIP_FL_ENC_RAW, &zst) != 0 ||
+        (zst.valid & kNeeded) != kNeeded) {
+        return Corrupt(ReadFault::Inconsistent);
+    }
+    // Only the two methods Tarvok writes: any other (bzip2, xz, zstd...) would let a file of
+    // a kilobyte inflate into gigabytes through a decoder no ".tvk" file needs.
+    const auto method = static_cast<std::uint16_t>(zst.comp_method);
+    if (method != kMethodStored && method != kMethodDeflated) {
+        return UnsupportedMethod(method);
+    }
+    if ((zst.valid & ZIP_STAT_ENCRYPTION_METHOD) != 0 && zst.encryption_method != ZIP_EM_NONE) {
+        return ReadProblem{ReadError::Unsupported, ReadFault::Encrypted};
+    }
+    // A stored entry is its own data: sizes that differ can only come from damage.
+    if (method == kMethodStored && zst.size != zst.comp_size) {
+        return Corrupt(ReadFault::Inconsistent);
+    }
+    stat->size = zst.size;
+    stat->compressedSize = zst.comp_size;
+    stat->method = method;
+    return std::nullopt;
 }
 
 }  // namespace
@@ -193,70 +276,24 @@ EntryReader::OpenResult EntryReader::openDescriptor(int fd, std::string_view ent
         case FindOutcome::Other:
             break;
     }
-    zip_error_t error;
-    zip_error_init(&error);
-    impl->archive = OpenArchive(fd, ZIP_RDONLY | ZIP_CHECKCONS, &error);
-    if (impl->archive == nullptr && zip_error_code_zip(&error) == ZIP_ER_INCONS) {
-        // Info-ZIP writing to a pipe sets the data descriptor flag yet still puts the real
-        // uncompressed size into the local header, which libzip's consistency check rejects.
-        // Such archives are sound, and the entry's data is still checked against the central
-        // directory's CRC and size while it is read, so a damaged one fails there.
-        zip_error_fini(&error);
-        zip_error_init(&error);
-        impl->archive = OpenArchive(fd, ZIP_RDONLY, &error);
-    }
     // From here on libzip reads through its own descriptor.
+    const std::optional<ReadProblem> unopened = OpenThroughLibzip(fd, &impl->archive);
     CloseFile(fd);
     impl->fd = -1;
-    if (impl->archive == nullptr) {
-        const ReadProblem problem = ClassifyReadError(&error);
-        zip_error_fini(&error);
-        return fail(problem);
+    if (unopened) {
+        return fail(*unopened);
     }
-    zip_error_fini(&error);
-
-    const zip_int64_t count = zip_get_num_entries(impl->archive, 0);
-    // Searched by hand on the raw stored names: zip_name_locate would silently take the first
-    // of two equal names, which the lenient open above lets through.
-    zip_int64_t found = -1;
-    for (zip_int64_t i = 0; i < count; ++i) {
-        const char* name =
-            zip_get_name(impl->archive, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
-        if (name != nullptr && std::string_view(name) == entryName) {
-            if (found >= 0) {
-                return fail(Corrupt(ReadFault::DuplicateEntry));
-            }
-            found = i;
-        }
+    zip_uint64_t index = 0;
+    if (const auto missing = FindOnlyEntry(impl->archive, entryName, &index)) {
+        return fail(*missing);
     }
-    if (found < 0) {
-        return fail({ReadError::MissingEntry});
+    EntryStat stat;
+    if (const auto unreadable = StatEntry(impl->archive, index, &stat)) {
+        return fail(*unreadable);
     }
-    const auto index = static_cast<zip_uint64_t>(found);
-
-    zip_stat_t zst;
-    zip_stat_init(&zst);
-    constexpr zip_uint64_t kNeeded = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD;
-    if (zip_stat_index(impl->archive, index, ZIP_FL_ENC_RAW, &zst) != 0 ||
-        (zst.valid & kNeeded) != kNeeded) {
-        return fail(Corrupt(ReadFault::Inconsistent));
-    }
-    // Only the two methods Tarvok writes: any other (bzip2, xz, zstd...) would let a file of
-    // a kilobyte inflate into gigabytes through a decoder no ".tvk" file needs.
-    const auto method = static_cast<std::uint16_t>(zst.comp_method);
-    if (method != kMethodStored && method != kMethodDeflated) {
-        return fail(UnsupportedMethod(method));
-    }
-    if ((zst.valid & ZIP_STAT_ENCRYPTION_METHOD) != 0 && zst.encryption_method != ZIP_EM_NONE) {
-        return fail({ReadError::Unsupported, ReadFault::Encrypted});
-    }
-    // A stored entry is its own data: sizes that differ can only come from damage.
-    if (method == kMethodStored && zst.size != zst.comp_size) {
-        return fail(Corrupt(ReadFault::Inconsistent));
-    }
-    impl->size = zst.size;
-    impl->compressedSize = zst.comp_size;
-    impl->method = method == kMethodStored ? Method::Store : Method::Deflate;
+    impl->size = stat.size;
+    impl->compressedSize = stat.compressedSize;
+    impl->method = stat.method == kMethodStored ? Method::Store : Method::Deflate;
 
     impl->file = zip_fopen_index(impl->archive, index, 0);
     if (impl->file == nullptr) {
