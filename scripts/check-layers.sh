@@ -4,7 +4,10 @@
 #   os -> common -> zip -> formats -> fileops -> runs -> cli, gui
 #   inside the window: widgets -> dialogs -> mainwindow
 #
-# cli and gui never include each other; tools/ may include anything. Reads every #include "..."
+# cli and gui never include each other; tools/ may include anything. The formats box is closed:
+# the ZIP container and each format's own folder (src/formats/tvk1, src/formats/tvk2...) are
+# included only from src/formats, and no format's folder includes another's, so that a new
+# format touches src/formats alone. Reads every #include "..."
 # in src/ and tools/, resolves it as the compiler does (the including file's folder, then src/,
 # then src/gui/), and prints each one that points up a layer, leaves the layers or resolves to no
 # file, as "file:line: ...". Exits 1 when it printed anything.
@@ -61,6 +64,34 @@ is_known_layer() {
   esac
 }
 
+# Prints why the formats box forbids the file from including the target, or nothing.
+box_problem() {
+  local file=$1 target=$2 own_format target_format
+  case "$target" in
+    src/zip/*)
+      case "$file" in
+        src/zip/* | src/formats/*) ;;
+        *) echo "includes the ZIP container, which only src/formats may use" ;;
+      esac
+      ;;
+    src/formats/*/*)
+      target_format=${target#src/formats/}
+      target_format=${target_format%%/*}
+      case "$file" in
+        src/formats/*/*)
+          own_format=${file#src/formats/}
+          own_format=${own_format%%/*}
+          if [ "$own_format" != "$target_format" ]; then
+            echo "format $own_format includes a file of format $target_format"
+          fi
+          ;;
+        src/formats/*) ;;
+        *) echo "includes a file of format $target_format, which only src/formats may use" ;;
+      esac
+      ;;
+  esac
+}
+
 # Sets $target to where an include resolves, relative to the top; empty when no file matches.
 resolve_include() {
   local file=$1 name=$2 candidate
@@ -86,7 +117,7 @@ report() {
 }
 
 check_file() {
-  local file=$1 own_layer allowed line_number=0 line name
+  local file=$1 own_layer allowed line_number=0 line name why
   set_layer_of "$file"
   own_layer=$layer
   if [ "$own_layer" = tools ]; then return; fi
@@ -107,6 +138,11 @@ check_file() {
     set_layer_of "$target"
     if [[ $allowed != *" $layer "* ]]; then
       report "$file:$line_number: layer $own_layer includes \"$name\" from layer ${layer:-(none)}"
+      continue
+    fi
+    why=$(box_problem "$file" "$target")
+    if [ -n "$why" ]; then
+      report "$file:$line_number: $why (\"$name\")"
     fi
   done <"$root/$file"
 }

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "fileops/DecryptFile.h"
+#include "formats/tvk1/KeyMaterial.h"
 #include "fileops/EncryptFile.h"
 #include "formats/tvk1/FileHeader.h"
 #include "formats/tvk1/KeyStream.h"
@@ -31,7 +32,8 @@ protected:
 
     // A well-formed entry for the session's password with the given stored name.
     std::vector<std::uint8_t> Entry(const std::string& storedName, std::size_t payload = 100) {
-        return test::Tvk1Entry(session.keys, storedName, PatternBytes(payload), ui.now());
+        return test::Tvk1Entry(session.formats.tvk1Keys(), storedName, PatternBytes(payload),
+                               ui.now());
     }
 
     // Decrypts and expects a bad-input line ending in `problem` and nothing written. A fault

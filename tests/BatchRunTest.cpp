@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "runs/BatchRun.h"
+#include "formats/tvk1/KeyMaterial.h"
 #include "support/Platform.h"
 #include "support/SessionFixture.h"
 
@@ -189,11 +190,11 @@ TEST_F(BatchRun, CoincidingOutputsNeverReplaceEachOther) {
     const RunSummary r = EnCrypt();
     EXPECT_EQ(r.succeeded, 1u);
     // The line names the file that took the name.
-    EXPECT_EQ(LogWithoutTimes()[0].rfind(txt + " has not been encrypted: " + doc +
-                                             " of this run is encrypted into " +
-                                             dir.file("report.tvk"),
-                                         0),
-              0u)
+    EXPECT_EQ(
+        LogWithoutTimes()[0].rfind(txt + " has not been encrypted: " + doc +
+                                       " of this run is encrypted into " + dir.file("report.tvk"),
+                                   0),
+        0u)
         << LogWithoutTimes()[0];
     ExpectOnlyEntries({"report.tvk", "report.txt"});
 
@@ -254,8 +255,8 @@ TEST_F(BatchRun, EveryRunEndsWithThePasswordWiped) {
     const std::string plain = MakeFile("p.doc", PatternBytes(3000));
     const auto wiped = [&](const char* when) {
         EXPECT_TRUE(session.options.Password.empty()) << when;
-        EXPECT_EQ(session.keys.passwordLen(), 0u) << when;
-        const auto& table = session.keys.PasswordBytes.bytes;
+        EXPECT_EQ(session.formats.tvk1Keys().passwordLen(), 0u) << when;
+        const auto& table = session.formats.tvk1Keys().PasswordBytes.bytes;
         EXPECT_TRUE(std::all_of(table.begin(), table.end(), [](auto b) { return b == 0; })) << when;
     };
     const auto runWith = [&](const std::string& typed, auto run, const char* when) {

@@ -3,6 +3,8 @@
 #include <filesystem>
 
 #include "fileops/DecryptFile.h"
+#include "formats/tvk1/KeyMaterial.h"
+#include "formats/tvk2/Tvk2Keys.h"
 #include "fileops/EncryptFile.h"
 #include "fileops/GroupCommit.h"
 #include "formats/tvk1/FileHeader.h"
@@ -69,7 +71,7 @@ TEST_F(PerFile, EncryptionWritesTheFormatAndTheLogLines) {
     EXPECT_EQ(h.size, 77u);
     EXPECT_EQ(h.header.SourceName, "a.txt");
     std::vector<std::uint8_t> payload(entry.begin() + 77, entry.end());
-    KeyStream(session.keys).decipher(payload.data(), payload.size());
+    KeyStream(session.formats.tvk1Keys()).decipher(payload.data(), payload.size());
     EXPECT_EQ(payload, data);
 }
 
@@ -179,7 +181,7 @@ TEST_F(PerFile, NamesThatCannotBeStoredAreRefusedWithAMessage) {
         {ArchiveFormat::Tvk2, "zero\xE2\x80\x8Bwidth.txt",
          "File name contains characters that cannot be stored. Please, rename your file"},
     };
-    session.tvk2Written = {{1, tvk2::kMinMemoryKiB}, 16};
+    session.formats.tvk2Written() = {{1, tvk2::kMinMemoryKiB}, 16};
     std::vector<std::string> names;
     for (const auto& c : cases) {
         session.options.format = c.format;
@@ -198,8 +200,8 @@ TEST_F(PerFile, NamesThatCannotBeStoredAreRefusedWithAMessage) {
     session.options.format = ArchiveFormat::Tvk1;
     EXPECT_EQ(Crypta(session, MakeFile(std::string(56, 'n') + ".txt", {})), FileOutcome::Encrypted);
     session.options.format = ArchiveFormat::Tvk2;
-    session.tvk2Keys.setPassword("secret");
-    session.tvk2Keys.startEncryptionRun();
+    session.formats.tvk2Keys().setPassword("secret");
+    session.formats.tvk2Keys().startEncryptionRun();
     EXPECT_EQ(Crypta(session, MakeFile(std::string(240, 'n') + ".txt", {})),
               FileOutcome::Encrypted);
 }
@@ -229,7 +231,7 @@ TEST_F(PerFile, WrongPasswordWritesNothingAndWaitsEightSeconds) {
         Session other(ui);
         other.options = session.options;
         other.options.DeleteSource = false;
-        other.keys.setPassword("another");
+        other.formats.tvk1Keys().setPassword("another");
         ASSERT_EQ(Crypta(other, src), FileOutcome::Encrypted);
     }
     const std::string out = dir.file("[Decrypted]x.txt");

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "common/WriteBehind.h"
+#include "formats/tvk2/Tvk2Keys.h"
 #include "fileops/DecryptFile.h"
 #include "formats/tvk2/Tvk2Format.h"
 #include "formats/tvk2/Tvk2Header.h"
@@ -24,7 +26,6 @@
 #include "runs/BatchRun.h"
 #include "support/Platform.h"
 #include "support/SessionFixture.h"
-#include "zip/WriteBehind.h"
 
 namespace tarvok {
 namespace {
@@ -40,7 +41,7 @@ constexpr std::size_t kChunk = std::size_t{1} << 16;
 class Tvk2 : public test::SessionTest {
 protected:
     Tvk2() {
-        session.tvk2Written = kTestParameters;
+        session.formats.tvk2Written() = kTestParameters;
         session.options.format = ArchiveFormat::Tvk2;
     }
     RunSummary EnCrypt(const std::string& password = "secret") {
@@ -51,7 +52,7 @@ protected:
         session.options.Password = password;
         return DeCryptRun(session, list);
     }
-    std::size_t Derivations() const { return session.tvk2Keys.derivations(); }
+    std::size_t Derivations() const { return session.formats.tvk2Keys().derivations(); }
 
     FileList list;
 };
@@ -66,7 +67,7 @@ TEST_F(Tvk2, RoundTripsEverySizeAroundTheChunksWithOneDerivationPerRun) {
                                             kChunk - kStart + 1,
                                             3 * kChunk - kStart,
                                             3 * kChunk + 7,
-                                            zip::kWriteBehindFrom + 7};
+                                            kWriteBehindFrom + 7};
     // Times below the microsecond, in the 100 ns steps that Windows keeps.
     constexpr std::int64_t kModified = 1234567890123456700;
     std::vector<std::string> names;
@@ -120,7 +121,7 @@ TEST_F(Tvk2, AWriteRefusedBehindTheSealingFailsTheFileAndLeavesNothing) {
 #ifdef _WIN32
     GTEST_SKIP() << "POSIX only: a file size limit (RLIMIT_FSIZE) stands in for a full disk";
 #else
-    const auto bytes = PatternBytes(zip::kWriteBehindFrom + 5 * kChunk);
+    const auto bytes = PatternBytes(kWriteBehindFrom + 5 * kChunk);
     const std::string source = MakeFile("big.bin", bytes);
     for (const rlim_t limit : {rlim_t{2} << 20, static_cast<rlim_t>(bytes.size())}) {
         SCOPED_TRACE(limit);
@@ -257,7 +258,7 @@ TEST_F(Tvk2, EachKeyDerivationIsShownAndPumpsTheFrontEndsThatKeepAnswering) {
 // returns: nothing read past it, nothing written, no wait after a wrong password (the log says
 // no "Wrong Password").
 TEST_F(Tvk2, AbortDuringTheKeyDerivationEndsTheFileAsSoonAsItReturns) {
-    const std::vector<std::uint8_t> bytes = PatternBytes(zip::kWriteBehindFrom + 7);
+    const std::vector<std::uint8_t> bytes = PatternBytes(kWriteBehindFrom + 7);
     list.add(MakeFile("a.doc", bytes));
     ASSERT_EQ(EnCrypt().succeeded, 1u);
     ASSERT_EQ(std::remove(dir.file("a.doc").c_str()), 0);
@@ -270,7 +271,10 @@ TEST_F(Tvk2, AbortDuringTheKeyDerivationEndsTheFileAsSoonAsItReturns) {
     };
     const std::vector<Case> cases = {
         {"encrypt", true, "secret", {"Encrypting " + source, "Aborted Procedure"}},
-        {"decrypt", false, "secret", {"Decrypting " + dir.file("a.doc.tvk"), "T: Aborted Procedure"}},
+        {"decrypt",
+         false,
+         "secret",
+         {"Decrypting " + dir.file("a.doc.tvk"), "T: Aborted Procedure"}},
         {"wrong password",
          false,
          "another",
@@ -314,7 +318,7 @@ TEST_F(Tvk2, AbortDuringTheKeyDerivationEndsTheFileAsSoonAsItReturns) {
 // A header that asks for more than Tarvok writes is read, and said so in the log before its
 // derivation starts; the words, whole.
 TEST_F(Tvk2, AKeyDerivationCostlierThanTarvokWritesIsLoggedBeforeItStarts) {
-    session.tvk2Written = {{tvk2::kWrittenIterations + 1, tvk2::kMinMemoryKiB}, 16};
+    session.formats.tvk2Written() = {{tvk2::kWrittenIterations + 1, tvk2::kMinMemoryKiB}, 16};
     list.add(MakeFile("a.doc", PatternBytes(10)));
     ASSERT_EQ(EnCrypt().succeeded, 1u);
     ASSERT_EQ(std::remove(dir.file("a.doc").c_str()), 0);
@@ -437,8 +441,8 @@ TEST_P(Tvk2Vectors, OutcomeAndNothingLeftBehind) {
     EXPECT_FALSE(v.why.empty());
     const std::string file = dir.file(v.file);
     test::WriteBytes(file, ReadBytes(kVectors + "/" + v.file));
-    session.tvk2Keys.setPassword("vector password");
-    const std::size_t before = session.tvk2Keys.derivations();
+    session.formats.tvk2Keys().setPassword("vector password");
+    const std::size_t before = session.formats.tvk2Keys().derivations();
 
     EXPECT_EQ(OutcomeName(DeCrypta(session, file)), v.outcome) << v.why;
     if (v.outcome == "Decrypted") {
@@ -452,7 +456,8 @@ TEST_P(Tvk2Vectors, OutcomeAndNothingLeftBehind) {
         const bool refusedByHeader =
             v.text.find("chunk") == std::string::npos && v.text.find("unsafe") == std::string::npos;
         if (refusedByHeader) {
-            EXPECT_EQ(session.tvk2Keys.derivations(), before) << "no key derivation for it";
+            EXPECT_EQ(session.formats.tvk2Keys().derivations(), before)
+                << "no key derivation for it";
         }
     }
 }

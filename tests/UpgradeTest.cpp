@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "fileops/UpgradeFile.h"
+#include "formats/tvk1/KeyMaterial.h"
+#include "formats/tvk2/Tvk2Keys.h"
 #include "formats/tvk2/Tvk2Header.h"
 #include "os/FileIdentity.h"
 #include "runs/BatchRun.h"
@@ -38,7 +40,7 @@ bool IsTvk2(const std::string& path) {
 
 class Upgrade : public test::SessionTest {
 protected:
-    Upgrade() { session.tvk2Written = kTestParameters; }
+    Upgrade() { session.formats.tvk2Written() = kTestParameters; }
 
     // A 1.0 archive of `bytes` stored as `name`, made by an encryption run; its path.
     std::string OldArchive(const std::string& name, const std::vector<std::uint8_t>& bytes) {
@@ -92,11 +94,11 @@ TEST_F(Upgrade, RewritesInPlaceKeepingContentNameTimeAndModeWithOneDerivation) {
         before.push_back(*FileIdentity::of(a));
     }
 
-    const std::size_t derivations = session.tvk2Keys.derivations();
+    const std::size_t derivations = session.formats.tvk2Keys().derivations();
     const RunSummary summary = UpgradeAll(archives);
     EXPECT_EQ(summary.succeeded, files.size());
     EXPECT_EQ(summary.failed, 0u);
-    EXPECT_EQ(session.tvk2Keys.derivations(), derivations + 1)
+    EXPECT_EQ(session.formats.tvk2Keys().derivations(), derivations + 1)
         << "one derivation for writing and reading back every file of the run";
     const auto log = LogWithoutTimes();
     EXPECT_EQ(log[1], "Upgrading " + archives[0]);
@@ -147,12 +149,12 @@ TEST_F(Upgrade, RefusedFilesStayAsTheyWere) {
     // rules refuse first what upgrade would have to skip.
     UsePassword("secret");  // the run wiped it; the hand-made archives need its key table
     const std::string unsafe = dir.file("c1.tvk");
-    test::WriteStoredArchive(
-        unsafe, test::Tvk1Entry(session.keys, "a\x01.txt", PatternBytes(10), ui.now()));
+    test::WriteStoredArchive(unsafe, test::Tvk1Entry(session.formats.tvk1Keys(), "a\x01.txt",
+                                                     PatternBytes(10), ui.now()));
     // Several chunks of the new file are written before the CRC at the entry's end fails.
     const std::string corrupt = dir.file("crc.tvk");
-    test::WriteStoredArchive(
-        corrupt, test::Tvk1Entry(session.keys, "crc.txt", PatternBytes(3 * kChunk), ui.now()));
+    test::WriteStoredArchive(corrupt, test::Tvk1Entry(session.formats.tvk1Keys(), "crc.txt",
+                                                      PatternBytes(3 * kChunk), ui.now()));
     auto flipped = ReadBytes(corrupt);
     flipped[flipped.size() / 2] ^= 0x01;  // inside the stored payload
     test::WriteBytes(corrupt, flipped);

@@ -21,11 +21,11 @@
 #include <utility>
 #include <vector>
 
+#include "common/WriteBehind.h"
 #include "formats/tvk1/ArchiveProblems.h"
 #include "support/ArchiveFile.h"
 #include "support/Platform.h"
 #include "support/TempDir.h"
-#include "zip/WriteBehind.h"
 #include "zip/ZipWriter.h"
 
 namespace tarvok::zip {

@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "cli/ArchiveReport.h"
 #include "cli/Args.h"
 #include "cli/Interrupt.h"
 #include "cli/PasswordInput.h"
@@ -19,7 +18,7 @@
 #include "common/PrintableText.h"
 #include "common/ProblemTexts.h"
 #include "fileops/Session.h"
-#include "formats/tvk2/Tvk2Strength.h"
+#include "formats/FileReport.h"
 #include "os/CoreDumps.h"
 #include "os/FileAttributes.h"
 #include "os/FileIo.h"
@@ -53,15 +52,29 @@ int UsageError(const std::string& text) {
 // Below this the run goes ahead, but standard error says what the password is worth.
 constexpr StrengthLevel kLeastUnremarkedLevel = StrengthLevel::Good;
 
-// A run that writes Tarvok 2 files says once, on standard error, how long a weak password
-// would hold against someone with the file; never anything of the password itself.
-void JudgeNewFilesPassword(const Args& args, const SecretString& password) {
-    const bool writesTvk2 =
-        args.command == Command::Upgrade || (args.command == Command::Encrypt && args.format == 2);
-    if (!writesTvk2) {
-        return;
+// The run a batch command asks for.
+RunKind RunKindOf(Command command) {
+    switch (command) {
+        case Command::Decrypt:
+            return RunKind::Decrypt;
+        case Command::Upgrade:
+            return RunKind::Upgrade;
+        default:
+            return RunKind::Encrypt;
     }
-    const std::optional<PasswordStrength> judged = tvk2::JudgeNewFilePassword(password);
+}
+
+// The format --format chose for encryption.
+ArchiveFormat ChosenFormat(const Args& args) {
+    return args.format == 2 ? ArchiveFormat::Tvk2 : ArchiveFormat::Tvk1;
+}
+
+// A run whose password is judged (one that writes Tarvok 2 files) says once, on standard
+// error, how long a weak password would hold against someone with the file; never anything of
+// the password itself.
+void JudgeNewFilesPassword(const Args& args, const SecretString& password) {
+    const std::optional<PasswordStrength> judged =
+        JudgeRunPassword(password, RunKindOf(args.command), ChosenFormat(args));
     if (judged && judged->level < kLeastUnremarkedLevel) {
         Error(judged->text);
     }
@@ -148,9 +161,9 @@ std::string RefusalReason(const std::string& path) {
 
 // The run's list as the paths come in: each acceptable one joins it, each other one is reported.
 struct ListedPaths {
-    explicit ListedPaths(bool decryptingRun) : decrypting(decryptingRun) {}
+    explicit ListedPaths(RunKind runKind) : kind(runKind) {}
 
-    bool decrypting;
+    RunKind kind;
     FileList list;
     std::size_t notTaken = 0;  // refused or skipped: not processed at all
     std::size_t toProcess = 0;
@@ -159,11 +172,12 @@ struct ListedPaths {
         if (!AggiungiLstVw(list, path)) {
             Error(path + ": not added: " + RefusalReason(path));
             ++notTaken;
-        } else if (!TakenByRun(path, decrypting)) {
-            Error(path + (decrypting ? ": skipped: not an encrypted file (name does not end in "
-                                       "\"tvk\")"
-                                     : ": skipped: already an encrypted file (name ends in "
-                                       "\"tvk\")"));
+        } else if (!TakenByRun(path, kind)) {
+            Error(path + (ReadsArchives(kind)
+                              ? ": skipped: not an encrypted file (name does not end in "
+                                "\"tvk\")"
+                              : ": skipped: already an encrypted file (name ends in "
+                                "\"tvk\")"));
             ++notTaken;
         } else {
             ++toProcess;
@@ -211,8 +225,7 @@ bool DestinationFolder(const std::string& given, std::string* folder) {
 
 int RunInspect(const Args& args) {
     const std::string& path = args.paths.front();
-    const ArchiveReport r =
-        ReportOnArchive(path, IsTerminal(kStandardOutput) ? Printable(path) : path);
+    const FileReport r = ReportOnFile(path, IsTerminal(kStandardOutput) ? Printable(path) : path);
     if (!r.error.empty()) {
         Error(r.error);
         return kFileFailed;
@@ -246,12 +259,11 @@ RunSummary RunOn(Command command, Session& session, FileList& list) {
 }
 
 int RunBatch(const Args& args) {
-    // Decryption and upgrade read archives: same files, same password rule.
-    const bool decrypting = args.command != Command::Encrypt;
+    const RunKind kind = RunKindOf(args.command);
     Options options;
     options.OverwriteExisting = args.overwrite;
     options.DeleteSource = args.deleteSource;
-    options.compression = args.compress ? zip::Method::Deflate : zip::Method::Store;
+    options.compression = args.compress ? Compression::Deflate : Compression::Store;
     if (!args.dest.empty() && !DestinationFolder(args.dest, &options.DestinationFolder)) {
         return UsageError(args.dest + ": --dest is not an existing folder");
     }
@@ -262,11 +274,11 @@ int RunBatch(const Args& args) {
 #ifdef TARVOK_TEST_KDF_COST
     // Only the fault tests' copy of this program is built so: they run it hundreds of times. The
     // least cost a reader accepts, and the smallest chunks, so that small files span chunks.
-    session.tvk2Written = {{tvk2::kMinIterations, tvk2::kMinMemoryKiB}, tvk2::kMinChunkExponent};
+    session.formats.writeAtLeastCost();
 #endif
     InstallInterruptHandlers(&session.AbortRequested);
 
-    ListedPaths listed(decrypting);
+    ListedPaths listed(kind);
     for (const auto& path : args.paths) {
         listed.add(path);
     }
@@ -284,7 +296,7 @@ int RunBatch(const Args& args) {
         return kFileFailed;
     }
 
-    PasswordRead read = ReadPassword(args, !decrypting);
+    PasswordRead read = ReadPassword(args, !ReadsArchives(kind));
     if (read.interrupted) {
         return InterruptedStatus();
     }
@@ -292,8 +304,8 @@ int RunBatch(const Args& args) {
         Error(read.error);
         return kUsage;
     }
-    options.format = args.format == 2 ? ArchiveFormat::Tvk2 : ArchiveFormat::Tvk1;
-    if (const PasswordProblem p = CheckRunPassword(read.password, options, decrypting);
+    options.format = ChosenFormat(args);
+    if (const PasswordProblem p = CheckRunPassword(read.password, kind, options.format);
         p != PasswordProblem::None) {
         Error("password refused: " + PasswordProblemText(p));
         return kUsage;

@@ -1,6 +1,6 @@
 #include "fileops/ArchivePlaintext.h"
 
-#include "fileops/FileSteps.h"
+#include "fileops/InputSteps.h"
 
 namespace tarvok {
 

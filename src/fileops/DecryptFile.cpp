@@ -6,15 +6,17 @@
 
 #include "common/LogText.h"
 #include "common/Module1.h"
-#include "fileops/FileSteps.h"
+#include "common/WriteBehind.h"
+#include "fileops/FileProblems.h"
 #include "fileops/FormatOfFile.h"
 #include "fileops/GroupCommit.h"
+#include "fileops/InputSteps.h"
 #include "fileops/OutputNames.h"
+#include "fileops/OutputSteps.h"
 #include "fileops/RunOutputs.h"
 #include "os/FileAttributes.h"
 #include "os/FileIo.h"
 #include "os/SafeOutput.h"
-#include "zip/WriteBehind.h"
 
 namespace tarvok {
 
@@ -32,18 +34,18 @@ enum class StreamOutcome { Written, Aborted, BadArchive, WriteFailed };
 StreamOutcome StreamPayload(Session& s, PayloadReader& payload, SafeOutput& output,
                             std::string* problem) {
     int err = 0;
-    std::optional<zip::WriteBehind> behind;
+    std::optional<WriteBehind> behind;
     std::unique_ptr<std::uint8_t[]> own;
-    std::size_t cap = zip::kChunkBytes;
-    if (zip::WorthWritingBehind(payload.declaredPlainSize())) {
+    std::size_t cap = kChunkBytes;
+    if (WorthWritingBehind(payload.declaredPlainSize())) {
         behind.emplace([&output](const std::uint8_t* data, std::size_t n,
                                  int* e) { return output.write(data, n, e); },
-                       zip::kWriteBehindBuffers, zip::kChunkBytes);
+                       kWriteBehindBuffers, kChunkBytes);
     } else {
         // Sized to the entry and left uninitialised: zeroing a whole chunk for every small
         // file was a quarter of a run over a folder of 4 KiB files.
         cap = static_cast<std::size_t>(
-            std::clamp<std::uint64_t>(payload.declaredPlainSize(), 1, zip::kChunkBytes));
+            std::clamp<std::uint64_t>(payload.declaredPlainSize(), 1, kChunkBytes));
         own = std::make_unique_for_overwrite<std::uint8_t[]>(cap);
     }
     // Every path out waits for the queued writes first.
@@ -110,6 +112,60 @@ std::optional<FileOutcome> SettleExistingOutput(Session& s, const std::string& N
     return std::nullopt;
 }
 
+// Writes the plaintext into a new output and puts it in place: the result line, the source's
+// deletion with its group.
+FileOutcome WriteDecrypted(Session& s, const std::string& NomeFile, PayloadReader& payload,
+                           const std::string& OutputPath, ArchiveFormat written) {
+    SafeOutput output;
+    int err = 0;
+    if (!output.create(OutputPath, NomeFile, payload.identity(), &err)) {
+        TrappedError(s, ErrnoText(err) + " (" + OutputPath + ")", kProcedure);
+        return FileOutcome::Fatal;
+    }
+    AggiungiLog(s.ui, "Decrypting " + NomeFile);
+    std::string problem;
+    const StreamOutcome streamed = StreamPayload(s, payload, output, &problem);
+    s.ui.viewEvent(ViewEvent::TimerOff);
+    s.ui.viewEvent(ViewEvent::ProgressToZero);
+    if (streamed == StreamOutcome::BadArchive) {
+        output.discard();
+        LogBadInput(s, NomeFile, problem);
+        return FileOutcome::BadInput;
+    }
+    if (streamed == StreamOutcome::WriteFailed) {
+        output.discard();
+        TrappedError(s, problem + " (" + OutputPath + ")", kProcedure);
+        return FileOutcome::Fatal;
+    }
+    const bool aborted = streamed == StreamOutcome::Aborted;
+    if (const auto stored = payload.storedModifiedNs(); stored && !aborted) {
+        // A file system that cannot keep the time is no reason to lose the file.
+        SetModifiedTime(output.descriptor(), *stored, &err);
+    }
+    if (!aborted) {
+        switch (CommitOutput(s, output, kProcedure, RunCommitRule(s))) {
+            case CommitOutcome::Done:
+                break;
+            case CommitOutcome::Exists:
+                return OutputPreserved(s, OutputPath);
+            case CommitOutcome::Fatal:
+                return FileOutcome::Fatal;
+        }
+    }
+    // An aborted file has no output: it is not logged as decrypted into one.
+    if (aborted) {
+        AggiungiLog(s.ui, FileEntry(s.ui.now(), "Aborted Procedure"));
+        return FileOutcome::Aborted;
+    }
+    AggiungiLog(s.ui, FileEntry(s.ui.now(), NomeFile + " Decrypted in " + OutputPath +
+                                                ResultLineSuffix(written)));
+    if (s.options.DeleteSource) {
+        DeleteSourceLater(s, NomeFile, payload.identity(), output,
+                          "changed while it was being decrypted and has not been deleted", {});
+    }
+    return FileOutcome::Decrypted;
+}
+
 }  // namespace
 
 FileOutcome DeCrypta(Session& s, const std::string& NomeFile) {
@@ -153,54 +209,7 @@ FileOutcome DeCrypta(Session& s, const std::string& NomeFile) {
         LogBadInput(s, NomeFile, noRoom);
         return FileOutcome::BadInput;
     }
-    SafeOutput output;
-    int err = 0;
-    if (!output.create(OutputPath, NomeFile, payload.identity(), &err)) {
-        TrappedError(s, ErrnoText(err) + " (" + OutputPath + ")", kProcedure);
-        return FileOutcome::Fatal;
-    }
-    AggiungiLog(s.ui, "Decrypting " + NomeFile);
-    std::string problem;
-    const StreamOutcome streamed = StreamPayload(s, payload, output, &problem);
-    s.ui.viewEvent(ViewEvent::TimerOff);
-    s.ui.viewEvent(ViewEvent::ProgressToZero);
-    if (streamed == StreamOutcome::BadArchive) {
-        output.discard();
-        LogBadInput(s, NomeFile, problem);
-        return FileOutcome::BadInput;
-    }
-    if (streamed == StreamOutcome::WriteFailed) {
-        output.discard();
-        TrappedError(s, problem + " (" + OutputPath + ")", kProcedure);
-        return FileOutcome::Fatal;
-    }
-    const bool aborted = streamed == StreamOutcome::Aborted;
-    if (const auto stored = payload.storedModifiedNs(); stored && !aborted) {
-        // A file system that cannot keep the time is no reason to lose the file.
-        SetModifiedTime(output.descriptor(), *stored, &err);
-    }
-    if (!aborted) {
-        switch (CommitOutput(s, output, kProcedure)) {
-            case CommitOutcome::Done:
-                break;
-            case CommitOutcome::Exists:
-                return OutputPreserved(s, OutputPath);
-            case CommitOutcome::Fatal:
-                return FileOutcome::Fatal;
-        }
-    }
-    // An aborted file has no output: it is not logged as decrypted into one.
-    if (aborted) {
-        AggiungiLog(s.ui, FileEntry(s.ui.now(), "Aborted Procedure"));
-        return FileOutcome::Aborted;
-    }
-    AggiungiLog(s.ui, FileEntry(s.ui.now(), NomeFile + " Decrypted in " + OutputPath +
-                                                ResultLineSuffix(file.written)));
-    if (s.options.DeleteSource) {
-        DeleteSourceLater(s, NomeFile, payload.identity(), output,
-                          "changed while it was being decrypted and has not been deleted", {});
-    }
-    return FileOutcome::Decrypted;
+    return WriteDecrypted(s, NomeFile, payload, OutputPath, file.written);
 }
 
 }  // namespace tarvok

@@ -1,15 +1,18 @@
 #include "fileops/EncryptFile.h"
 
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "common/LogText.h"
 #include "common/Module1.h"
 #include "common/ProblemTexts.h"
-#include "fileops/FileSteps.h"
+#include "fileops/FileProblems.h"
 #include "fileops/FormatOfFile.h"
 #include "fileops/GroupCommit.h"
+#include "fileops/InputSteps.h"
 #include "fileops/OutputNames.h"
+#include "fileops/OutputSteps.h"
 #include "fileops/PlainSourceFile.h"
 #include "fileops/RunOutputs.h"
 #include "os/SafeOutput.h"
@@ -53,16 +56,10 @@ WriteResult WriteEncrypted(Session& s, FileFormat& format, const std::string& st
     return s.AbortRequested ? WriteResult::Aborted : WriteResult::Written;
 }
 
-}  // namespace
-
-FileOutcome Crypta(Session& s, const std::string& NomeFile) {
-    const std::unique_ptr<FileFormat> format = FormatForWriting(s);
-    std::string storedName;
-    if (RefuseName(s, *format, NomeFile, &storedName)) {
-        return FileOutcome::NameRefused;
-    }
-    s.ui.viewEvent(ViewEvent::TimerOff);
-    const std::string OutputPath = EncryptOutputName(s, NomeFile);
+// What ends a file before its source is opened: an output name the system cannot hold, an
+// output this run wrote itself, a run already aborted. nullopt to go on.
+std::optional<FileOutcome> StoppedBeforeOpening(Session& s, const std::string& NomeFile,
+                                                const std::string& OutputPath) {
     if (RefuseOutputName(s, NomeFile, OutputPath)) {
         return FileOutcome::BadInput;
     }
@@ -79,25 +76,14 @@ FileOutcome Crypta(Session& s, const std::string& NomeFile) {
         AggiungiLog(s.ui, "Aborted Procedure");
         return FileOutcome::Aborted;
     }
+    return std::nullopt;
+}
 
-    SourceFile source;
-    std::string problem;
-    if (!OpenSource(source, NomeFile, &problem)) {
-        LogBadInput(s, NomeFile, problem);
-        return FileOutcome::BadInput;
-    }
-    SafeOutput output;
-    int err = 0;
-    if (!output.create(OutputPath, NomeFile, source.identity(), &err)) {
-        TrappedError(s, ErrnoText(err) + " (" + OutputPath + ")", kProcedure);
-        return FileOutcome::Fatal;
-    }
-
-    s.ui.viewEvent(ViewEvent::TimerOn);
-    AggiungiLog(s.ui, "Encrypting " + NomeFile);
-    const WriteResult written =
-        WriteEncrypted(s, *format, storedName, source, output.descriptor(), &problem);
-    s.ui.viewEvent(ViewEvent::TimerOff);
+// The end of a file whose archive was written (or not): the commit, the result line, the
+// source's deletion with its group.
+FileOutcome Conclude(Session& s, const std::string& NomeFile, const SourceFile& source,
+                     SafeOutput& output, WriteResult written, const std::string& problem) {
+    const std::string OutputPath = output.finalPath();
     if (written == WriteResult::BadSource) {
         LogBadInput(s, NomeFile, problem);
         return FileOutcome::BadInput;
@@ -107,10 +93,9 @@ FileOutcome Crypta(Session& s, const std::string& NomeFile) {
         TrappedError(s, problem + " (" + OutputPath + ")", kProcedure);
         return FileOutcome::Fatal;
     }
-
     const bool aborted = written == WriteResult::Aborted;
     if (!aborted) {
-        switch (CommitOutput(s, output, kProcedure)) {
+        switch (CommitOutput(s, output, kProcedure, RunCommitRule(s))) {
             case CommitOutcome::Done:
                 break;
             case CommitOutcome::Exists:
@@ -137,6 +122,39 @@ FileOutcome Crypta(Session& s, const std::string& NomeFile) {
                       "changed while it was being encrypted and has not been deleted",
                       std::move(entry));
     return FileOutcome::Encrypted;
+}
+
+}  // namespace
+
+FileOutcome Crypta(Session& s, const std::string& NomeFile) {
+    const std::unique_ptr<FileFormat> format = FormatForWriting(s);
+    std::string storedName;
+    if (RefuseName(s, *format, NomeFile, &storedName)) {
+        return FileOutcome::NameRefused;
+    }
+    s.ui.viewEvent(ViewEvent::TimerOff);
+    const std::string OutputPath = EncryptOutputName(s, NomeFile);
+    if (const auto stopped = StoppedBeforeOpening(s, NomeFile, OutputPath)) {
+        return *stopped;
+    }
+    SourceFile source;
+    std::string problem;
+    if (!OpenSource(source, NomeFile, &problem)) {
+        LogBadInput(s, NomeFile, problem);
+        return FileOutcome::BadInput;
+    }
+    SafeOutput output;
+    int err = 0;
+    if (!output.create(OutputPath, NomeFile, source.identity(), &err)) {
+        TrappedError(s, ErrnoText(err) + " (" + OutputPath + ")", kProcedure);
+        return FileOutcome::Fatal;
+    }
+    s.ui.viewEvent(ViewEvent::TimerOn);
+    AggiungiLog(s.ui, "Encrypting " + NomeFile);
+    const WriteResult written =
+        WriteEncrypted(s, *format, storedName, source, output.descriptor(), &problem);
+    s.ui.viewEvent(ViewEvent::TimerOff);
+    return Conclude(s, NomeFile, source, output, written, problem);
 }
 
 }  // namespace tarvok

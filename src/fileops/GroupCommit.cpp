@@ -6,7 +6,7 @@
 #include "common/GuardedDelete.h"
 #include "common/LogText.h"
 #include "common/Module1.h"
-#include "fileops/FileSteps.h"
+#include "fileops/FileProblems.h"
 #include "os/FileIo.h"
 #include "os/Paths.h"
 

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "formats/FormatChoice.h"
+
 namespace tarvok {
 
 inline constexpr std::string_view kEncryptedSuffix = ".tvk";
@@ -11,11 +13,6 @@ inline constexpr std::string_view kDecryptedPrefix = "[Decrypted]";
 
 // A path counts as an encrypted file when its last three characters are exactly "tvk".
 bool IsEncryptedFileName(std::string_view path);
-
-// How an encrypted file's name follows its source's. The 1.0 format's rule cuts the last 4
-// characters (report.doc -> report.tvk), so iso_3166-2.mo and iso_3166-3.mo meet in one name;
-// Tarvok 2 keeps the whole name (report.doc -> report.doc.tvk), as other encryption tools do.
-enum class EncryptedNameRule { CutLastFour, WholeName };
 
 // Where encryption writes: the source's name by the rule, then ".tvk", in the source's folder or
 // in destinationFolder. Cutting, a name of 4 characters or fewer keeps all of them, so the cut

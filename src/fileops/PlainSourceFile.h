@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "fileops/FileSteps.h"
+#include "fileops/InputSteps.h"
 #include "fileops/Session.h"
 #include "formats/FileFormat.h"
 

@@ -12,23 +12,18 @@
 #include "fileops/FreeSpaceEstimate.h"
 #include "fileops/KeyDerivation.h"
 #include "fileops/SourceDeletions.h"
-#include "formats/tvk1/KeyMaterial.h"
-#include "formats/tvk2/Tvk2Keys.h"
-#include "zip/ZipArchive.h"
+#include "formats/Formats.h"
 
 namespace tarvok {
-
-// The format new encrypted files are written in; reading tells formats apart by their bytes.
-enum class ArchiveFormat { Tvk1 = 1, Tvk2 = 2 };
 
 // What the password dialog leaves behind for the runs.
 struct Options {
     SecretString Password;  // as typed (UTF-8); empty after Cancel and after a run
     bool OverwriteExisting = false;
     bool DeleteSource = false;
-    std::string DestinationFolder;  // empty: next to each source
-    zip::Method compression = zip::Method::Store;
-    ArchiveFormat format = ArchiveFormat::Tvk1;
+    std::string DestinationFolder;                 // empty: next to each source
+    Compression compression = Compression::Store;  // of the 1.0 archives written
+    ArchiveFormat format = ArchiveFormat::Tvk1;    // of the files an encryption writes
 };
 
 // The run's progress counters. The run writes them between files and the per-file operations
@@ -51,18 +46,15 @@ enum class WrongPasswordPause { EveryFile, OncePerRun };
 class Session {
 public:
     explicit Session(FrontEnd& frontEnd) : ui(frontEnd) {
-        tvk2Keys.setRunner(
+        formats.setDerivationRunner(
             [this](const std::function<void()>& derive) { DeriveKeyForSession(*this, derive); });
     }
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
     FrontEnd& ui;
-    KeyMaterial keys;
-    // Tarvok 2: the run's password and master keys, wiped at the end of every run.
-    tvk2::KeyCache tvk2Keys;
-    // How Tarvok 2 files are written: the defaults, or a small cost in tests.
-    tvk2::WriteParameters tvk2Written;
+    // The formats and their keys; a run begins and ends through them.
+    Formats formats;
     Options options;
     RunCounters counters;
     // Set by the abort button and the close box; cleared on entering and leaving processing.

@@ -6,21 +6,20 @@
 #include <utility>
 #include <vector>
 
+#include "common/ChunkSize.h"
 #include "common/ContentDigest.h"
 #include "common/LogText.h"
 #include "common/Module1.h"
 #include "common/ProblemTexts.h"
 #include "common/Secret.h"
 #include "fileops/ArchivePlaintext.h"
-#include "fileops/FileSteps.h"
+#include "fileops/FileProblems.h"
 #include "fileops/FormatOfFile.h"
+#include "fileops/InputSteps.h"
 #include "fileops/OutputNames.h"
+#include "fileops/OutputSteps.h"
 #include "fileops/RunOutputs.h"
 #include "formats/FileKind.h"
-#include "formats/tvk1/Tvk1Format.h"
-#include "formats/tvk2/Tvk2Format.h"
-#include "formats/tvk2/Tvk2Header.h"
-#include "formats/tvk2/Tvk2Names.h"
 #include "os/FileAttributes.h"
 #include "os/FileIo.h"
 #include "os/SafeOutput.h"
@@ -45,6 +44,12 @@ struct Expected {
 
 enum class ReadBack { Same, Differs, Aborted };
 
+// The format the new file is written and read back in (its compression is the 1.0 format's
+// alone, and its date comes from the file's own header).
+std::unique_ptr<FileFormat> UpgradedFormat(Session& s) {
+    return s.formats.forWriting(kUpgradedFormat, Compression::Store, s.ui.now());
+}
+
 // Decrypts the new file again, through a descriptor of the one it was written with (it has no
 // name of its own yet), and compares what it holds with what was put in.
 ReadBack ReadBackMatches(Session& s, const SafeOutput& output, const Expected& expected,
@@ -55,8 +60,8 @@ ReadBack ReadBackMatches(Session& s, const SafeOutput& output, const Expected& e
         *problem = "cannot read the new file back: " + ErrnoText(err);
         return ReadBack::Differs;
     }
-    Tvk2Format format(s.tvk2Keys, s.tvk2Written);
-    const OpenedPayload opened = format.openDescriptor(fd, [](std::uint64_t) {});
+    const std::unique_ptr<FileFormat> format = UpgradedFormat(s);
+    const OpenedPayload opened = format->openDescriptor(fd, [](std::uint64_t) {});
     if (opened.verdict != OpenVerdict::Ready) {
         *problem =
             "cannot read the new file back: " +
@@ -65,8 +70,7 @@ ReadBack ReadBackMatches(Session& s, const SafeOutput& output, const Expected& e
     }
     PayloadReader& reader = *opened.reader;
     ContentDigest digest;
-    std::vector<std::uint8_t, WipingAllocator<std::uint8_t>> buf(std::size_t{1}
-                                                                 << s.tvk2Written.chunkExponent);
+    std::vector<std::uint8_t, WipingAllocator<std::uint8_t>> buf(kChunkBytes);
     for (;;) {
         const std::int64_t n = reader.read(buf.data(), buf.size());
         if (n < 0) {
@@ -117,9 +121,9 @@ bool CreateOutput(Session& s, SafeOutput& output, const std::string& OutputPath,
 // expected->digest set.
 std::optional<FileOutcome> WriteNewFile(Session& s, PayloadReader& payload, SafeOutput& output,
                                         const std::string& NomeFile, Expected* expected) {
-    Tvk2Format format(s.tvk2Keys, s.tvk2Written);
+    const std::unique_ptr<FileFormat> format = UpgradedFormat(s);
     ArchivePlaintext plain(s, payload);
-    const WriteOutcome written = format.write(output.descriptor(), expected->name, plain);
+    const WriteOutcome written = format->write(output.descriptor(), expected->name, plain);
     if (plain.aborted() || (written.status == WriteStatus::Written && s.AbortRequested)) {
         return Aborted(s);
     }
@@ -139,19 +143,15 @@ std::optional<FileOutcome> WriteNewFile(Session& s, PayloadReader& payload, Safe
 
 // Puts the verified file in place, on disk before it replaces anything.
 std::optional<FileOutcome> Commit(Session& s, SafeOutput& output, bool inPlace) {
-    const auto replace =
-        inPlace || s.options.OverwriteExisting ? SafeOutput::Replace::Yes : SafeOutput::Replace::No;
-    int err = 0;
-    switch (output.commit(replace, SafeOutput::Durable::Yes, &err)) {
-        case SafeOutput::CommitResult::Done:
-            RememberOutput(s, output);
+    const CommitRule rule{inPlace || s.options.OverwriteExisting, true, false};
+    switch (CommitOutput(s, output, kProcedure, rule)) {
+        case CommitOutcome::Done:
             return std::nullopt;
-        case SafeOutput::CommitResult::Exists:
+        case CommitOutcome::Exists:
             return Preserved(s, output.finalPath());
-        case SafeOutput::CommitResult::Failed:
+        case CommitOutcome::Fatal:
             break;
     }
-    TrappedError(s, ErrnoText(err) + " (" + output.finalPath() + ")", kProcedure);
     return FileOutcome::Fatal;
 }
 
@@ -200,7 +200,7 @@ FileOutcome Upgrade(Session& s, const std::string& NomeFile, std::unique_ptr<Pay
         return *ended;
     }
     AggiungiLog(s.ui, FileEntry(s.ui.now(), NomeFile + " Upgraded in " + OutputPath +
-                                                ResultLineSuffix(ArchiveFormat::Tvk2)));
+                                                ResultLineSuffix(kUpgradedFormat)));
     return FileOutcome::Upgraded;
 }
 
@@ -224,14 +224,19 @@ FileOutcome UpgradeArchive(Session& s, const std::string& NomeFile) {
             break;
     }
     InputInHand input(s.counters);
-    Tvk1Format old(s.keys, zip::Method::Store, s.ui.now());
-    OpenedPayload opened = old.open(NomeFile, [&input](std::uint64_t n) { input.advance(n); });
+    FileOpenedForReading old =
+        OpenInItsFormat(s, NomeFile, [&input](std::uint64_t n) { input.advance(n); });
+    OpenedPayload& opened = old.payload;
+    if (old.written == kUpgradedFormat) {  // rewritten since its kind was told
+        LogBadInput(s, NomeFile, kAlreadyTvk2);
+        return FileOutcome::Skipped;
+    }
     if (opened.verdict == OpenVerdict::Broken) {
         LogBadInput(s, NomeFile, opened.problem);
         return FileOutcome::BadInput;
     }
     PayloadReader& payload = *opened.reader;
-    if (!tvk2::IsSafeName(payload.storedNameUtf8())) {
+    if (!UpgradedFormat(s)->canStoreName(payload.storedNameUtf8())) {
         LogBadInput(s, NomeFile, kNameNotStorable);
         return FileOutcome::Skipped;
     }

@@ -105,6 +105,9 @@ public:
     virtual NameProblem storedNameOf(std::string_view sourcePath, std::string* stored) const = 0;
     // The words that refuse a source for a problem of storedNameOf, by the format's own limits.
     virtual std::string nameProblemText(NameProblem problem) const = 0;
+    // Whether a name read from another encrypted file (UTF-8) can be stored as it stands, so
+    // that a file rewritten in this format keeps its name.
+    virtual bool canStoreName(std::string_view utf8) const = 0;
 
     // Writes the whole encrypted file through fd (an empty output open for writing), holding
     // storedName (already checked by the format's own name rules) and the source's plaintext.

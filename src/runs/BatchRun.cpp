@@ -10,12 +10,11 @@
 #include "common/ProblemTexts.h"
 #include "fileops/DecryptFile.h"
 #include "fileops/EncryptFile.h"
-#include "fileops/FileSteps.h"
+#include "fileops/FileProblems.h"
 #include "fileops/FormatOfFile.h"
 #include "fileops/GroupCommit.h"
 #include "fileops/OutputNames.h"
 #include "fileops/UpgradeFile.h"
-#include "formats/tvk2/Tvk2Names.h"
 #include "os/FileAttributes.h"
 #include "os/SafeOutput.h"
 
@@ -23,34 +22,14 @@ namespace tarvok {
 
 namespace {
 
-enum class RunKind { Encrypt, Decrypt, Upgrade };
-
 constexpr const char* kNotEncryptedSkipped = "is not an encrypted file and has been skipped";
 
-// Decryption and upgrade take the encrypted files of the list, encryption the others.
-bool ReadsArchives(RunKind kind) {
-    return kind != RunKind::Encrypt;
-}
-
 // The password set-up; a password the run's rule refuses is refused before any file is touched.
-// A decryption run takes any password Tarvok 2 takes: for a 1.0 file one that the code page
-// cannot hold is then simply a wrong password.
 bool SetUpPassword(Session& s, RunKind kind) {
-    SecretString bytes;
-    const PasswordProblem problem =
-        CheckRunPassword(s.options.Password, s.options, ReadsArchives(kind));
+    const PasswordProblem problem = s.formats.beginRun(s.options.Password, kind, s.options.format);
     if (problem != PasswordProblem::None) {
         s.ui.showMessage({PasswordProblemText(problem), kAppTitle, MessageIcon::Exclamation});
         return false;
-    }
-    if (CheckPassword(s.options.Password, &bytes) == PasswordProblem::None) {
-        s.keys.setPassword(bytes);
-    } else {
-        s.keys.forgetPassword();
-    }
-    s.tvk2Keys.setPassword(s.options.Password);
-    if (kind != RunKind::Decrypt) {
-        s.tvk2Keys.startEncryptionRun();  // one fresh salt, and so one derivation, per run
     }
     return true;
 }
@@ -85,7 +64,7 @@ std::optional<std::string> EarlierItemLeadingTo(const Session& s, const FileList
                                                 std::size_t end, const std::string& output) {
     for (std::size_t i = 0; i < end; ++i) {
         std::string path = list.text(i);
-        if (TakenByRun(path, false) && EncryptOutputName(s, path) == output) {
+        if (TakenByRun(path, RunKind::Encrypt) && EncryptOutputName(s, path) == output) {
             return path;
         }
     }
@@ -143,7 +122,7 @@ bool PreScanForEncryption(Session& s, FileList& list, RunSummary& summary) {
     std::size_t pos = 0;
     while (pos < list.count()) {
         const std::string path = list.text(pos);
-        if (!TakenByRun(path, false)) {
+        if (!TakenByRun(path, RunKind::Encrypt)) {
             ++pos;
             continue;
         }
@@ -180,7 +159,7 @@ void PreScanForDecryption(Session& s, FileList& list, RunSummary& summary) {
     std::size_t pos = 0;
     while (pos < list.count()) {
         const std::string& path = list.text(pos);
-        if (!TakenByRun(path, true)) {
+        if (!TakenByRun(path, RunKind::Decrypt)) {
             ++pos;
             continue;
         }
@@ -225,10 +204,7 @@ using PerFile = FileOutcome (*)(Session&, const std::string&);
 // The processing loop: every item of the run's kind, in list order, leaves the list once handled,
 // whatever its outcome. After an abort the flag stays set, so every later item ends as aborted.
 void ProcessItems(Session& s, FileList& list, RunKind kind, PerFile perFile, RunSummary& summary) {
-    const bool decrypting = ReadsArchives(kind);
-    const auto taken = [decrypting](const std::string& path) {
-        return TakenByRun(path, decrypting);
-    };
+    const auto taken = [kind](const std::string& path) { return TakenByRun(path, kind); };
     std::size_t count = 0;
     for (std::size_t i = 0; i < list.count(); ++i) {
         count += taken(list.text(i)) ? 1 : 0;
@@ -269,11 +245,11 @@ void ProcessItems(Session& s, FileList& list, RunKind kind, PerFile perFile, Run
     }
 }
 
-void StartProcessing(Session& s, bool decrypting) {
+void StartProcessing(Session& s, bool readsArchives) {
     s.counters.RunStart = SecondsOfDay(s.ui.now());
     s.ui.viewEvent(ViewEvent::TimerOn);
     s.ui.viewEvent(ViewEvent::ProgressToZero);
-    ElabForm(s, true, decrypting);
+    ElabForm(s, true, readsArchives);
 }
 
 void FinishProcessing(Session& s) {
@@ -288,8 +264,7 @@ public:
     explicit PasswordForgottenAtEnd(Session& s) : s_(s) {}
     ~PasswordForgottenAtEnd() {
         s_.options.Password.clear();
-        s_.keys.forgetPassword();
-        s_.tvk2Keys.forget();
+        s_.formats.endRun();
     }
     PasswordForgottenAtEnd(const PasswordForgottenAtEnd&) = delete;
     PasswordForgottenAtEnd& operator=(const PasswordForgottenAtEnd&) = delete;
@@ -321,7 +296,6 @@ PerFile PerFileOperation(RunKind kind) {
 }
 
 RunSummary Run(Session& s, FileList& list, RunKind kind) {
-    const bool decrypting = ReadsArchives(kind);
     const PasswordForgottenAtEnd forget(s);
     const SpareOutputsClosedAtEnd spares;
     RunSummary summary;
@@ -330,13 +304,13 @@ RunSummary Run(Session& s, FileList& list, RunKind kind) {
         return summary;
     }
     ResetCounters(s);
-    if (decrypting) {
+    if (ReadsArchives(kind)) {
         PreScanForDecryption(s, list, summary);
     } else if (!PreScanForEncryption(s, list, summary)) {
         summary.fatal = true;
         return summary;
     }
-    StartProcessing(s, decrypting);
+    StartProcessing(s, ReadsArchives(kind));
     ProcessItems(s, list, kind, PerFileOperation(kind), summary);
     if (!summary.fatal) {
         // The last group, however the run ended: an abort keeps only the sources of files
@@ -351,21 +325,13 @@ RunSummary Run(Session& s, FileList& list, RunKind kind) {
 
 }  // namespace
 
-PasswordProblem CheckRunPassword(std::string_view password, const Options& options,
-                                 bool decrypting) {
-    if (decrypting || options.format == ArchiveFormat::Tvk2) {
-        return tvk2::CheckPassword(password);
-    }
-    return CheckPassword(password);
+bool TakenByRun(const std::string& path, RunKind kind) {
+    return IsEncryptedFileName(path) == ReadsArchives(kind);
 }
 
-bool TakenByRun(const std::string& path, bool decrypting) {
-    return IsEncryptedFileName(path) == decrypting;
-}
-
-void ElabForm(Session& s, bool Abilita, bool decrypting) {
+void ElabForm(Session& s, bool Abilita, bool readsArchives) {
     if (Abilita) {
-        s.ui.viewEvent(decrypting ? ViewEvent::EnterDecrypting : ViewEvent::EnterEncrypting);
+        s.ui.viewEvent(readsArchives ? ViewEvent::EnterDecrypting : ViewEvent::EnterEncrypting);
         AggiungiLog(s.ui, RunBoundaryEntry(s.ui.now(), "Start Processing..."));
     } else {
         s.ui.viewEvent(ViewEvent::LeaveProcessing);

@@ -16,9 +16,9 @@ struct RunSummary {
     bool fatal = false;  // FatalError was shown: the front end must end the program now
 };
 
-// Whether a run takes the listed file: a decryption run takes the encrypted files (their names
-// end in "tvk"), an encryption run every other one.
-bool TakenByRun(const std::string& path, bool decrypting);
+// Whether a run takes the listed file: the runs that read encrypted files take those (their
+// names end in "tvk"), an encryption run every other one.
+bool TakenByRun(const std::string& path, RunKind kind);
 
 // The EnCrypt run over the list, once the password dialog has set a non-empty Password in
 // session.options: password set-up, pre-scan, processing mode, Crypta for every plain-file item
@@ -34,13 +34,8 @@ RunSummary DeCryptRun(Session& session, FileList& list);
 // list holds only what the user chose, so a plain file in it is named as skipped, in its place.
 RunSummary UpgradeRun(Session& session, FileList& list);
 
-// The password rule of a run: Windows-1252 for writing 1.0 files, any script (6 to 255
-// characters of UTF-8) for writing Tarvok 2 and for every decryption.
-PasswordProblem CheckRunPassword(std::string_view password, const Options& options,
-                                 bool decrypting);
-
 // Abilita = true enters processing mode, false leaves it: the view event, the log line, and the
 // abort flag cleared either way.
-void ElabForm(Session& session, bool Abilita, bool decrypting = false);
+void ElabForm(Session& session, bool Abilita, bool readsArchives = false);
 
 }  // namespace tarvok

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string_view>
 
+#include "common/ChunkSize.h"
 #include "os/FileIo.h"
 #include "zip/Crc32.h"
 #include "zip/ZipStructureReader.h"

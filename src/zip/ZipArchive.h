@@ -19,10 +19,6 @@ inline constexpr std::string_view kEntryName = "##TMP#tvk#2004.tmp";
 
 enum class Method { Store, Deflate };
 
-// The size of the pieces an entry is written and read in (and of each write-behind buffer):
-// large enough that a system call costs little per byte, small enough to keep memory flat.
-inline constexpr std::size_t kChunkBytes = std::size_t{1} << 20;
-
 // Fills buf with at most cap bytes of the entry and returns how many it wrote; 0 marks the end
 // of the entry and -1 asks the writer to give up (an abort or a failed read; the producer keeps
 // the reason).

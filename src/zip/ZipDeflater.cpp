@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "common/ChunkSize.h"
 #include "os/FileIo.h"
 #include "zip/ZipArchive.h"
 

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "common/WriteBehind.h"
 #include "os/FileIo.h"
 #include "os/LocalTime.h"
 #include "os/SystemError.h"
 #include "zip/Crc32.h"
-#include "zip/WriteBehind.h"
 #include "zip/ZipDeflater.h"
 #include "zip/ZipLayout.h"
 
@@ -327,6 +327,83 @@ bool StreamDeflate(int fd, Pump& pump, std::uint64_t* compressed, WriteResult* r
 
 }  // namespace
 
+namespace {
+
+// A small stored entry: the whole archive in one buffer and one write, so that a folder of
+// small files costs file system calls, not bytes.
+WriteResult WriteInOneBuffer(int fd, const Headers& h, std::uint64_t entrySize, Pump& pump) {
+    WriteResult result;
+    const Bytes local = h.local(entrySize, entrySize, 0);
+    const Bytes tail = h.tail(entrySize, entrySize, 0, local.size() + entrySize);
+    const std::size_t total = local.size() + static_cast<std::size_t>(entrySize) + tail.size();
+    const auto buf = std::make_unique_for_overwrite<std::uint8_t[]>(total);
+    std::memcpy(buf.get(), local.data(), local.size());
+    std::size_t at = local.size();
+    for (;;) {
+        const std::int64_t n = pump.next(buf.get() + at, total - tail.size() - at, &result);
+        if (n < 0) {
+            return result;
+        }
+        if (n == 0) {
+            break;
+        }
+        at += static_cast<std::size_t>(n);
+    }
+    std::memcpy(buf.get() + at, tail.data(), tail.size());
+    Put32(buf.get() + LocalHeader::kCrcAt, pump.crc());
+    Put32(buf.get() + at + CentralHeader::kCrcAt, pump.crc());
+    int err = 0;
+    if (!WriteAll(fd, buf.get(), total, &err)) {
+        return SystemFailure("Cannot write the archive", err);
+    }
+    result.ok = true;
+    return result;
+}
+
+// Any other entry: the local header, the entry streamed (deflated, written behind, or in the
+// reading thread), the header's CRC and compressed size patched in, then the tail.
+WriteResult WriteStreamed(int fd, const Headers& h, std::uint64_t entrySize, Pump& pump) {
+    WriteResult result;
+    int err = 0;
+    const Bytes local = h.local(entrySize, h.deflate ? 0 : entrySize, 0);
+    if (!WriteAll(fd, local.data(), local.size(), &err)) {
+        return SystemFailure("Cannot write the archive", err);
+    }
+    std::uint64_t compressed = entrySize;
+    bool streamed = false;
+    if (h.deflate) {
+        compressed = 0;
+        streamed = StreamDeflate(fd, pump, &compressed, &result);
+    } else if (WorthWritingBehind(entrySize)) {
+        streamed = StreamBehind(fd, pump, &result);
+    } else {
+        streamed = StreamSync(fd, pump, &result);
+    }
+    if (!streamed) {
+        return result;
+    }
+    std::uint8_t patch[8];
+    Put32(patch, pump.crc());
+    if (!WriteAllAt(fd, patch, sizeof(std::uint32_t), LocalHeader::kCrcAt, &err)) {
+        return SystemFailure("Cannot write the archive", err);
+    }
+    if (h.deflate) {
+        const std::size_t width = h.compressedWidth();
+        PutLe(patch, compressed, width);
+        if (!WriteAllAt(fd, patch, width, h.compressedAt(), &err)) {
+            return SystemFailure("Cannot write the archive", err);
+        }
+    }
+    const Bytes tail = h.tail(entrySize, compressed, pump.crc(), local.size() + compressed);
+    if (!WriteAll(fd, tail.data(), tail.size(), &err)) {
+        return SystemFailure("Cannot write the archive", err);
+    }
+    result.ok = true;
+    return result;
+}
+
+}  // namespace
+
 WriteResult WriteArchive(int fd, std::string_view entryName, std::uint64_t entrySize, Method method,
                          const Producer& producer, std::uint64_t zip64Threshold) {
     Headers h;
@@ -338,74 +415,13 @@ WriteResult WriteArchive(int fd, std::string_view entryName, std::uint64_t entry
     const std::uint64_t largest =
         h.deflate ? deflateBound(nullptr, static_cast<uLong>(entrySize)) : entrySize;
     h.zip64Entry = std::max(entrySize, largest) >= zip64Threshold;
-
     // The file is new and empty: no truncation, which ext4 would take for a file being
     // replaced and write back on close (auto_da_alloc), measured as a third of the run.
-    int err = 0;
     Pump pump(producer, entrySize);
-    WriteResult result;
-    const Bytes local = h.local(entrySize, h.deflate ? 0 : entrySize, 0);
     if (!h.deflate && entrySize <= kChunkBytes) {
-        // The whole archive in one buffer and one write: a folder of small files costs file
-        // system calls, not bytes.
-        const Bytes tail = h.tail(entrySize, entrySize, 0, local.size() + entrySize);
-        const std::size_t total = local.size() + static_cast<std::size_t>(entrySize) + tail.size();
-        const auto buf = std::make_unique_for_overwrite<std::uint8_t[]>(total);
-        std::memcpy(buf.get(), local.data(), local.size());
-        std::size_t at = local.size();
-        for (;;) {
-            const std::int64_t n = pump.next(buf.get() + at, total - tail.size() - at, &result);
-            if (n < 0) {
-                return result;
-            }
-            if (n == 0) {
-                break;
-            }
-            at += static_cast<std::size_t>(n);
-        }
-        std::memcpy(buf.get() + at, tail.data(), tail.size());
-        Put32(buf.get() + LocalHeader::kCrcAt, pump.crc());
-        Put32(buf.get() + at + CentralHeader::kCrcAt, pump.crc());
-        if (!WriteAll(fd, buf.get(), total, &err)) {
-            return SystemFailure("Cannot write the archive", err);
-        }
-    } else {
-        if (!WriteAll(fd, local.data(), local.size(), &err)) {
-            return SystemFailure("Cannot write the archive", err);
-        }
-        std::uint64_t compressed = entrySize;
-        bool streamed = false;
-        if (h.deflate) {
-            compressed = 0;
-            streamed = StreamDeflate(fd, pump, &compressed, &result);
-        } else if (WorthWritingBehind(entrySize)) {
-            streamed = StreamBehind(fd, pump, &result);
-        } else {
-            streamed = StreamSync(fd, pump, &result);
-        }
-        if (!streamed) {
-            return result;
-        }
-        // The header's CRC and compressed size, now known.
-        std::uint8_t patch[8];
-        Put32(patch, pump.crc());
-        if (!WriteAllAt(fd, patch, sizeof(std::uint32_t), LocalHeader::kCrcAt, &err)) {
-            return SystemFailure("Cannot write the archive", err);
-        }
-        if (h.deflate) {
-            const std::size_t width = h.compressedWidth();
-            PutLe(patch, compressed, width);
-            if (!WriteAllAt(fd, patch, width, h.compressedAt(), &err)) {
-                return SystemFailure("Cannot write the archive", err);
-            }
-        }
-        const Bytes tail = h.tail(entrySize, compressed, pump.crc(), local.size() + compressed);
-        if (!WriteAll(fd, tail.data(), tail.size(), &err)) {
-            return SystemFailure("Cannot write the archive", err);
-        }
+        return WriteInOneBuffer(fd, h, entrySize, pump);
     }
-    result.ok = true;
-    return result;
+    return WriteStreamed(fd, h, entrySize, pump);
 }
 
 WriteResult WriteSingleEntryArchive(int fd, std::string_view entryName, std::uint64_t entrySize,

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "FuzzBox.h"
+#include "formats/tvk1/KeyMaterial.h"
 #include "fileops/DecryptFile.h"
 #include "fileops/Session.h"
 #include "support/FakeFrontEnd.h"
@@ -34,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     tarvok::test::FakeFrontEnd ui;
     tarvok::Session session(ui);
     session.options.Password = "secret";
-    session.keys.setPassword("secret");
+    session.formats.tvk1Keys().setPassword("secret");
     const tarvok::FileOutcome outcome = tarvok::DeCrypta(session, archive);
 
     fuzzbox::CheckBoxAfter(Root(), archive, outcome == tarvok::FileOutcome::Decrypted);

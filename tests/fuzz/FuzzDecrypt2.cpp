@@ -19,6 +19,8 @@
 #include <vector>
 
 #include "FuzzBox.h"
+#include "formats/tvk1/KeyMaterial.h"
+#include "formats/tvk2/Tvk2Keys.h"
 #include "fileops/DecryptFile.h"
 #include "fileops/Session.h"
 #include "support/FakeFrontEnd.h"
@@ -100,8 +102,8 @@ struct Run {
     tarvok::Session session{ui};
     Run() {
         session.options.Password = kVectorPassword;
-        session.keys.setPassword(kVectorPassword);
-        session.tvk2Keys.setPassword(kVectorPassword);
+        session.formats.tvk1Keys().setPassword(kVectorPassword);
+        session.formats.tvk2Keys().setPassword(kVectorPassword);
     }
     // What one file leaves behind in the front end is not needed by the next.
     void startFile() {
@@ -123,9 +125,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string archive = fuzzbox::PutInBox(Root(), file.data(), file.size());
 
     run.startFile();
-    const std::size_t derivationsBefore = run.session.tvk2Keys.derivations();
+    const std::size_t derivationsBefore = run.session.formats.tvk2Keys().derivations();
     const tarvok::FileOutcome outcome = tarvok::DeCrypta(run.session, archive);
-    const std::size_t derived = run.session.tvk2Keys.derivations() - derivationsBefore;
+    const std::size_t derived = run.session.formats.tvk2Keys().derivations() - derivationsBefore;
 
     fuzzbox::CheckBoxAfter(Root(), archive, outcome == tarvok::FileOutcome::Decrypted);
     Check(derived <= 1, "more than one key derivation for one file");

@@ -7,10 +7,10 @@
 #include <string>
 #include <string_view>
 
-#include "fileops/OutputNames.h"
-#include "formats/tvk1/StoredNames.h"
 #include "common/Cp1252.h"
 #include "common/Module1.h"
+#include "fileops/OutputNames.h"
+#include "formats/tvk1/StoredNames.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include "GuiFixture.h"
+#include "formats/tvk2/Tvk2Keys.h"
 #include "dialogs/MessageBox.h"
 #include "dialogs/PasswordDialog.h"
 #include "formats/tvk2/Tvk2Header.h"
@@ -214,7 +215,7 @@ private slots:
         Form1 form;
         QVERIFY(form.startUp(""));
         // A small key derivation cost keeps the test fast.
-        form.session().tvk2Written = tvk2::WriteParameters{{1, tvk2::kMinMemoryKiB}, 16};
+        form.session().formats.tvk2Written() = tvk2::WriteParameters{{1, tvk2::kMinMemoryKiB}, 16};
         AggiungiLstVw(form.files(), Files::native(alpha));
         FrmPWD::setNextScript([password](FrmPWD& dialog) {
             dialog.findChild<QRadioButton*>(QStringLiteral("optStrong"))->click();
@@ -293,7 +294,7 @@ private slots:
         Form1 form;
         QVERIFY(form.startUp(""));
         form.show();
-        form.session().tvk2Written = tvk2::WriteParameters{{1, tvk2::kMinMemoryKiB}, 16};
+        form.session().formats.tvk2Written() = tvk2::WriteParameters{{1, tvk2::kMinMemoryKiB}, 16};
         AggiungiLstVw(form.files(), Files::native(alpha));
         QLabel* status = form.frmElab()->band()->lblStatus();
         bool seen = false;
@@ -340,7 +341,7 @@ private slots:
         Form1 form;
         QVERIFY(form.startUp(""));
         form.show();
-        form.session().tvk2Written = tvk2::WriteParameters{{1, tvk2::kMinMemoryKiB}, 16};
+        form.session().formats.tvk2Written() = tvk2::WriteParameters{{1, tvk2::kMinMemoryKiB}, 16};
         MakeTvk1Archives(form, {alpha, beta, gone, delta});
         const QString alphaTvk = Archive(files, QStringLiteral("alpha"));
         const QString betaTvk = Archive(files, QStringLiteral("beta"));
@@ -428,7 +429,7 @@ private slots:
         Form1 form;
         QVERIFY(form.startUp(""));
         form.show();
-        form.session().tvk2Written = tvk2::WriteParameters{{1, tvk2::kMinMemoryKiB}, 16};
+        form.session().formats.tvk2Written() = tvk2::WriteParameters{{1, tvk2::kMinMemoryKiB}, 16};
         MakeTvk1Archives(form, {alpha, beta});
         const QStringList archives = {Archive(files, QStringLiteral("alpha")),
                                       Archive(files, QStringLiteral("beta"))};

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <regex>
 
+#include "formats/tvk1/KeyMaterial.h"
+
 namespace tarvok::test {
 
 const char* OutcomeName(FileOutcome outcome) {
@@ -35,7 +37,7 @@ void SessionTest::UsePassword(const std::string& password) {
     session.options.Password = password;
     SecretString bytes;
     ASSERT_EQ(CheckPassword(password, &bytes), PasswordProblem::None);
-    session.keys.setPassword(bytes);
+    session.formats.tvk1Keys().setPassword(bytes);
 }
 
 std::string SessionTest::MakeFile(const std::string& name, const std::vector<std::uint8_t>& bytes) {

@@ -128,21 +128,4 @@ PasswordProblem CheckPassword(std::string_view utf8, SecretString* bytes) {
     return problem;
 }
 
-std::string PasswordProblemText(PasswordProblem problem) {
-    switch (problem) {
-        case PasswordProblem::TooShort:
-            return "At least 6 characters in the password";
-        case PasswordProblem::TooLong:
-            return "At most 255 characters in the password";
-        case PasswordProblem::NotRepresentable:
-            return "The password holds characters that cannot be used (only Western European "
-                   "characters of the Windows-1252 code page are allowed)";
-        case PasswordProblem::NotUtf8:
-            return "The password is not valid UTF-8 text";
-        case PasswordProblem::None:
-            break;
-    }
-    return {};
-}
-
 }  // namespace tarvok

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/Secret.h"
+#include "formats/PasswordRules.h"
 
 namespace tarvok {
 
@@ -23,8 +24,8 @@ static_assert(NameKeyText.size() == 8);
 static_assert(CheckText.size() == 32);
 
 inline constexpr std::size_t kKeyTableEntries = 255;
-inline constexpr std::size_t kMinPasswordLen = 6;
-inline constexpr std::size_t kMaxPasswordLen = kKeyTableEntries;
+// A password fills one key table: the longest one allowed fits it exactly.
+static_assert(kMaxPasswordLen == kKeyTableEntries);
 
 // A key table: entries 1..255 (index 0 unused) and the number of entries in use.
 struct KeyTable {
@@ -94,12 +95,8 @@ std::string SingleKeyEncipher(const KeyTable& source, const KeyTable& nameKey);
 std::string TwoKeyEncipher(std::string_view plain, const KeyMaterial& keys);
 std::string TwoKeyDecipher(std::string_view enciphered, const KeyMaterial& keys);
 
-// NotUtf8: text that is not valid UTF-8 (the Tarvok 2 rule, where any script is allowed).
-enum class PasswordProblem { None, TooShort, TooLong, NotRepresentable, NotUtf8 };
-// The rules every front end applies to a typed password (UTF-8): 6 to 255 characters, all of
-// them in Windows-1252. On None, *bytes receives the password's code-page bytes.
+// The 1.0 rule for a typed password (UTF-8): 6 to 255 characters, all of them in
+// Windows-1252. On None, *bytes receives the password's code-page bytes.
 PasswordProblem CheckPassword(std::string_view utf8, SecretString* bytes = nullptr);
-// The message that refuses a password for the given problem.
-std::string PasswordProblemText(PasswordProblem problem);
 
 }  // namespace tarvok

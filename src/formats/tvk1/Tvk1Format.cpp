@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "common/ChunkSize.h"
 #include "common/Cp1252.h"
 #include "formats/tvk1/ArchiveHeader.h"
 #include "formats/tvk1/ArchiveProblems.h"
@@ -17,7 +18,7 @@ namespace {
 
 // The plaintext is read in pieces of at most a chunk, each followed by the source's event pump
 // and abort check.
-constexpr std::size_t kPieceBytes = zip::kChunkBytes;
+constexpr std::size_t kPieceBytes = kChunkBytes;
 
 // Hands the archive writer the header, then the enciphered plaintext, one piece at a time.
 class EntryProducer {
@@ -133,6 +134,11 @@ std::string Tvk1Format::nameProblemText(NameProblem problem) const {
     return problem == NameProblem::TooLong
                ? "File name length must be less then 60 characters. Please, rename your file"
                : kNameNotStorableText;
+}
+
+bool Tvk1Format::canStoreName(std::string_view utf8) const {
+    const auto stored = Utf8ToCp1252(utf8);
+    return stored && IsSafeStoredName(*stored);
 }
 
 WriteOutcome Tvk1Format::write(int fd, std::string_view storedName, PlainSource& plain) {

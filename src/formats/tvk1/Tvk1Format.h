@@ -19,6 +19,7 @@ public:
 
     NameProblem storedNameOf(std::string_view sourcePath, std::string* stored) const override;
     std::string nameProblemText(NameProblem problem) const override;
+    bool canStoreName(std::string_view utf8) const override;
     WriteOutcome write(int fd, std::string_view storedName, PlainSource& plain) override;
     OpenedPayload open(const std::string& path, const ConsumedBytes& consumed) override;
     OpenedPayload openDescriptor(int fd, const ConsumedBytes& consumed) override;

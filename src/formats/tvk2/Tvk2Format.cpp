@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "common/ProblemTexts.h"
+#include "common/WriteBehind.h"
 #include "formats/tvk2/ChunkCipher.h"
 #include "formats/tvk2/PlainStream.h"
 #include "formats/tvk2/Tvk2Names.h"
 #include "os/FileIo.h"
-#include "zip/WriteBehind.h"
 
 namespace tarvok {
 
@@ -50,11 +50,11 @@ public:
           left_(streamBytes) {
         const std::size_t bufferBytes =
             static_cast<std::size_t>(std::min<std::uint64_t>(chunkBytes, streamBytes)) + kTagBytes;
-        if (zip::WorthWritingBehind(streamBytes)) {
+        if (WorthWritingBehind(streamBytes)) {
             headerFailed_ = !WriteAll(fd, header.data(), header.size(), &headerErr_);
             behind_.emplace([fd](const std::uint8_t* data, std::size_t n,
                                  int* err) { return WriteAll(fd, data, n, err); },
-                            zip::kWriteBehindBuffers, bufferBytes);
+                            kWriteBehindBuffers, bufferBytes);
             chunk_ = behind_->acquire();
         } else {
             own_.resize(header.size() + bufferBytes);
@@ -121,7 +121,7 @@ private:
     ChunkCipher cipher_;
     std::size_t chunkBytes_;
     std::uint64_t left_;  // of the stream, from the chunk being filled on
-    std::optional<zip::WriteBehind> behind_;
+    std::optional<WriteBehind> behind_;
     std::vector<std::uint8_t> own_;  // the one buffer of a stream written in this thread
     std::uint8_t* chunk_ = nullptr;  // a chunk's plaintext, then its ciphertext and tag
     std::size_t pending_ = 0;        // header bytes in front of chunk_, not yet written
@@ -341,6 +341,10 @@ std::string Tvk2Format::nameProblemText(NameProblem problem) const {
                ? "File name length must be at most " + std::to_string(tvk2::kMaxNameBytes) +
                      " bytes (UTF-8) in the Tarvok 2 format. Please, rename your file"
                : kNameNotStorableText;
+}
+
+bool Tvk2Format::canStoreName(std::string_view utf8) const {
+    return tvk2::IsSafeName(utf8);
 }
 
 WriteOutcome Tvk2Format::write(int fd, std::string_view storedName, PlainSource& plain) {

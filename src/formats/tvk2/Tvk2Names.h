@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "formats/FileFormat.h"
-#include "formats/tvk1/KeyMaterial.h"
+#include "formats/PasswordRules.h"
 
 namespace tarvok::tvk2 {
 

@@ -18,8 +18,7 @@
 #include "dialogs/FolderChooser.h"
 #include "dialogs/MessageBox.h"
 #include "dialogs/ScriptedDialogs.h"
-#include "formats/tvk1/KeyMaterial.h"
-#include "formats/tvk2/Tvk2Strength.h"
+#include "formats/PasswordRules.h"
 #include "runs/BatchRun.h"
 #include "widgets/ElidedLabel.h"
 #include "widgets/FitScrollArea.h"
@@ -211,8 +210,8 @@ FrmPWD::FrmPWD(Options& options, RunKind kind, QWidget* parent)
     // An upgrade keeps the archive until its successor is checked, and deletes nothing.
     chkDelFile_->setVisible(kind_ != RunKind::Upgrade);
     // Decrypting and upgrading read the format from each file's first bytes.
-    frameFormat->setVisible(!readsArchives());
-    if (!readsArchives()) {
+    frameFormat->setVisible(!ReadsArchives(kind_));
+    if (!ReadsArchives(kind_)) {
         const bool strong = RememberedFormat() == ArchiveFormat::Tvk2;
         (strong ? optStrong_ : optCompatible_)->setChecked(true);
     }
@@ -304,12 +303,12 @@ void FrmPWD::showMask(bool masked) {
     }
 }
 
-bool FrmPWD::writesTvk2() const {
-    return kind_ == RunKind::Upgrade || (kind_ == RunKind::Encrypt && optStrong_->isChecked());
+ArchiveFormat FrmPWD::chosenFormat() const {
+    return optStrong_->isChecked() ? ArchiveFormat::Tvk2 : ArchiveFormat::Tvk1;
 }
 
 void FrmPWD::showMeter() {
-    meter_->setVisible(writesTvk2() && StrengthEstimatorBuiltIn());
+    meter_->setVisible(RunPasswordJudged(kind_, chosenFormat()));
     judgeTyped();
 }
 
@@ -321,7 +320,7 @@ void FrmPWD::judgeTyped() {
         meter_->setJudgement(std::nullopt);
         return;
     }
-    meter_->setJudgement(tvk2::JudgeNewFilePassword(typedSecret()));
+    meter_->setJudgement(JudgeRunPassword(typedSecret(), kind_, chosenFormat()));
 }
 
 SecretString FrmPWD::typedSecret() const {
@@ -355,11 +354,9 @@ void FrmPWD::pressOk() {
         return;
     }
     const SecretString typed = typedSecret();
-    const ArchiveFormat format =
-        optStrong_->isChecked() ? ArchiveFormat::Tvk2 : ArchiveFormat::Tvk1;
-    Options asChosen;  // the rule depends on the format chosen here, not on the last run's
-    asChosen.format = format;
-    const PasswordProblem problem = CheckRunPassword(typed, asChosen, readsArchives());
+    // The rule depends on the format chosen here, not on the last run's.
+    const ArchiveFormat format = chosenFormat();
+    const PasswordProblem problem = CheckRunPassword(typed, kind_, format);
     if (problem != PasswordProblem::None) {
         Message message;
         message.text = PasswordProblemText(problem);
@@ -372,7 +369,7 @@ void FrmPWD::pressOk() {
     if (kind_ != RunKind::Upgrade) {
         options_.DeleteSource = chkDelFile_->isChecked();
     }
-    if (!readsArchives()) {
+    if (!ReadsArchives(kind_)) {
         options_.format = format;
         RememberFormat(format);
     }

@@ -18,9 +18,6 @@ namespace tarvok::gui {
 class ElidedLabel;
 class StrengthMeter;
 
-// The run a password is asked for; each shows only the options that apply to it.
-enum class RunKind { Encrypt, Decrypt, Upgrade };
-
 // The password and options dialog. It writes its answers straight into the run's options:
 // Password (empty after Cancel or a close by the title bar), OverwriteExisting, DeleteSource
 // (not for an upgrade, which deletes nothing), DestinationFolder through the folder chooser, and,
@@ -33,6 +30,7 @@ public:
 
     // Shows the dialog modally. True when a password was confirmed. Decryption and upgrade runs
     // offer no format choice and take any password that the run's rule accepts.
+    // Each run shows only the options that apply to it.
     static bool ask(QWidget* parent, Options& options, RunKind kind = RunKind::Encrypt);
 
     // Test hooks: the next Ask() shows the dialog without waiting and hands it to the script,
@@ -52,12 +50,11 @@ private:
     QGroupBox* makeFormatFrame();
     QLabel* makeUpgradeNote();
     void describeControls();
-    bool readsArchives() const { return kind_ != RunKind::Encrypt; }
     bool asksTwice() const { return kind_ != RunKind::Decrypt; }
     void showMask(bool masked);
     void showFolder();
-    // The meter is for the runs that write Tarvok 2 files: Strong encryption and upgrades.
-    bool writesTvk2() const;
+    // The format the encryption options choose (the meter and the password rule follow it).
+    ArchiveFormat chosenFormat() const;
     void showMeter();
     void judgeTyped();
     // The text typed as a secret; no other copy of it is left behind.

@@ -126,7 +126,8 @@ void FileListView::clearAll() {
 
 std::vector<std::string> FileListView::selectedArchives() const {
     std::vector<std::string> archives = selectedPaths();
-    std::erase_if(archives, [](const std::string& path) { return !TakenByRun(path, true); });
+    std::erase_if(archives,
+                  [](const std::string& path) { return !TakenByRun(path, RunKind::Upgrade); });
     return archives;
 }
 

@@ -1,6 +1,6 @@
-#include "zip/WriteBehind.h"
+#include "common/WriteBehind.h"
 
-namespace tarvok::zip {
+namespace tarvok {
 
 WriteBehind::WriteBehind(Sink sink, std::size_t buffers, std::size_t bufferBytes)
     : sink_(std::move(sink)), bufferBytes_(bufferBytes) {
@@ -84,4 +84,4 @@ void WriteBehind::run() {
     }
 }
 
-}  // namespace tarvok::zip
+}  // namespace tarvok

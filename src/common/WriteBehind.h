@@ -11,7 +11,9 @@
 #include <utility>
 #include <vector>
 
-namespace tarvok::zip {
+#include "common/ChunkSize.h"
+
+namespace tarvok {
 
 // Four buffers of a chunk each (4 MiB in all): one being filled, three queued, enough to ride
 // out the uneven pace of page-cache writes.
@@ -70,4 +72,4 @@ private:
     std::thread thread_;
 };
 
-}  // namespace tarvok::zip
+}  // namespace tarvok

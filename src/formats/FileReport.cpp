@@ -1,0 +1,34 @@
+#include "formats/FileReport.h"
+
+#include "formats/FileKind.h"
+#include "formats/tvk1/Tvk1Report.h"
+#include "formats/tvk2/Tvk2Report.h"
+
+namespace tarvok {
+
+namespace {
+
+constexpr std::size_t kValueColumn = 17;
+
+}  // namespace
+
+std::string ReportField(const char* name, const std::string& value) {
+    std::string line = name;
+    line.resize(kValueColumn, ' ');
+    return line + value + "\n";
+}
+
+FileReport ReportOnFile(const std::string& path, const std::string& shownPath) {
+    switch (KindOfFile(path)) {
+        case FileKind::Tvk2:
+            return ReportOnTvk2File(path, shownPath);
+        case FileKind::NotTarvok:
+            return {{}, path + ": " + kNotTarvokFile};
+        case FileKind::Tvk1:
+        case FileKind::Unreadable:  // the 1.0 reader says why
+            break;
+    }
+    return ReportOnTvk1File(path, shownPath);
+}
+
+}  // namespace tarvok

@@ -1,0 +1,151 @@
+#include "formats/Formats.h"
+
+#include <array>
+
+#include "formats/FileKind.h"
+#include "formats/tvk1/KeyMaterial.h"
+#include "formats/tvk1/Tvk1Format.h"
+#include "formats/tvk2/Tvk2Format.h"
+#include "formats/tvk2/Tvk2Keys.h"
+#include "os/FileIo.h"
+
+namespace tarvok {
+
+struct Formats::Keys {
+    KeyMaterial tvk1;
+    // Tarvok 2: the run's password and master keys, wiped at the end of every run.
+    tvk2::KeyCache tvk2;
+    // How Tarvok 2 files are written: the defaults, or a small cost in tests.
+    tvk2::WriteParameters tvk2Written;
+};
+
+namespace {
+
+// A reader writes no header: it has no date to take.
+constexpr WallClock::time_point kNotWriting{};
+
+// A file that starts as neither format: opening it only says so.
+class NotTarvokFile : public FileFormat {
+public:
+    NameProblem storedNameOf(std::string_view, std::string*) const override {
+        return NameProblem::NotStorable;
+    }
+    std::string nameProblemText(NameProblem) const override { return kNameNotStorableText; }
+    bool canStoreName(std::string_view) const override { return false; }
+    WriteOutcome write(int, std::string_view, PlainSource&) override {
+        WriteOutcome out;
+        out.detail = "no format to write in";
+        return out;
+    }
+    OpenedPayload open(const std::string&, const ConsumedBytes&) override {
+        OpenedPayload out;
+        out.problem = kNotTarvokFile;
+        return out;
+    }
+    OpenedPayload openDescriptor(int fd, const ConsumedBytes& consumed) override {
+        CloseFile(fd);
+        return open({}, consumed);
+    }
+};
+
+}  // namespace
+
+Formats::Formats() : keys_(std::make_unique<Keys>()) {}
+
+Formats::~Formats() = default;
+
+void Formats::setDerivationRunner(DerivationRunner runner) {
+    keys_->tvk2.setRunner(std::move(runner));
+}
+
+PasswordProblem Formats::beginRun(const SecretString& password, RunKind kind,
+                                  ArchiveFormat chosen) {
+    const PasswordProblem problem = CheckRunPassword(password, kind, chosen);
+    if (problem != PasswordProblem::None) {
+        return problem;
+    }
+    // A password the code page cannot hold opens no 1.0 file: its table stays empty.
+    SecretString bytes;
+    if (CheckPassword(password, &bytes) == PasswordProblem::None) {
+        keys_->tvk1.setPassword(bytes);
+    } else {
+        keys_->tvk1.forgetPassword();
+    }
+    keys_->tvk2.setPassword(password);
+    if (FormatWrittenBy(kind, chosen) == ArchiveFormat::Tvk2) {
+        keys_->tvk2.startEncryptionRun();
+    }
+    return PasswordProblem::None;
+}
+
+void Formats::endRun() {
+    keys_->tvk1.forgetPassword();
+    keys_->tvk2.forget();
+}
+
+std::unique_ptr<FileFormat> Formats::forWriting(ArchiveFormat format, Compression compression,
+                                                WallClock::time_point stamp) {
+    if (format == ArchiveFormat::Tvk2) {
+        return std::make_unique<Tvk2Format>(keys_->tvk2, keys_->tvk2Written);
+    }
+    const zip::Method method =
+        compression == Compression::Deflate ? zip::Method::Deflate : zip::Method::Store;
+    return std::make_unique<Tvk1Format>(keys_->tvk1, method, stamp);
+}
+
+FileOpenedForReading Formats::open(const std::string& path, const ConsumedBytes& consumed,
+                                   const CostNotice& costNotice) {
+    FileOpenedForReading out;
+    int err = 0;
+    const int fd = OpenForReading(path, &err);
+    std::array<std::uint8_t, kKindBytes> first{};
+    const std::int64_t got = fd >= 0 ? ReadAt(fd, first.data(), first.size(), 0, &err) : -1;
+    const FileKind kind = got < 0 ? FileKind::Unreadable
+                                  : KindOfFirstBytes(first.data(), static_cast<std::size_t>(got));
+    switch (kind) {
+        case FileKind::Tvk2:
+            out.written = ArchiveFormat::Tvk2;
+            out.format = std::make_unique<Tvk2Format>(keys_->tvk2, keys_->tvk2Written, costNotice);
+            break;
+        case FileKind::NotTarvok:
+            out.format = std::make_unique<NotTarvokFile>();
+            break;
+        case FileKind::Tvk1:
+        case FileKind::Unreadable:
+            // The 1.0 reader words why a file cannot be read, as it always has.
+            out.format = std::make_unique<Tvk1Format>(keys_->tvk1, zip::Method::Store, kNotWriting);
+            break;
+    }
+    if (kind == FileKind::Unreadable) {
+        // Through the path again, so that the reader words the reason as it always has.
+        if (fd >= 0) {
+            CloseFile(fd);
+        }
+        out.payload = out.format->open(path, consumed);
+    } else {
+        out.payload = out.format->openDescriptor(fd, consumed);
+    }
+    return out;
+}
+
+void Formats::writeAtLeastCost() {
+    keys_->tvk2Written = {{tvk2::kMinIterations, tvk2::kMinMemoryKiB}, tvk2::kMinChunkExponent};
+}
+
+KeyMaterial& Formats::tvk1Keys() {
+    return keys_->tvk1;
+}
+
+tvk2::KeyCache& Formats::tvk2Keys() {
+    return keys_->tvk2;
+}
+
+const tvk2::KeyCache& Formats::tvk2Keys() const {
+    return keys_->tvk2;
+}
+
+tvk2::WriteParameters& Formats::tvk2Written() {
+    return keys_->tvk2Written;
+}
+
+}  // namespace tarvok

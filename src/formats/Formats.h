@@ -1,0 +1,80 @@
+#pragma once
+
+// Everything a run needs from the encrypted file formats, behind one object: the keys of every
+// format, the choice of format for writing, and opening a file for reading in whichever format
+// it is. The per-file operations see only FileFormat; no code above this folder knows how many
+// formats there are or what their keys look like.
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "formats/FileFormat.h"
+#include "formats/FormatChoice.h"
+#include "formats/PasswordRules.h"
+#include "formats/RunKind.h"
+#include "os/LocalTime.h"
+
+namespace tarvok {
+
+struct KeyMaterial;
+namespace tvk2 {
+class KeyCache;
+struct WriteParameters;
+}  // namespace tvk2
+
+// An encrypted file opened in the format its first bytes name, read through the one descriptor
+// they were read from. The format stays with the payload, which may refer to it.
+struct FileOpenedForReading {
+    std::unique_ptr<FileFormat> format;
+    OpenedPayload payload;
+    ArchiveFormat written = ArchiveFormat::Tvk1;  // the format the file was written in
+};
+
+class Formats {
+public:
+    // How a costly key derivation runs: it calls derive (on any thread) and returns once it has.
+    using DerivationRunner = std::function<void(const std::function<void()>& derive)>;
+    // Told, before a key is derived, the words that follow a file's path when the file asks for
+    // a costlier derivation than Tarvok writes, so that a wait of minutes has its reason.
+    using CostNotice = std::function<void(const std::string& words)>;
+
+    Formats();
+    ~Formats();
+    Formats(const Formats&) = delete;
+    Formats& operator=(const Formats&) = delete;
+
+    void setDerivationRunner(DerivationRunner runner);
+
+    // A run begins: the password (UTF-8, as typed) is checked by the run's rule and, when it
+    // passes, set up for every format the run may read or write. A run that writes Tarvok 2
+    // files draws their fresh salt here, so that it derives one key for all of them.
+    PasswordProblem beginRun(const SecretString& password, RunKind kind, ArchiveFormat chosen);
+    // The run ends, however it ends: no trace of the password is left in any key.
+    void endRun();
+
+    // The format new files are written in; stamp: the moment a 1.0 header's date is taken from.
+    std::unique_ptr<FileFormat> forWriting(ArchiveFormat format, Compression compression,
+                                           WallClock::time_point stamp);
+
+    // Opens an encrypted file in the format its first bytes name; a file of no format opens as
+    // one that says so. Nothing is written by opening.
+    FileOpenedForReading open(const std::string& path, const ConsumedBytes& consumed,
+                              const CostNotice& costNotice);
+
+    // The least key derivation cost and the smallest chunks any reader accepts, for a program
+    // that the fault tests run hundreds of times.
+    void writeAtLeastCost();
+
+    // The keys themselves, for the formats' own tests.
+    KeyMaterial& tvk1Keys();
+    tvk2::KeyCache& tvk2Keys();
+    const tvk2::KeyCache& tvk2Keys() const;
+    tvk2::WriteParameters& tvk2Written();
+
+private:
+    struct Keys;
+    std::unique_ptr<Keys> keys_;
+};
+
+}  // namespace tarvok

@@ -1,0 +1,3 @@
+#pragma once
+#include "formats/one/One.h"
+#include "formats/two/Two.h"
