@@ -1,9 +1,10 @@
 #include "cli/PasswordInput.h"
 
 #include <cerrno>
-#include <cstring>
 
 #include "cli/Interrupt.h"
+#include "os/FileIo.h"
+#include "os/SystemError.h"
 #include "os/Terminal.h"
 
 namespace tarvok::cli {
@@ -20,11 +21,11 @@ bool Interrupted() {
     return InterruptSignal() != 0;
 }
 
-LineEnd ReadLine(int fd, SecretString* line) {
+LineEnd ReadLine(int fd, SecretString* line, int* err) {
     line->clear();
     for (;;) {
         char c = 0;
-        const ByteRead got = ReadByte(fd, &c, &Interrupted);
+        const ByteRead got = ReadByte(fd, &c, &Interrupted, err);
         if (got == ByteRead::Interrupted) {
             return LineEnd::Interrupted;
         }
@@ -53,15 +54,17 @@ LineEnd ReadLine(int fd, SecretString* line) {
 
 PasswordRead FromFd(int fd, const std::string& what) {
     PasswordRead r;
+    // Reading leaves errno as it was: the report written later tells its own failures by it.
     const int saved = errno;
-    switch (ReadLine(fd, &r.password)) {
+    int err = 0;
+    switch (ReadLine(fd, &r.password, &err)) {
         case LineEnd::Line:
             break;
         case LineEnd::Eof:
             r.error = what + ": no password (empty input)";
             break;
         case LineEnd::Error:
-            r.error = what + ": cannot read the password: " + std::strerror(errno);
+            r.error = what + ": cannot read the password: " + SystemErrorText(err);
             break;
         case LineEnd::Interrupted:
             r.interrupted = true;
@@ -103,15 +106,16 @@ PasswordRead ReadPassword(const Args& args, bool confirm) {
         case PasswordSource::Stdin:
             return FromFd(kStandardInput, "standard input");
         case PasswordSource::File: {
-            const int fd = OpenForReading(args.passwordFile);
+            int err = 0;
+            const int fd = OpenForReading(args.passwordFile, &err);
             if (fd < 0) {
                 PasswordRead r;
                 r.error =
-                    args.passwordFile + ": cannot open the password file: " + std::strerror(errno);
+                    args.passwordFile + ": cannot open the password file: " + SystemErrorText(err);
                 return r;
             }
             PasswordRead r = FromFd(fd, args.passwordFile);
-            CloseDescriptor(fd);
+            CloseFile(fd);
             return r;
         }
         case PasswordSource::Terminal:

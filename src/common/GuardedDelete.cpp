@@ -21,8 +21,8 @@ DeleteResult DeleteChecked(FrontEnd& ui, const std::string& path, int* lastErrno
     if (!DeletionAllowed(ui, path)) {
         return DeleteResult::Refused;
     }
-    const int err = RemoveFile(path);
-    if (err != 0) {
+    int err = 0;
+    if (!RemoveFile(path, &err)) {
         if (lastErrno != nullptr) {
             *lastErrno = err;
         }

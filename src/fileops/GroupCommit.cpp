@@ -28,7 +28,7 @@ std::vector<std::string> FoldersToFlush(const std::vector<PendingDeletion>& grou
 
 int FlushAll(const std::vector<std::string>& folders) {
     for (const auto& folder : folders) {
-        if (const int err = FlushFileSystemOf(folder); err != 0) {
+        if (int err = 0; !FlushFileSystemOf(folder, &err)) {
             return err;
         }
     }

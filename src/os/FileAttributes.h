@@ -47,8 +47,8 @@ const char* HiddenFileWords();
 // Whether anything at all (a dangling symbolic link included) stands at the path.
 bool NameTaken(const std::string& path);
 
-// Removes a file (not a folder); 0 or the system's error code.
-int RemoveFile(const std::string& path);
+// Removes a file (not a folder); false with the system's error code in *err.
+bool RemoveFile(const std::string& path, int* err);
 
 // Bytes an unprivileged process may still write on the file system that holds the folder (""
 // for the current one), or nullopt when the system cannot tell.

@@ -33,11 +33,12 @@ bool WriteAllAt(int fd, const std::uint8_t* data, std::size_t n, std::uint64_t o
 bool SetModifiedTime(int fd, std::int64_t ns, int* err);
 
 // Flushes everything written to the file system that holds folder ("" for the current one) to
-// disk, files and folders alike, with one call: 0, or the system's error code. Write-back errors
+// disk, files and folders alike, with one call: false with the system's error code in *err.
+// Write-back errors
 // of any file written there since the last flush are reported (Linux 5.8 and later). On Windows,
 // where a volume flush takes administrator rights, every output is flushed through its own
 // handle when it is committed, so this only reports a folder that has gone.
-int FlushFileSystemOf(const std::string& folder);
+bool FlushFileSystemOf(const std::string& folder, int* err);
 
 // Tells the system the file at fd is read from start to end, so it reads further ahead.
 void AdviseSequential(int fd);

@@ -30,17 +30,12 @@ void UseUtf8Console();
 // EPIPE: Windows' C runtime reports a write to a pipe closed at the far end as EINVAL.
 int StandardOutputWriteError(int error);
 
-// Opens a file for reading; -1 and errno set when it cannot be opened.
-int OpenForReading(const std::string& path);
-
-void CloseDescriptor(int fd);
-
 enum class ByteRead { Byte, End, Error, Interrupted };
 
 // Reads one byte, waiting in short slices and asking `interrupted` before each one: a signal
 // that lands just before a blocking read would otherwise go unnoticed. Reading a single byte
-// takes nothing beyond the caller's line from a shared input. On Error errno tells the cause.
-ByteRead ReadByte(int fd, char* byte, bool (*interrupted)());
+// takes nothing beyond the caller's line from a shared input. On Error *err tells the cause.
+ByteRead ReadByte(int fd, char* byte, bool (*interrupted)(), int* err);
 
 // The user's terminal (the controlling one, or else standard input and standard error), with
 // echo off while this lives, for typing a secret.

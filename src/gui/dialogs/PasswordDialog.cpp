@@ -75,6 +75,15 @@ FrmPWD::FrmPWD(Options& options, RunKind kind, QWidget* parent)
                                              : QStringLiteral("Password"));
     setModal(true);
 
+    arrangeControls();
+    describeControls();
+    new FocusRing(this);
+    txtPwd_->setFocus();
+    connectControls();
+    loadOptions();
+}
+
+QLabel* FrmPWD::makePasswordFields() {
     auto* lblCap =
         Named(new QLabel(QStringLiteral("Insert &Password (min. 6 characters):")), "lblCap");
     txtPwd_ = Named(new QLineEdit, "txtPwd");
@@ -89,6 +98,10 @@ FrmPWD::FrmPWD(Options& options, RunKind kind, QWidget* parent)
     chk_ = Named(new QCheckBox(QStringLiteral("&Mask text")), "chk");
     chk_->setChecked(true);
 
+    return lblCap;
+}
+
+QGroupBox* FrmPWD::makeOutputFileFrame() {
     auto* frame2 = Named(new QGroupBox(QStringLiteral("Destination File")), "Frame2");
     optOver_ =
         Named(new QRadioButton(QStringLiteral("Always &Overwrite Existing Files")), "optOver");
@@ -101,6 +114,10 @@ FrmPWD::FrmPWD(Options& options, RunKind kind, QWidget* parent)
     frame2Layout->addWidget(optOver_);
     frame2Layout->addWidget(optNoOver_);
 
+    return frame2;
+}
+
+QGroupBox* FrmPWD::makeFolderFrame() {
     auto* frame1 = Named(new QGroupBox(QStringLiteral("Destination Folder")), "Frame1");
     optSameFolder_ =
         Named(new QRadioButton(QStringLiteral("Same &Folder as Source File")), "optDiffPath");
@@ -137,6 +154,14 @@ FrmPWD::FrmPWD(Options& options, RunKind kind, QWidget* parent)
     lblFolder_->setContentsMargins(indent, 0, 0, 0);
     frame1Layout->addWidget(lblFolder_);
 
+    return frame1;
+}
+
+// The options page inside its tab, the buttons below, and the order the keys walk.
+void FrmPWD::arrangeControls() {
+    QLabel* lblCap = makePasswordFields();
+    QGroupBox* frame2 = makeOutputFileFrame();
+    QGroupBox* frame1 = makeFolderFrame();
     chkDelFile_ =
         Named(new QCheckBox(QStringLiteral("&Delete Source File after Elaboration")), "chkDelFile");
 
@@ -157,8 +182,8 @@ FrmPWD::FrmPWD(Options& options, RunKind kind, QWidget* parent)
     pageLayout->addWidget(chk_);
     pageLayout->addWidget(frame2);
     pageLayout->addWidget(frame1);
-    QGroupBox* frameFormat = makeFormatFrame();
-    pageLayout->addWidget(frameFormat);
+    frameFormat_ = makeFormatFrame();
+    pageLayout->addWidget(frameFormat_);
     pageLayout->addWidget(chkDelFile_);
     // Before the tab bar exists: Qt's own would report its tab focused beside the password field.
     TabBarAccessible::install();
@@ -180,10 +205,9 @@ FrmPWD::FrmPWD(Options& options, RunKind kind, QWidget* parent)
     setTabOrder(txtRepeat_, chk_);
     lblCap->setBuddy(txtPwd_);
     lblRepeat_->setBuddy(txtRepeat_);
-    describeControls();
-    new FocusRing(this);
-    txtPwd_->setFocus();
+}
 
+void FrmPWD::connectControls() {
     connect(chk_, &QCheckBox::toggled, this, &FrmPWD::showMask);
     connect(txtPwd_, &QLineEdit::textChanged, this, &FrmPWD::judgeTyped);
     connect(optChosenFolder_, &QRadioButton::toggled, cmdFolder_, &QWidget::setVisible);
@@ -200,8 +224,10 @@ FrmPWD::FrmPWD(Options& options, RunKind kind, QWidget* parent)
     });
     connect(okButton_, &QPushButton::clicked, this, &FrmPWD::pressOk);
     connect(cancelButton_, &QPushButton::clicked, this, &FrmPWD::reject);
+}
 
-    // The load step.
+// The load step: the options as the last run left them, the format as last confirmed.
+void FrmPWD::loadOptions() {
     showMask(true);
     options_.DestinationFolder.clear();
     showFolder();
@@ -210,11 +236,12 @@ FrmPWD::FrmPWD(Options& options, RunKind kind, QWidget* parent)
     // An upgrade keeps the archive until its successor is checked, and deletes nothing.
     chkDelFile_->setVisible(kind_ != RunKind::Upgrade);
     // Decrypting and upgrading read the format from each file's first bytes.
-    frameFormat->setVisible(!ReadsArchives(kind_));
+    frameFormat_->setVisible(!ReadsArchives(kind_));
     if (!ReadsArchives(kind_)) {
         const bool strong = RememberedFormat() == ArchiveFormat::Tvk2;
         (strong ? optStrong_ : optCompatible_)->setChecked(true);
     }
+    // The meter follows the format from here on.
     connect(optStrong_, &QRadioButton::toggled, this, &FrmPWD::showMeter);
     showMeter();
 }

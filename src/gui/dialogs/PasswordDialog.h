@@ -47,7 +47,14 @@ public:
     void reject() override;
 
 private:
+    // The parts of the dialog, made and wired once by the constructor.
+    QLabel* makePasswordFields();
+    QGroupBox* makeOutputFileFrame();
+    QGroupBox* makeFolderFrame();
     QGroupBox* makeFormatFrame();
+    void arrangeControls();
+    void connectControls();
+    void loadOptions();
     QLabel* makeUpgradeNote();
     void describeControls();
     bool asksTwice() const { return kind_ != RunKind::Decrypt; }
@@ -82,6 +89,7 @@ private:
     // The chosen folder under "Different Unique Folder", shortened in the middle when long.
     ElidedLabel* lblFolder_;
     QCheckBox* chkDelFile_;
+    QGroupBox* frameFormat_;
     QRadioButton* optCompatible_;
     QRadioButton* optStrong_;
     QPushButton* okButton_;

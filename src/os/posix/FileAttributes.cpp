@@ -57,8 +57,12 @@ std::optional<std::uint64_t> FreeBytesIn(const std::string& folder) {
     return bytes;
 }
 
-int RemoveFile(const std::string& path) {
-    return ::unlink(path.c_str()) == 0 ? 0 : errno;
+bool RemoveFile(const std::string& path, int* err) {
+    if (::unlink(path.c_str()) != 0) {
+        *err = errno;
+        return false;
+    }
+    return true;
 }
 
 }  // namespace tarvok

@@ -108,15 +108,19 @@ void AdviseSequential(int fd) {
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
 }
 
-int FlushFileSystemOf(const std::string& folder) {
+bool FlushFileSystemOf(const std::string& folder, int* err) {
     const int fd =
         ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
-        return errno;
+        *err = errno;
+        return false;
     }
-    const int result = ::syncfs(fd) == 0 ? 0 : errno;
+    const bool flushed = ::syncfs(fd) == 0;
+    if (!flushed) {
+        *err = errno;
+    }
     ::close(fd);
-    return result;
+    return flushed;
 }
 
 int DuplicateDescriptor(int fd, int* err) {

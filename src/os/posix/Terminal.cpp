@@ -37,15 +37,7 @@ int StandardOutputWriteError(int error) {
     return error;
 }
 
-int OpenForReading(const std::string& path) {
-    return ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-}
-
-void CloseDescriptor(int fd) {
-    ::close(fd);
-}
-
-ByteRead ReadByte(int fd, char* byte, bool (*interrupted)()) {
+ByteRead ReadByte(int fd, char* byte, bool (*interrupted)(), int* err) {
     for (;;) {
         if (interrupted()) {
             return ByteRead::Interrupted;
@@ -53,6 +45,7 @@ ByteRead ReadByte(int fd, char* byte, bool (*interrupted)()) {
         pollfd ready{fd, POLLIN, 0};
         const int polled = ::poll(&ready, 1, kInputSliceMs);
         if (polled < 0 && errno != EINTR) {
+            *err = errno;
             return ByteRead::Error;
         }
         if (polled <= 0) {
@@ -66,6 +59,7 @@ ByteRead ReadByte(int fd, char* byte, bool (*interrupted)()) {
             return ByteRead::End;
         }
         if (errno != EINTR) {
+            *err = errno;
             return ByteRead::Error;
         }
     }

@@ -91,8 +91,12 @@ std::optional<std::uint64_t> FreeBytesIn(const std::string& folder) {
     return available.QuadPart;
 }
 
-int RemoveFile(const std::string& path) {
-    return ::DeleteFileW(win32::ApiPath(path).c_str()) ? 0 : win32::LastErrorCode();
+bool RemoveFile(const std::string& path, int* err) {
+    if (!::DeleteFileW(win32::ApiPath(path).c_str())) {
+        *err = win32::LastErrorCode();
+        return false;
+    }
+    return true;
 }
 
 }  // namespace tarvok

@@ -139,16 +139,12 @@ bool SetModifiedTime(int fd, std::int64_t ns, int* err) {
     return true;
 }
 
-int FlushFileSystemOf(const std::string& folder) {
+bool FlushFileSystemOf(const std::string& folder, int* err) {
     // Flushing a whole volume takes administrator rights on Windows, so every output is flushed
     // through its own handle (FlushFileBuffers) before it is renamed into place, and the rename
     // is written through: what a group flush would make durable already is. What is left is to
     // tell a folder that has gone.
-    int err = 0;
-    if (!folder.empty() && !IsFolder(folder, &err)) {
-        return err;
-    }
-    return 0;
+    return folder.empty() || IsFolder(folder, err).value_or(false);
 }
 
 void AdviseSequential(int /*fd*/) {

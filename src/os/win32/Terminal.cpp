@@ -34,7 +34,7 @@ bool IsConsole(HANDLE h) {
 // UTF-8 bytes of the console's last character not yet handed out: a console gives UTF-16.
 std::string consolePending;
 
-ByteRead ReadConsoleByte(HANDLE h, char* byte, bool (*interrupted)()) {
+ByteRead ReadConsoleByte(HANDLE h, char* byte, bool (*interrupted)(), int* err) {
     while (consolePending.empty()) {
         if (interrupted()) {
             return ByteRead::Interrupted;
@@ -51,7 +51,7 @@ ByteRead ReadConsoleByte(HANDLE h, char* byte, bool (*interrupted)()) {
             if (interrupted()) {
                 return ByteRead::Interrupted;
             }
-            errno = EIO;
+            *err = EIO;
             return n == 0 ? ByteRead::End : ByteRead::Error;
         }
         if (units[0] == kConsoleEnd) {
@@ -90,7 +90,7 @@ ByteRead WaitForPipeByte(HANDLE h, bool (*interrupted)()) {
     }
 }
 
-ByteRead ReadPipeByte(HANDLE h, char* byte, bool (*interrupted)()) {
+ByteRead ReadPipeByte(HANDLE h, char* byte, bool (*interrupted)(), int* err) {
     if (const ByteRead waited = WaitForPipeByte(h, interrupted); waited != ByteRead::Byte) {
         return waited;
     }
@@ -99,7 +99,7 @@ ByteRead ReadPipeByte(HANDLE h, char* byte, bool (*interrupted)()) {
         if (::GetLastError() == ERROR_BROKEN_PIPE) {
             return ByteRead::End;
         }
-        win32::SetErrnoFromLastError();
+        *err = win32::LastErrorCode();
         return ByteRead::Error;
     }
     return n == 1 ? ByteRead::Byte : ByteRead::End;
@@ -153,37 +153,24 @@ int StandardOutputWriteError(int error) {
     return error == EINVAL && toPipe ? EPIPE : error;
 }
 
-int OpenForReading(const std::string& path) {
-    int err = 0;
-    const int fd = OpenForReading(path, &err);
-    if (fd < 0) {
-        errno = err < win32::kSystemErrorBase - 2 ? err : EIO;
-    }
-    return fd;
-}
-
-void CloseDescriptor(int fd) {
-    ::_close(fd);
-}
-
-ByteRead ReadByte(int fd, char* byte, bool (*interrupted)()) {
+ByteRead ReadByte(int fd, char* byte, bool (*interrupted)(), int* err) {
     const HANDLE h = win32::HandleOf(fd);
     if (h == INVALID_HANDLE_VALUE) {
-        errno = EBADF;
+        *err = EBADF;
         return ByteRead::Error;
     }
     if (IsConsole(h)) {
-        return ReadConsoleByte(h, byte, interrupted);
+        return ReadConsoleByte(h, byte, interrupted, err);
     }
     if (::GetFileType(h) == FILE_TYPE_PIPE) {
-        return ReadPipeByte(h, byte, interrupted);
+        return ReadPipeByte(h, byte, interrupted, err);
     }
     if (interrupted()) {
         return ByteRead::Interrupted;
     }
     DWORD n = 0;
     if (!::ReadFile(h, byte, 1, &n, nullptr)) {
-        win32::SetErrnoFromLastError();
+        *err = win32::LastErrorCode();
         return ByteRead::Error;
     }
     return n == 1 ? ByteRead::Byte : ByteRead::End;
