@@ -1,0 +1,258 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "os/FolderWalk.h"
+#include "os/MakeFolders.h"
+#include "runs/AddFolderTree.h"
+#include "support/TempDir.h"
+
+namespace tarvok {
+namespace {
+
+namespace fs = std::filesystem;
+using test::TempDir;
+using test::WriteText;
+
+bool RunningAsRoot() {
+    return ::geteuid() == 0;
+}
+
+// A small tree under tmp/A: nested folders, a hidden file and folder, links to a folder and to a
+// file, a FIFO, a read-only file and (unless root, who reads everything) a folder nobody may
+// read.
+class TreeFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::create_directories(at("A/sub/deeper"));
+        fs::create_directories(at("A/.hiddendir"));
+        fs::create_directories(at("A/aa"));
+        for (const char* name : {"A/b.txt", "A/a.txt", "A/.hidden.txt", "A/.hiddendir/inner.txt",
+                                 "A/sub/z.txt", "A/sub/deeper/y.txt", "A/aa/x.txt", "A/ro.txt"}) {
+            WriteText(at(name), name);
+        }
+        fs::permissions(at("A/ro.txt"), fs::perms::owner_write, fs::perm_options::remove);
+        fs::create_directory_symlink(at("A/sub"), at("A/link-to-dir"));
+        fs::create_symlink(at("A/a.txt"), at("A/link-to-file"));
+        ASSERT_EQ(::mkfifo(at("A/fifo").c_str(), 0600), 0);
+        if (!RunningAsRoot()) {
+            fs::create_directory(at("A/locked"));
+            fs::permissions(at("A/locked"), fs::perms::none);
+        }
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::permissions(at("A/locked"), fs::perms::owner_all, ec);
+    }
+
+    std::string at(const std::string& relative) const { return dir_.file(relative); }
+    // The entries a walk of A hands over, as paths relative to tmp and kinds.
+    std::vector<std::pair<std::string, WalkEntryKind>> walked(WalkResult* result,
+                                                              const WalkVisitor& also = {}) {
+        std::vector<std::pair<std::string, WalkEntryKind>> seen;
+        *result = WalkFolder(at("A"), [&](const WalkEntry& e) {
+            seen.emplace_back(std::string(e.path.substr(dir_.path().size() + 1)), e.kind);
+            return !also || also(e);
+        });
+        return seen;
+    }
+
+    TempDir dir_;
+};
+
+using K = WalkEntryKind;
+
+// In each folder everything but the subfolders first, by name; then each subfolder whole.
+// Nothing under a hidden folder or behind a link is visited.
+TEST_F(TreeFixture, WalkIsSortedFilesFirstAndFollowsNoLink) {
+    WalkResult result;
+    const auto seen = walked(&result);
+    std::vector<std::pair<std::string, WalkEntryKind>> expected = {
+        {"A/.hidden.txt", K::Hidden}, {"A/.hiddendir", K::Hidden},
+        {"A/a.txt", K::File},         {"A/b.txt", K::File},
+        {"A/fifo", K::Special},       {"A/link-to-dir", K::Link},
+        {"A/link-to-file", K::Link},  {"A/ro.txt", K::File},
+        {"A/aa", K::Folder},          {"A/aa/x.txt", K::File},
+        {"A/sub", K::Folder},         {"A/sub/z.txt", K::File},
+        {"A/sub/deeper", K::Folder},  {"A/sub/deeper/y.txt", K::File},
+    };
+    if (!RunningAsRoot()) {
+        expected.insert(expected.begin() + 10, {"A/locked", K::Unreadable});
+    }
+    EXPECT_EQ(result.outcome, WalkOutcome::Done);
+    EXPECT_EQ(seen, expected);
+}
+
+TEST_F(TreeFixture, VisitorStopsTheWalk) {
+    WalkResult result;
+    const auto seen = walked(&result, [](const WalkEntry& e) { return e.kind != K::Folder; });
+    EXPECT_EQ(result.outcome, WalkOutcome::Stopped);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back(), std::make_pair(std::string("A/aa"), K::Folder));
+}
+
+// A subfolder replaced by a link to another folder after it was listed is reported as a link,
+// and nothing behind it is visited.
+TEST_F(TreeFixture, FolderSwappedForALinkMidWalkIsNotFollowed) {
+    fs::create_directory(at("elsewhere"));
+    WriteText(at("elsewhere/secret.txt"), "secret");
+    WalkResult result;
+    const auto seen = walked(&result, [&](const WalkEntry& e) {
+        if (e.path.ends_with("b.txt")) {
+            fs::rename(at("A/sub"), at("moved"));
+            fs::create_directory_symlink(at("elsewhere"), at("A/sub"));
+        }
+        return true;
+    });
+    EXPECT_EQ(result.outcome, WalkOutcome::Done);
+    for (const auto& [path, kind] : seen) {
+        EXPECT_EQ(path.find("secret"), std::string::npos) << path;
+    }
+    EXPECT_NE(std::find(seen.begin(), seen.end(), std::make_pair(std::string("A/sub"), K::Link)),
+              seen.end());
+}
+
+TEST_F(TreeFixture, RootsThatAreNoFolderAreRefused) {
+    const auto none = [](const WalkEntry&) {
+        ADD_FAILURE() << "visited";
+        return true;
+    };
+    EXPECT_EQ(WalkFolder(at("A/link-to-dir"), none).outcome, WalkOutcome::RootIsLink);
+    EXPECT_EQ(WalkFolder(at("A/a.txt"), none).outcome, WalkOutcome::RootNotFolder);
+    EXPECT_EQ(WalkFolder(at("A/fifo"), none).outcome, WalkOutcome::RootNotFolder);
+    const WalkResult missing = WalkFolder(at("A/nothing"), none);
+    EXPECT_EQ(missing.outcome, WalkOutcome::RootMissing);
+    EXPECT_EQ(missing.error, ENOENT);
+    if (!RunningAsRoot()) {
+        const WalkResult locked = WalkFolder(at("A/locked"), none);
+        EXPECT_EQ(locked.outcome, WalkOutcome::RootUnreadable);
+        EXPECT_EQ(locked.error, EACCES);
+    }
+}
+
+class RecordingSink : public FolderTreeSink {
+public:
+    bool take(const std::string& path, std::size_t treeBase) override {
+        taken.emplace_back(path.substr(treeBase), treeBase);
+        return true;
+    }
+    void leftOut(std::string_view path, LeftOutReason reason, int /*error*/) override {
+        left.emplace_back(path, reason);
+    }
+    std::vector<std::pair<std::string, std::size_t>> taken;
+    std::vector<std::pair<std::string, LeftOutReason>> left;
+};
+
+// The list takes what AggiungiLstVw takes, each with the base that leaves "A/..." as its
+// relative part; the rest is counted by reason and said in one line.
+TEST_F(TreeFixture, AddFolderTreeAddsWhatTheListAcceptsAndCountsTheRest) {
+    FileList list;
+    const FolderTreeTally tally = AddFolderTree(list, at("A"));
+    const std::size_t base = dir_.path().size() + 1;
+    const std::vector<std::string> relative = {"A/a.txt", "A/b.txt", "A/aa/x.txt", "A/sub/z.txt",
+                                               "A/sub/deeper/y.txt"};
+    ASSERT_EQ(list.count(), relative.size());
+    for (std::size_t i = 0; i < relative.size(); ++i) {
+        EXPECT_EQ(list.text(i), at(relative[i]));
+        EXPECT_EQ(list.treeBase(i), base);
+    }
+    const std::string unreadable = RunningAsRoot() ? "" : ", 1 not readable";
+    const std::string total = RunningAsRoot() ? "6" : "7";
+    EXPECT_EQ(FolderTreeLogLine(tally), "5 files added from " + at("A") + "; " + total +
+                                            " left out: 2 hidden, 1 read-only" + unreadable +
+                                            ", 1 special file, 2 links");
+    RecordingSink sink;
+    WalkFolderTree(at("A"), sink);
+    EXPECT_EQ(sink.left.front(), std::make_pair(at("A/.hidden.txt"), LeftOutReason::Hidden));
+}
+
+// The relative part starts with the walked folder's own name, however the root is written.
+TEST_F(TreeFixture, TreeBaseKeepsTheWalkedFoldersName) {
+    struct Case {
+        std::string root;
+        std::string firstTaken;
+    } cases[] = {
+        {at("A"), "A/a.txt"},
+        {at("A") + "/", "A/a.txt"},
+        {at("A/sub") + "//", "sub/z.txt"},
+        {at("A/sub/.."), "a.txt"},  // ".." has no name of its own: its contents start
+    };
+    for (const Case& c : cases) {
+        RecordingSink sink;
+        WalkFolderTree(c.root, sink);
+        ASSERT_FALSE(sink.taken.empty()) << c.root;
+        EXPECT_EQ(sink.taken.front().first, c.firstTaken) << c.root;
+    }
+    // A bare name is walked as "./A", so that its base is not 0, the base of a lone file.
+    const fs::path before = fs::current_path();
+    fs::current_path(dir_.path());
+    RecordingSink sink;
+    WalkFolderTree("A", sink);
+    fs::current_path(before);
+    ASSERT_FALSE(sink.taken.empty());
+    EXPECT_EQ(sink.taken.front(), std::make_pair(std::string("A/a.txt"), std::size_t{2}));
+}
+
+TEST_F(TreeFixture, RefusedRootsSayWhy) {
+    FileList list;
+    EXPECT_EQ(FolderTreeLogLine(AddFolderTree(list, at("A/link-to-dir"))),
+              at("A/link-to-dir") + " is a symbolic link, which is not followed");
+    EXPECT_EQ(FolderTreeLogLine(AddFolderTree(list, at("A/a.txt"))),
+              at("A/a.txt") + " is not a folder");
+    EXPECT_EQ(FolderTreeLogLine(AddFolderTree(list, at("A/none"))),
+              at("A/none") + " cannot be read: No such file or directory");
+    EXPECT_EQ(list.count(), 0U);
+}
+
+// Made folders: every right for the owner, for the others no more than the model folder grants,
+// less the umask; an existing folder is left as it is.
+class MakeFoldersTest : public ::testing::Test {
+protected:
+    void TearDown() override { ::umask(previousMask_); }
+    mode_t modeOf(const std::string& path) const {
+        struct stat st {};
+        EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+        return st.st_mode & 07777;
+    }
+    TempDir dir_;
+    mode_t previousMask_ = ::umask(022);
+};
+
+TEST_F(MakeFoldersTest, EachFolderTakesItsModelsModeLimitedByTheUmask) {
+    fs::create_directories(dir_.file("src/A/b"));
+    ::chmod(dir_.file("src/A").c_str(), 0751);
+    ::chmod(dir_.file("src/A/b").c_str(), 0500);
+    fs::create_directory(dir_.file("D"));
+    const FoldersMade made = MakeMissingFolders(dir_.file("D"), "A/b", dir_.file("src") + "/");
+    ASSERT_TRUE(made.ok()) << made.error;
+    EXPECT_EQ(modeOf(dir_.file("D/A")), 0751U & ~022U);
+    EXPECT_EQ(modeOf(dir_.file("D/A/b")), 0700U);
+    // Again: nothing to make, nothing changed.
+    ::chmod(dir_.file("D/A").c_str(), 0700);
+    EXPECT_TRUE(MakeMissingFolders(dir_.file("D"), "A/b", dir_.file("src") + "/").ok());
+    EXPECT_EQ(modeOf(dir_.file("D/A")), 0700U);
+
+    ::umask(077);
+    EXPECT_TRUE(MakeMissingFolders(dir_.file("D"), "A/c", "").ok());
+    EXPECT_EQ(modeOf(dir_.file("D/A/c")), 0700U);
+}
+
+TEST_F(MakeFoldersTest, ANameTakenByAFileOrAMissingDestinationFails) {
+    fs::create_directory(dir_.file("D"));
+    WriteText(dir_.file("D/A"), "a file");
+    const FoldersMade taken = MakeMissingFolders(dir_.file("D"), "A/b", "");
+    EXPECT_EQ(taken.error, ENOTDIR);
+    EXPECT_EQ(taken.failedAt, dir_.file("D/A"));
+    const FoldersMade missing = MakeMissingFolders(dir_.file("none"), "A", "");
+    EXPECT_EQ(missing.error, ENOENT);
+    EXPECT_FALSE(fs::exists(dir_.file("none")));
+}
+
+}  // namespace
+}  // namespace tarvok
