@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <filesystem>
@@ -8,50 +10,68 @@
 #include <utility>
 #include <vector>
 
+#include "common/ProblemTexts.h"
 #include "os/FolderWalk.h"
 #include "os/MakeFolders.h"
 #include "runs/AddFolderTree.h"
+#include "support/Platform.h"
 #include "support/TempDir.h"
 
 namespace tarvok {
 namespace {
 
 namespace fs = std::filesystem;
+using test::Native;
 using test::TempDir;
 using test::WriteText;
 
-bool RunningAsRoot() {
-    return ::geteuid() == 0;
+#ifdef _WIN32
+constexpr bool kLinksAndFifos = false;  // neither made by an unprivileged Windows test
+bool CanLockFolders() {
+    return false;
 }
+#else
+constexpr bool kLinksAndFifos = true;
+// Root reads every folder.
+bool CanLockFolders() {
+    return ::geteuid() != 0;
+}
+#endif
 
-// A small tree under tmp/A: nested folders, a hidden file and folder, links to a folder and to a
-// file, a FIFO, a read-only file and (unless root, who reads everything) a folder nobody may
-// read.
+// A small tree under tmp/A: nested folders, a hidden file and folder, a read-only file; on Linux
+// links to a folder and to a file, a FIFO and (unless root) a folder nobody may read.
 class TreeFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        fs::create_directories(at("A/sub/deeper"));
-        fs::create_directories(at("A/.hiddendir"));
-        fs::create_directories(at("A/aa"));
+        fs::create_directories(test::PathOf(at("A/sub/deeper")));
+        fs::create_directories(test::PathOf(at("A/.hiddendir")));
+        fs::create_directories(test::PathOf(at("A/aa")));
         for (const char* name : {"A/b.txt", "A/a.txt", "A/.hidden.txt", "A/.hiddendir/inner.txt",
                                  "A/sub/z.txt", "A/sub/deeper/y.txt", "A/aa/x.txt", "A/ro.txt"}) {
             WriteText(at(name), name);
         }
-        fs::permissions(at("A/ro.txt"), fs::perms::owner_write, fs::perm_options::remove);
+        test::MakeHidden(at("A/.hidden.txt"));
+        test::MakeHidden(at("A/.hiddendir"));
+        test::MakeReadOnly(at("A/ro.txt"));
+#ifndef _WIN32
         fs::create_directory_symlink(at("A/sub"), at("A/link-to-dir"));
         fs::create_symlink(at("A/a.txt"), at("A/link-to-file"));
         ASSERT_EQ(::mkfifo(at("A/fifo").c_str(), 0600), 0);
-        if (!RunningAsRoot()) {
+#endif
+        if (CanLockFolders()) {
             fs::create_directory(at("A/locked"));
             fs::permissions(at("A/locked"), fs::perms::none);
         }
     }
     void TearDown() override {
         std::error_code ec;
-        fs::permissions(at("A/locked"), fs::perms::owner_all, ec);
+        fs::permissions(test::PathOf(at("A/locked")), fs::perms::owner_all, ec);
     }
 
-    std::string at(const std::string& relative) const { return dir_.file(relative); }
+    // tmp/relative, written with the platform's separator.
+    std::string at(const std::string& relative) const {
+        return dir_.file(Native(relative));
+    }
     // The entries a walk of A hands over, as paths relative to tmp and kinds.
     std::vector<std::pair<std::string, WalkEntryKind>> walked(WalkResult* result,
                                                               const WalkVisitor& also = {}) {
@@ -74,16 +94,18 @@ TEST_F(TreeFixture, WalkIsSortedFilesFirstAndFollowsNoLink) {
     WalkResult result;
     const auto seen = walked(&result);
     std::vector<std::pair<std::string, WalkEntryKind>> expected = {
-        {"A/.hidden.txt", K::Hidden}, {"A/.hiddendir", K::Hidden},
-        {"A/a.txt", K::File},         {"A/b.txt", K::File},
-        {"A/fifo", K::Special},       {"A/link-to-dir", K::Link},
-        {"A/link-to-file", K::Link},  {"A/ro.txt", K::File},
-        {"A/aa", K::Folder},          {"A/aa/x.txt", K::File},
-        {"A/sub", K::Folder},         {"A/sub/z.txt", K::File},
-        {"A/sub/deeper", K::Folder},  {"A/sub/deeper/y.txt", K::File},
+        {"A/.hidden.txt", K::Hidden}, {"A/.hiddendir", K::Hidden}, {"A/a.txt", K::File},
+        {"A/b.txt", K::File},         {"A/fifo", K::Special},      {"A/link-to-dir", K::Link},
+        {"A/link-to-file", K::Link},  {"A/ro.txt", K::File},       {"A/aa", K::Folder},
+        {"A/aa/x.txt", K::File},      {"A/locked", K::Unreadable}, {"A/sub", K::Folder},
+        {"A/sub/z.txt", K::File},     {"A/sub/deeper", K::Folder}, {"A/sub/deeper/y.txt", K::File},
     };
-    if (!RunningAsRoot()) {
-        expected.insert(expected.begin() + 10, {"A/locked", K::Unreadable});
+    std::erase_if(expected, [](const auto& entry) {
+        return (!kLinksAndFifos && (entry.second == K::Link || entry.second == K::Special)) ||
+               (!CanLockFolders() && entry.second == K::Unreadable);
+    });
+    for (auto& entry : expected) {
+        entry.first = Native(entry.first);
     }
     EXPECT_EQ(result.outcome, WalkOutcome::Done);
     EXPECT_EQ(seen, expected);
@@ -94,12 +116,15 @@ TEST_F(TreeFixture, VisitorStopsTheWalk) {
     const auto seen = walked(&result, [](const WalkEntry& e) { return e.kind != K::Folder; });
     EXPECT_EQ(result.outcome, WalkOutcome::Stopped);
     ASSERT_FALSE(seen.empty());
-    EXPECT_EQ(seen.back(), std::make_pair(std::string("A/aa"), K::Folder));
+    EXPECT_EQ(seen.back(), std::make_pair(Native("A/aa"), K::Folder));
 }
 
 // A subfolder replaced by a link to another folder after it was listed is reported as a link,
 // and nothing behind it is visited.
 TEST_F(TreeFixture, FolderSwappedForALinkMidWalkIsNotFollowed) {
+    if (!kLinksAndFifos) {
+        GTEST_SKIP() << "no symbolic links here";
+    }
     fs::create_directory(at("elsewhere"));
     WriteText(at("elsewhere/secret.txt"), "secret");
     WalkResult result;
@@ -123,13 +148,15 @@ TEST_F(TreeFixture, RootsThatAreNoFolderAreRefused) {
         ADD_FAILURE() << "visited";
         return true;
     };
-    EXPECT_EQ(WalkFolder(at("A/link-to-dir"), none).outcome, WalkOutcome::RootIsLink);
+    if (kLinksAndFifos) {
+        EXPECT_EQ(WalkFolder(at("A/link-to-dir"), none).outcome, WalkOutcome::RootIsLink);
+        EXPECT_EQ(WalkFolder(at("A/fifo"), none).outcome, WalkOutcome::RootNotFolder);
+    }
     EXPECT_EQ(WalkFolder(at("A/a.txt"), none).outcome, WalkOutcome::RootNotFolder);
-    EXPECT_EQ(WalkFolder(at("A/fifo"), none).outcome, WalkOutcome::RootNotFolder);
     const WalkResult missing = WalkFolder(at("A/nothing"), none);
     EXPECT_EQ(missing.outcome, WalkOutcome::RootMissing);
     EXPECT_EQ(missing.error, ENOENT);
-    if (!RunningAsRoot()) {
+    if (CanLockFolders()) {
         const WalkResult locked = WalkFolder(at("A/locked"), none);
         EXPECT_EQ(locked.outcome, WalkOutcome::RootUnreadable);
         EXPECT_EQ(locked.error, EACCES);
@@ -162,11 +189,12 @@ TEST_F(TreeFixture, AddFolderTreeAddsWhatTheListAcceptsAndCountsTheRest) {
         EXPECT_EQ(list.text(i), at(relative[i]));
         EXPECT_EQ(list.treeBase(i), base);
     }
-    const std::string unreadable = RunningAsRoot() ? "" : ", 1 not readable";
-    const std::string total = RunningAsRoot() ? "6" : "7";
-    EXPECT_EQ(FolderTreeLogLine(tally), "5 files added from " + at("A") + "; " + total +
-                                            " left out: 2 hidden, 1 read-only" + unreadable +
-                                            ", 1 special file, 2 links");
+    const std::string unreadable = CanLockFolders() ? ", 1 not readable" : "";
+    const std::string others = kLinksAndFifos ? ", 1 special file, 2 links" : "";
+    const std::size_t total = 3 + (CanLockFolders() ? 1 : 0) + (kLinksAndFifos ? 3 : 0);
+    EXPECT_EQ(FolderTreeLogLine(tally), "5 files added from " + at("A") + "; " +
+                                            std::to_string(total) + " left out: 2 hidden, " +
+                                            "1 read-only" + unreadable + others);
     RecordingSink sink;
     WalkFolderTree(at("A"), sink);
     EXPECT_EQ(sink.left.front(), std::make_pair(at("A/.hidden.txt"), LeftOutReason::Hidden));
@@ -179,15 +207,15 @@ TEST_F(TreeFixture, TreeBaseKeepsTheWalkedFoldersName) {
         std::string firstTaken;
     } cases[] = {
         {at("A"), "A/a.txt"},
-        {at("A") + "/", "A/a.txt"},
-        {at("A/sub") + "//", "sub/z.txt"},
+        {at("A/"), "A/a.txt"},
+        {at("A/sub//"), "sub/z.txt"},
         {at("A/sub/.."), "a.txt"},  // ".." has no name of its own: its contents start
     };
     for (const Case& c : cases) {
         RecordingSink sink;
         WalkFolderTree(c.root, sink);
         ASSERT_FALSE(sink.taken.empty()) << c.root;
-        EXPECT_EQ(sink.taken.front().first, c.firstTaken) << c.root;
+        EXPECT_EQ(sink.taken.front().first, Native(c.firstTaken)) << c.root;
     }
     // A bare name is walked as "./A", so that its base is not 0, the base of a lone file.
     const fs::path before = fs::current_path();
@@ -196,23 +224,26 @@ TEST_F(TreeFixture, TreeBaseKeepsTheWalkedFoldersName) {
     WalkFolderTree("A", sink);
     fs::current_path(before);
     ASSERT_FALSE(sink.taken.empty());
-    EXPECT_EQ(sink.taken.front(), std::make_pair(std::string("A/a.txt"), std::size_t{2}));
+    EXPECT_EQ(sink.taken.front(), std::make_pair(Native("A/a.txt"), std::size_t{2}));
 }
 
 TEST_F(TreeFixture, RefusedRootsSayWhy) {
     FileList list;
-    EXPECT_EQ(FolderTreeLogLine(AddFolderTree(list, at("A/link-to-dir"))),
-              at("A/link-to-dir") + " is a symbolic link, which is not followed");
+    if (kLinksAndFifos) {
+        EXPECT_EQ(FolderTreeLogLine(AddFolderTree(list, at("A/link-to-dir"))),
+                  at("A/link-to-dir") + " is a symbolic link, which is not followed");
+    }
     EXPECT_EQ(FolderTreeLogLine(AddFolderTree(list, at("A/a.txt"))),
               at("A/a.txt") + " is not a folder");
     EXPECT_EQ(FolderTreeLogLine(AddFolderTree(list, at("A/none"))),
-              at("A/none") + " cannot be read: No such file or directory");
+              at("A/none") + " " + CannotBeRead(ENOENT));
     EXPECT_EQ(list.count(), 0U);
 }
 
+#ifndef _WIN32
 // Made folders: every right for the owner, for the others no more than the model folder grants,
 // less the umask; an existing folder is left as it is.
-class MakeFoldersTest : public ::testing::Test {
+class MakeFoldersModeTest : public ::testing::Test {
 protected:
     void TearDown() override { ::umask(previousMask_); }
     mode_t modeOf(const std::string& path) const {
@@ -224,7 +255,7 @@ protected:
     mode_t previousMask_ = ::umask(022);
 };
 
-TEST_F(MakeFoldersTest, EachFolderTakesItsModelsModeLimitedByTheUmask) {
+TEST_F(MakeFoldersModeTest, EachFolderTakesItsModelsModeLimitedByTheUmask) {
     fs::create_directories(dir_.file("src/A/b"));
     ::chmod(dir_.file("src/A").c_str(), 0751);
     ::chmod(dir_.file("src/A/b").c_str(), 0500);
@@ -242,16 +273,18 @@ TEST_F(MakeFoldersTest, EachFolderTakesItsModelsModeLimitedByTheUmask) {
     EXPECT_TRUE(MakeMissingFolders(dir_.file("D"), "A/c", "").ok());
     EXPECT_EQ(modeOf(dir_.file("D/A/c")), 0700U);
 }
+#endif
 
-TEST_F(MakeFoldersTest, ANameTakenByAFileOrAMissingDestinationFails) {
-    fs::create_directory(dir_.file("D"));
-    WriteText(dir_.file("D/A"), "a file");
-    const FoldersMade taken = MakeMissingFolders(dir_.file("D"), "A/b", "");
+TEST(MakeFolders, ANameTakenByAFileOrAMissingDestinationFails) {
+    TempDir dir;
+    fs::create_directory(test::PathOf(dir.file("D")));
+    WriteText(dir.file("D/A"), "a file");
+    const FoldersMade taken = MakeMissingFolders(dir.file("D"), Native("A/b"), "");
     EXPECT_EQ(taken.error, ENOTDIR);
-    EXPECT_EQ(taken.failedAt, dir_.file("D/A"));
-    const FoldersMade missing = MakeMissingFolders(dir_.file("none"), "A", "");
+    EXPECT_EQ(taken.failedAt, dir.file(Native("D/A")));
+    const FoldersMade missing = MakeMissingFolders(dir.file("none"), "A", "");
     EXPECT_EQ(missing.error, ENOENT);
-    EXPECT_FALSE(fs::exists(dir_.file("none")));
+    EXPECT_FALSE(fs::exists(dir.file("none")));
 }
 
 }  // namespace
