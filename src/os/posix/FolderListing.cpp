@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 #include "os/posix/HiddenName.h"
 
@@ -60,13 +61,33 @@ OpenedFolder OpenFolderAt(int dirfd, const char* name) {
     return opened;
 }
 
-ListedEntry Classify(int dirfd, const char* name) {
-    ListedEntry entry{name, WalkEntryKind::Hidden, 0};
+// The kind the listing itself tells, as most file systems do; nullopt when it does not.
+std::optional<WalkEntryKind> KindOfType(unsigned char type) {
+    switch (type) {
+        case DT_REG:
+            return WalkEntryKind::File;
+        case DT_DIR:
+            return WalkEntryKind::Folder;
+        case DT_LNK:
+            return WalkEntryKind::Link;
+        case DT_UNKNOWN:
+            return std::nullopt;
+        default:
+            return WalkEntryKind::Special;
+    }
+}
+
+ListedEntry Classify(int dirfd, const dirent& d) {
+    ListedEntry entry{d.d_name, WalkEntryKind::Hidden, 0};
     if (IsHiddenName(entry.name)) {
         return entry;
     }
+    if (const auto kind = KindOfType(d.d_type)) {
+        entry.kind = *kind;
+        return entry;
+    }
     struct stat st {};
-    if (::fstatat(dirfd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (::fstatat(dirfd, d.d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
         entry.kind = WalkEntryKind::Unreadable;
         entry.error = errno;
         return entry;
@@ -124,7 +145,7 @@ bool ListFolder(const FolderHandle& folder, const std::string& /*path*/,
         if (IsDotOrDotDot(d->d_name)) {
             continue;
         }
-        ListedEntry entry = Classify(Descriptor(folder), d->d_name);
+        ListedEntry entry = Classify(Descriptor(folder), *d);
         if (entry.kind == WalkEntryKind::Unreadable && entry.error == ENOENT) {
             continue;  // removed since the listing read its name
         }
