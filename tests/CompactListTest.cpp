@@ -28,7 +28,7 @@ private:
 };
 
 // Random additions and removals (near the front as a run makes them, anywhere as the window's
-// selection does, and whole clears), long enough to fill several blocks and to compact: the list
+// selection does, and whole clears; compaction has a test of its own below): the list
 // and a view that follows it agree with a plain vector throughout, tree bases included.
 TEST(CompactFileList, FollowsAPlainVectorThroughAddsAndRemovals) {
     FileList list;
@@ -74,6 +74,30 @@ TEST(CompactFileList, FollowsAPlainVectorThroughAddsAndRemovals) {
     for (std::size_t i = 0; i < model.size(); ++i) {
         ASSERT_EQ(list.treeBase(i), bases[i]) << i;
     }
+}
+
+// Once the removed paths outweigh the live ones their bytes go: the paths left, and the tree
+// bases stored behind them, come through the move.
+TEST(CompactFileList, CompactionKeepsPathsAndTreeBases) {
+    FileList list;
+    constexpr std::size_t kItems = 20000;
+    const auto path = [](std::size_t i) {
+        return "/data/tree/A/" + std::to_string(i) + std::string(100, 'x');
+    };
+    for (std::size_t i = 0; i < kItems; ++i) {
+        list.add(path(i), i % 2 == 0 ? 11 : 0);
+    }
+    constexpr std::size_t kRemoved = kItems * 3 / 4;
+    for (std::size_t i = 0; i < kRemoved; ++i) {
+        list.removeAt(0);
+    }
+    list.add("/data/last", 6);  // compacts first
+    ASSERT_EQ(list.count(), kItems - kRemoved + 1);
+    for (std::size_t i = 0; i + 1 < list.count(); ++i) {
+        ASSERT_EQ(list.view(i), path(kRemoved + i)) << i;
+        ASSERT_EQ(list.treeBase(i), (kRemoved + i) % 2 == 0 ? 11U : 0U) << i;
+    }
+    EXPECT_EQ(list.treeBase(list.count() - 1), 6U);
 }
 
 // Reading past the end is a caller's bug: the program stops there (no exception travels up).

@@ -50,7 +50,8 @@ struct WalkResult {
 // The paths handed over are root, a separator unless root ends with one, and the names below
 // it. Only the open folders' remaining subfolder names are held, so the walk's memory follows
 // the tree's depth and its widest folder, never the number of files. A folder replaced by a
-// link while the walk runs is not followed.
+// link while the walk runs is not followed. The root is walked even when it is hidden: it was
+// chosen by name.
 WalkResult WalkFolder(const std::string& root, const WalkVisitor& visit);
 
 }  // namespace tarvok
