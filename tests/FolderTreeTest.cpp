@@ -275,7 +275,7 @@ TEST_F(MakeFoldersModeTest, EachFolderTakesItsModelsModeLimitedByTheUmask) {
 }
 #endif
 
-TEST(MakeFolders, ANameTakenByAFileOrAMissingDestinationFails) {
+TEST(MakeFolders, ANameTakenByAFileAMissingDestinationOrAWayOutFails) {
     TempDir dir;
     fs::create_directory(test::PathOf(dir.file("D")));
     WriteText(dir.file("D/A"), "a file");
@@ -285,6 +285,9 @@ TEST(MakeFolders, ANameTakenByAFileOrAMissingDestinationFails) {
     const FoldersMade missing = MakeMissingFolders(dir.file("none"), "A", "");
     EXPECT_EQ(missing.error, ENOENT);
     EXPECT_FALSE(fs::exists(dir.file("none")));
+    EXPECT_EQ(MakeMissingFolders(dir.file("D"), Native("b/../../out"), "").error, EINVAL);
+    EXPECT_FALSE(fs::exists(dir.file("out")));
+    EXPECT_FALSE(fs::exists(dir.file(Native("D/b"))));
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include "os/MakeFolders.h"
 
+#include <cerrno>
+#include <vector>
+
 #include "os/Paths.h"
 
 namespace tarvok {
@@ -19,23 +22,38 @@ std::string Joined(const std::string& folder, std::string_view name) {
     return path;
 }
 
-}  // namespace
-
-FoldersMade MakeMissingFolders(const std::string& destination, std::string_view relative,
-                               const std::string& modelParent) {
-    std::string path = destination;
-    std::string model = modelParent;
+// The names of a relative path, empty ones (doubled separators) left out.
+std::vector<std::string_view> NamesOf(std::string_view relative) {
+    std::vector<std::string_view> names;
     std::size_t start = 0;
     while (start < relative.size()) {
         std::size_t end = start;
         while (end < relative.size() && !IsSeparator(relative[end])) {
             ++end;
         }
-        const std::string_view name = relative.substr(start, end - start);
-        start = end + 1;
-        if (name.empty()) {
-            continue;
+        if (end > start) {
+            names.push_back(relative.substr(start, end - start));
         }
+        start = end + 1;
+    }
+    return names;
+}
+
+}  // namespace
+
+FoldersMade MakeMissingFolders(const std::string& destination, std::string_view relative,
+                               const std::string& modelParent) {
+    const std::vector<std::string_view> names = NamesOf(relative);
+    // Every folder made stays under the destination: a way out is refused before anything is
+    // made.
+    for (const std::string_view name : names) {
+        if (name == "." || name == "..") {
+            return {EINVAL, Joined(destination, relative)};
+        }
+    }
+    std::string path = destination;
+    std::string model = modelParent;
+    for (const std::string_view name : names) {
         path = Joined(path, name);
         model = modelParent.empty() ? std::string() : Joined(model, name);
         if (const int err = MakeFolder(path, model); err != 0) {

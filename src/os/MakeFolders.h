@@ -22,7 +22,8 @@ int MakeFolder(const std::string& path, const std::string& model);
 // Makes each missing folder of `relative` (names joined by separators) under the existing
 // folder `destination`, so that destination, a separator and relative lead to a folder. Each
 // one takes as its model the folder of the same relative path under `modelParent`: "x/" for
-// relative "A/b" models destination/A on x/A and destination/A/b on x/A/b.
+// relative "A/b" models destination/A on x/A and destination/A/b on x/A/b. A name "." or ".."
+// in relative is refused (EINVAL), so that nothing is made outside the destination.
 FoldersMade MakeMissingFolders(const std::string& destination, std::string_view relative,
                                const std::string& modelParent);
 
