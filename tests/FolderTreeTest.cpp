@@ -200,6 +200,22 @@ TEST_F(TreeFixture, AddFolderTreeAddsWhatTheListAcceptsAndCountsTheRest) {
     EXPECT_EQ(sink.left.front(), std::make_pair(at("A/.hidden.txt"), LeftOutReason::Hidden));
 }
 
+// A destination inside the walked folder is not entered, so a run never takes its own outputs
+// (an upgrade would otherwise write into the folder it walks, deeper each time).
+TEST_F(TreeFixture, TheDestinationInsideTheTreeIsNotEntered) {
+    FileList list;
+    const FolderTreeTally tally = AddFolderTree(list, at("A"), at("A/sub"));
+    EXPECT_EQ(tally.added, 3U);
+    EXPECT_EQ(tally.count(LeftOutReason::Outputs), 1U);
+    for (const std::string& item : list.items()) {
+        EXPECT_EQ(item.find(at("A/sub")), std::string::npos) << item;
+    }
+    EXPECT_NE(FolderTreeLogLine(tally).find(", 1 output folder"), std::string::npos)
+        << FolderTreeLogLine(tally);
+    // The walked folder itself as the destination: it is walked all the same.
+    EXPECT_EQ(AddFolderTree(list, at("A"), at("A")).added, 5U);
+}
+
 // The relative part starts with the walked folder's own name, however the root is written.
 TEST_F(TreeFixture, TreeBaseKeepsTheWalkedFoldersName) {
     struct Case {

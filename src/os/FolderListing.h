@@ -40,6 +40,7 @@ private:
 // special file; Unreadable with the error for a folder that cannot be opened), or nothing.
 struct OpenedFolder {
     FolderHandle folder;
+    FileKey key;  // the folder's identity, when it was opened
     WalkEntryKind found = WalkEntryKind::Unreadable;
     bool missing = false;
     int error = 0;

@@ -40,7 +40,8 @@ private:
 
 class Walker {
 public:
-    explicit Walker(const WalkVisitor& visit) : visit_(visit) {}
+    Walker(const WalkVisitor& visit, std::optional<FileKey> notInto)
+        : visit_(visit), notInto_(notInto) {}
 
     // Visits the listed entries of the folder at path_; false when the visitor stopped it.
     bool walkListed(const FolderHandle& folder, std::vector<ListedEntry> entries) {
@@ -81,6 +82,9 @@ private:
         if (!opened.folder.isOpen()) {
             return visit(opened.found, opened.error);
         }
+        if (notInto_ && opened.key == *notInto_) {
+            return visit(WalkEntryKind::NotEntered, 0);
+        }
         std::vector<ListedEntry> entries;
         int err = 0;
         if (!ListFolder(opened.folder, path_, &entries, &err)) {
@@ -90,6 +94,7 @@ private:
     }
 
     const WalkVisitor& visit_;
+    std::optional<FileKey> notInto_;
     std::string path_;
 };
 
@@ -109,7 +114,8 @@ WalkResult RootRefusal(const OpenedFolder& opened) {
 
 }  // namespace
 
-WalkResult WalkFolder(const std::string& root, const WalkVisitor& visit) {
+WalkResult WalkFolder(const std::string& root, const WalkVisitor& visit,
+                      std::optional<FileKey> notInto) {
     const OpenedFolder opened = OpenRootFolder(root);
     if (!opened.folder.isOpen()) {
         return RootRefusal(opened);
@@ -119,7 +125,7 @@ WalkResult WalkFolder(const std::string& root, const WalkVisitor& visit) {
     if (!ListFolder(opened.folder, root, &entries, &err)) {
         return {WalkOutcome::RootUnreadable, err};
     }
-    Walker walker(visit);
+    Walker walker(visit, notInto);
     walker.path() = root;
     if (!walker.walkListed(opened.folder, std::move(entries))) {
         return {WalkOutcome::Stopped, 0};

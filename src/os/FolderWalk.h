@@ -3,8 +3,11 @@
 // Walking a whole folder, one entry at a time, without following links.
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "os/FileKey.h"
 
 namespace tarvok {
 
@@ -19,6 +22,7 @@ enum class WalkEntryKind {
     Special,     // a FIFO, socket or device
     Link,        // a symbolic link or other reparse point
     Unreadable,  // a folder (or entry) that could not be opened or read; `error` says why
+    NotEntered,  // the folder the walk was told to stay out of
 };
 
 struct WalkEntry {
@@ -52,6 +56,11 @@ struct WalkResult {
 // the tree's depth and its widest folder, never the number of files. A folder replaced by a
 // link while the walk runs is not followed. The root is walked even when it is hidden: it was
 // chosen by name.
-WalkResult WalkFolder(const std::string& root, const WalkVisitor& visit);
+//
+// notInto: a folder (by identity) that is reported as NotEntered wherever it is met below the
+// root, such as the run's destination when it lies inside the walked folder, so that the run
+// never walks into its own outputs.
+WalkResult WalkFolder(const std::string& root, const WalkVisitor& visit,
+                      std::optional<FileKey> notInto = std::nullopt);
 
 }  // namespace tarvok

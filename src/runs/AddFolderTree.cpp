@@ -55,6 +55,8 @@ std::optional<LeftOutReason> ReasonOf(WalkEntryKind kind) {
             return LeftOutReason::Link;
         case WalkEntryKind::Unreadable:
             return LeftOutReason::Unreadable;
+        case WalkEntryKind::NotEntered:
+            return LeftOutReason::Outputs;
         default:
             return std::nullopt;
     }
@@ -141,18 +143,26 @@ std::size_t FolderTreeTally::leftOutTotal() const {
     return std::accumulate(leftOut.begin(), leftOut.end(), std::size_t{0});
 }
 
-FolderTreeTally WalkFolderTree(const std::string& root, FolderTreeSink& sink) {
+FolderTreeTally WalkFolderTree(const std::string& root, FolderTreeSink& sink,
+                               const std::string& destinationFolder) {
     FolderTreeTally tally;
     tally.root = root;
     const TreeRoot tree = TreeRootOf(root);
     TallyingVisitor visitor(tally, sink, tree.base);
-    tally.walk = WalkFolder(tree.path, std::ref(visitor));
+    std::optional<FileKey> notInto;
+    if (!destinationFolder.empty()) {
+        if (const FileAttributes d = ReadAttributes(destinationFolder); d.directory) {
+            notInto = d.key();
+        }
+    }
+    tally.walk = WalkFolder(tree.path, std::ref(visitor), notInto);
     return tally;
 }
 
-FolderTreeTally AddFolderTree(FileList& list, const std::string& root) {
+FolderTreeTally AddFolderTree(FileList& list, const std::string& root,
+                              const std::string& destinationFolder) {
     ListSink sink(list);
-    return WalkFolderTree(root, sink);
+    return WalkFolderTree(root, sink, destinationFolder);
 }
 
 std::string FolderTreeLogLine(const FolderTreeTally& tally) {
@@ -167,6 +177,7 @@ std::string FolderTreeLogLine(const FolderTreeTally& tally) {
             {"not readable", "not readable"},
             {"special file", "special files"},
             {"link", "links"},
+            {"output folder", "output folders"},
         }};
         line += "; " + std::to_string(tally.leftOutTotal()) + " left out:";
         const char* separator = " ";

@@ -17,8 +17,9 @@ enum class LeftOutReason {
     Unreadable,  // a folder or entry that could not be read
     Special,     // a FIFO, socket or device
     Link,        // a symbolic link, never followed
+    Outputs,     // the destination folder, met inside the walked one
 };
-inline constexpr std::size_t kLeftOutReasons = 5;
+inline constexpr std::size_t kLeftOutReasons = 6;
 
 struct FolderTreeTally {
     std::string root;  // the folder as it was given
@@ -50,11 +51,14 @@ public:
 // entries left out with everything under them) and hands every file the list accepts, as
 // AggiungiLstVw accepts one, to the sink, which may stop the walk. A root that is a symbolic
 // link or no folder is refused (tally.walk says why). A root with no folder part ("A") is walked
-// as "./A", so that its files' tree bases are never 0.
-FolderTreeTally WalkFolderTree(const std::string& root, FolderTreeSink& sink);
+// as "./A", so that its files' tree bases are never 0. The destination folder (when given and
+// found inside the walked one) is not entered: a run never takes its own outputs.
+FolderTreeTally WalkFolderTree(const std::string& root, FolderTreeSink& sink,
+                               const std::string& destinationFolder = "");
 
 // AddFolderTree: the same into the file list.
-FolderTreeTally AddFolderTree(FileList& list, const std::string& root);
+FolderTreeTally AddFolderTree(FileList& list, const std::string& root,
+                              const std::string& destinationFolder = "");
 
 // The one log line of a walk: "12 files added from /x/y/A; 3 left out: 1 hidden, 1 link,
 // 1 special file", or why the folder was refused.

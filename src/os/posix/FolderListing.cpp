@@ -44,6 +44,11 @@ OpenedFolder OpenFolderAt(int dirfd, const char* name) {
     if (fd >= 0) {
         opened.folder = FolderHandle(fd);
         opened.found = WalkEntryKind::Folder;
+        struct stat st {};
+        if (::fstat(fd, &st) == 0) {
+            opened.key = {static_cast<std::uint64_t>(st.st_dev),
+                          static_cast<std::uint64_t>(st.st_ino)};
+        }
         return opened;
     }
     const int openError = errno;

@@ -53,6 +53,7 @@ OpenedFolder OpenFolder(const std::string& path) {
     opened.found = reparse ? WalkEntryKind::Link : KindOf(facts->attributes, 0);
     if (opened.found == WalkEntryKind::Folder) {
         opened.folder = std::move(folder);
+        opened.key = {facts->volume, facts->index};
     }
     return opened;
 }
