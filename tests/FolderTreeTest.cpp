@@ -235,9 +235,16 @@ TEST_F(TreeFixture, TreeBaseKeepsTheWalkedFoldersName) {
     }
     // A bare name is walked as "./A", so that its base is not 0, the base of a lone file.
     const fs::path before = fs::current_path();
-    fs::current_path(dir_.path());
+    fs::current_path(test::PathOf(dir_.path()));
     RecordingSink sink;
     WalkFolderTree("A", sink);
+#ifdef _WIN32
+    // A drive alone is its current folder, not its root.
+    RecordingSink drive;
+    WalkFolderTree(dir_.path().substr(0, 2), drive);
+    ASSERT_FALSE(drive.taken.empty());
+    EXPECT_EQ(drive.taken.front().first, Native("A/a.txt"));
+#endif
     fs::current_path(before);
     ASSERT_FALSE(sink.taken.empty());
     EXPECT_EQ(sink.taken.front(), std::make_pair(Native("A/a.txt"), std::size_t{2}));

@@ -25,6 +25,12 @@ struct TreeRoot {
     std::size_t base = 0;
 };
 
+bool IsDriveAlone(const std::string& root) {
+    constexpr std::size_t kDriveLength = 2;
+    return kPlatformPathStyle == PathStyle::Windows && root.size() == kDriveLength &&
+           root[1] == ':';
+}
+
 TreeRoot TreeRootOf(const std::string& root) {
     // Without the separators it ends with, so that no path found under it holds "//".
     std::string trimmed = root;
@@ -32,6 +38,10 @@ TreeRoot TreeRootOf(const std::string& root) {
         trimmed.pop_back();
     }
     const std::string name = FileNameOf(trimmed);
+    if (IsDriveAlone(root)) {
+        // "C:" is the drive's current folder, which "C:\x" would leave for its root.
+        return TreeRootOf(root + ".");
+    }
     if (name.empty() || name == "." || name == "..") {
         const std::string& path = name.empty() ? root : trimmed;  // "/" and "C:\" stay whole
         const bool endsWithSeparator = !path.empty() && IsSeparator(path.back());
