@@ -13,7 +13,8 @@
 # and a one-byte file (whose time is the key derivation's) encrypted and decrypted REPS_GIB
 # times (3 by default), each decrypt reading what the encrypt before it wrote, so that at most
 # 3 GiB are on disk at once. Ends with a peak-memory check of tarvok-cli in both formats on a
-# 5 GiB sparse file (10 GiB on disk for a moment: the archive and its output), hostile Tarvok 2
+# 5 GiB sparse file (10 GiB on disk for a moment: the archive and its output), a copy of
+# /usr/share/doc encrypted and decrypted folder by folder against cp -r, hostile Tarvok 2
 # headers (the largest accepted key derivation, timed once, and refused ones) and, when the Qt
 # build is there, the window benchmark.
 # The whole script is one block, read before it runs, so editing the file meanwhile is safe.
@@ -294,6 +295,36 @@ MANY_PATHS=$(($(stat -c %s many.list) - 20000))  # the paths less their NULs
 MANY_RSS=$(tail -n 1 many.time)
 rm -rf many many.list many.time
 
+# ---- a tree of folders: a copy of /usr/share/doc ----
+# Timed once tarvok-cli walks folders itself (--recursive); until then the report says so.
+TREE_NOTE="not measured: this tarvok-cli has no --recursive"
+if "$TVK" --help 2>&1 | grep -q -- '--recursive'; then
+  echo "bench: a folder tree, /usr/share/doc"
+  rm -rf tree treein && mkdir -p tree treein
+  cp -r /usr/share/doc tree/doc
+  # Only what the list takes: no links, nothing hidden, every file writable, so that every
+  # command ends with status 0 and every file makes the round trip.
+  find tree/doc -name '.*' -prune -exec rm -rf {} +
+  find tree/doc -type l -delete
+  chmod -R u+w tree/doc
+  TREE_FILES=$(find tree/doc -type f | wc -l)
+  TREE_BYTES=$(du -sb tree/doc | cut -f1)
+  "$TVK" encrypt -q --recursive --password-file pw --dest treein tree/doc
+  clean_out
+  "$TVK" decrypt -q --recursive --password-file pw --dest out treein/doc
+  if [ "$(find out/doc -type f -name '\[Decrypted\]*' | wc -l)" != "$TREE_FILES" ]; then
+    echo "bench: the folder tree did not round-trip" >&2
+    exit 1
+  fi
+  for rep in $(seq 1 "$REPS"); do
+    timed "tree|cp -r" cp -r tree/doc out/doc
+    timed "tree|enc tarvok --recursive" "$TVK" encrypt -q --recursive --password-file pw --dest out tree/doc
+    timed "tree|dec tarvok --recursive" "$TVK" decrypt -q --recursive --password-file pw --dest out treein/doc
+  done
+  TREE_NOTE="$TREE_FILES files in $(find tree/doc -type d | wc -l) folders, $((TREE_BYTES / MiB)) MiB"
+  rm -rf tree treein
+fi
+
 # ---- hostile Tarvok 2 headers ----
 echo "bench: hostile Tarvok 2 headers"
 rm -rf hostile && mkdir hostile
@@ -508,6 +539,12 @@ FS_TYPE=$(findmnt -n -o FSTYPE -T "$W" 2>/dev/null || stat -f -c %T "$W")
   echo
   table folder 4096000 "cp -r"
   echo
+  echo "## A folder tree: a copy of /usr/share/doc ($TREE_NOTE)"
+  echo
+  if [ -n "$(get "tree|cp -r" 2)" ]; then
+    table tree "${TREE_BYTES:-0}" "cp -r"
+    echo
+  fi
   echo "## 5 GiB sparse file, tarvok-cli once each"
   echo
   table big $((5 << 30)) "enc tarvok"

@@ -28,41 +28,76 @@ private:
 };
 
 // Random additions and removals (near the front as a run makes them, anywhere as the window's
-// selection does, and whole clears), long enough to fill several blocks and to compact: the list
-// and a view that follows it agree with a plain vector throughout.
+// selection does, and whole clears; compaction has a test of its own below): the list
+// and a view that follows it agree with a plain vector throughout, tree bases included.
 TEST(CompactFileList, FollowsAPlainVectorThroughAddsAndRemovals) {
     FileList list;
     ViewModel view(list);
     list.setListener(&view);
     std::vector<std::string> model;
+    std::vector<std::size_t> bases;
     std::mt19937 random(16);
     for (int step = 0; step < 60000; ++step) {
         const auto op = random() % 100;
         if (op < 55 || model.empty()) {
             const std::string path =
                 "/data/folder " + std::to_string(step) + std::string(random() % 300, 'x');
-            list.add(path);
+            // Some items found in a walked folder, most added on their own.
+            const std::size_t base = random() % 4 == 0 ? 1 + random() % path.size() : 0;
+            list.add(path, base);
             model.push_back(path);
+            bases.push_back(base);
         } else if (op < 85) {
             const std::size_t at = std::min<std::size_t>(random() % 3, model.size() - 1);
             list.removeAt(at);
             model.erase(model.begin() + static_cast<std::ptrdiff_t>(at));
+            bases.erase(bases.begin() + static_cast<std::ptrdiff_t>(at));
         } else if (op < 99) {
             const std::size_t at = random() % model.size();
             list.removeSelected({at, at});
             model.erase(model.begin() + static_cast<std::ptrdiff_t>(at));
+            bases.erase(bases.begin() + static_cast<std::ptrdiff_t>(at));
         } else {
             list.clear();
             model.clear();
+            bases.clear();
         }
         ASSERT_EQ(list.count(), model.size()) << "step " << step;
         if (!model.empty()) {
             const std::size_t probe = random() % model.size();
             ASSERT_EQ(list.view(probe), model[probe]) << "step " << step;
+            ASSERT_EQ(list.treeBase(probe), bases[probe]) << "step " << step;
         }
     }
     EXPECT_EQ(list.items(), model);
     EXPECT_EQ(view.rows, model);
+    for (std::size_t i = 0; i < model.size(); ++i) {
+        ASSERT_EQ(list.treeBase(i), bases[i]) << i;
+    }
+}
+
+// Once the removed paths outweigh the live ones their bytes go: the paths left, and the tree
+// bases stored behind them, come through the move.
+TEST(CompactFileList, CompactionKeepsPathsAndTreeBases) {
+    FileList list;
+    constexpr std::size_t kItems = 20000;
+    const auto path = [](std::size_t i) {
+        return "/data/tree/A/" + std::to_string(i) + std::string(100, 'x');
+    };
+    for (std::size_t i = 0; i < kItems; ++i) {
+        list.add(path(i), i % 2 == 0 ? 11 : 0);
+    }
+    constexpr std::size_t kRemoved = kItems * 3 / 4;
+    for (std::size_t i = 0; i < kRemoved; ++i) {
+        list.removeAt(0);
+    }
+    list.add("/data/last", 6);  // compacts first
+    ASSERT_EQ(list.count(), kItems - kRemoved + 1);
+    for (std::size_t i = 0; i + 1 < list.count(); ++i) {
+        ASSERT_EQ(list.view(i), path(kRemoved + i)) << i;
+        ASSERT_EQ(list.treeBase(i), (kRemoved + i) % 2 == 0 ? 11U : 0U) << i;
+    }
+    EXPECT_EQ(list.treeBase(list.count() - 1), 6U);
 }
 
 // Reading past the end is a caller's bug: the program stops there (no exception travels up).

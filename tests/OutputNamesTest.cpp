@@ -96,5 +96,40 @@ TEST(OutputNames, StoredNameOfASource) {
     EXPECT_EQ(StoredNameOf(d + "\xFF.txt", nullptr), NameProblem::NotStorable);
 }
 
+// A file found under a walked folder keeps its place below the folder's parent in the
+// destination; base 0 or no destination: the names of a lone file.
+TEST(OutputNames, TreeOutputsKeepTheirPlaceUnderTheDestination) {
+    struct Case {
+        const char* path;
+        std::size_t base;
+        const char* dest;
+        const char* encrypted;
+        const char* decrypted;  // of path as an archive storing "c.txt"
+        const char* upgraded;
+    } cases[] = {
+        {"/x/y/A/b/c.txt", 5, "/D", "/D/A/b/c.tvk", "/D/A/b/[Decrypted]c.txt", "/D/A/b/c.txt"},
+        {"/x/y/A/c.txt", 5, "/D", "/D/A/c.tvk", "/D/A/[Decrypted]c.txt", "/D/A/c.txt"},
+        {"/x/y/A/b/c.txt", 7, "/D", "/D/b/c.tvk", "/D/b/[Decrypted]c.txt", "/D/b/c.txt"},
+        {"/x/y/c.txt", 5, "/D", "/D/c.tvk", "/D/[Decrypted]c.txt", "/D/c.txt"},
+        {"/x/y/A/b/c.txt", 0, "/D", "/D/c.tvk", "/D/[Decrypted]c.txt", "/D/c.txt"},
+        {"/x/y/A/b/c.txt", 5, "", "/x/y/A/b/c.tvk", "/x/y/A/b/[Decrypted]c.txt", "/x/y/A/b/c.txt"},
+    };
+    for (const auto& c : cases) {
+        const std::string path = Native(c.path);
+        EXPECT_EQ(EncryptTreeOutputName(path, c.base, Native(c.dest)), Native(c.encrypted))
+            << c.path << " " << c.base;
+        EXPECT_EQ(DecryptTreeOutputName(path, c.base, Native(c.dest), "c.txt"), Native(c.decrypted))
+            << c.path << " " << c.base;
+        EXPECT_EQ(UpgradeTreeOutputName(path, c.base, Native(c.dest)), Native(c.upgraded))
+            << c.path << " " << c.base;
+    }
+    // Both ways round, as a user sees them: A/b/c.txt into D, then D/A/b/c.tvk into E.
+    EXPECT_EQ(EncryptTreeOutputName(Native("/s/A/b/c.txt"), 3, Native("/D")),
+              Native("/D/A/b/c.tvk"));
+    EXPECT_EQ(DecryptTreeOutputName(Native("/D/A/b/c.tvk"), 3, Native("/E"), "c.txt"),
+              Native("/E/A/b/[Decrypted]c.txt"));
+    EXPECT_EQ(TreeRelativeFolder(Native("/x/y/A/b/c.txt"), 5), Native("A/b"));
+}
+
 }  // namespace
 }  // namespace tarvok

@@ -57,3 +57,49 @@ std::string UpgradeOutputName(std::string_view archivePath, std::string_view des
 }
 
 }  // namespace tarvok
+
+namespace tarvok {
+
+std::string_view TreeRelativeFolder(std::string_view path, std::size_t treeBase) {
+    const std::size_t folderEnd = FolderOf(path).size();
+    if (treeBase == 0 || folderEnd <= treeBase) {
+        return {};
+    }
+    // Without the separator that ends the folder part.
+    return path.substr(treeBase, folderEnd - 1 - treeBase);
+}
+
+std::string TreeOutputFolder(std::string_view path, std::size_t treeBase,
+                             std::string_view destinationFolder) {
+    if (destinationFolder.empty()) {
+        return {};
+    }
+    const std::string_view relative = TreeRelativeFolder(path, treeBase);
+    std::string folder(destinationFolder);
+    if (!relative.empty()) {
+        folder += kPathSeparator;
+        folder += relative;
+    }
+    return folder;
+}
+
+std::string EncryptTreeOutputName(std::string_view sourcePath, std::size_t treeBase,
+                                  std::string_view destinationFolder, EncryptedNameRule rule) {
+    return EncryptOutputName(sourcePath, TreeOutputFolder(sourcePath, treeBase, destinationFolder),
+                             rule);
+}
+
+std::string DecryptTreeOutputName(std::string_view archivePath, std::size_t treeBase,
+                                  std::string_view destinationFolder,
+                                  std::string_view sourceNameUtf8) {
+    return DecryptOutputName(
+        archivePath, TreeOutputFolder(archivePath, treeBase, destinationFolder), sourceNameUtf8);
+}
+
+std::string UpgradeTreeOutputName(std::string_view archivePath, std::size_t treeBase,
+                                  std::string_view destinationFolder) {
+    return UpgradeOutputName(archivePath,
+                             TreeOutputFolder(archivePath, treeBase, destinationFolder));
+}
+
+}  // namespace tarvok

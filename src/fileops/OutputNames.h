@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,5 +28,27 @@ std::string DecryptOutputName(std::string_view archivePath, std::string_view des
 
 // Where an upgraded archive goes: in its own place, or under its own name in destinationFolder.
 std::string UpgradeOutputName(std::string_view archivePath, std::string_view destinationFolder);
+
+// Outputs of files found by walking a folder keep their place in its tree. treeBase (see
+// FileList) marks where the relative part starts: "/x/y/A/b/c.txt" with base 5 stands at
+// "A/b/c.txt", and its output goes into destinationFolder/A/b. A base of 0 (a file added on its
+// own) or no destination folder gives the names above.
+
+// The folders between the walked folder's parent and the file: "A/b" (without separator at
+// either end), or "" for base 0.
+std::string_view TreeRelativeFolder(std::string_view path, std::size_t treeBase);
+// The folder an output goes into: destinationFolder and the relative folder, or
+// destinationFolder alone for base 0; "" (next to the source) with no destination.
+std::string TreeOutputFolder(std::string_view path, std::size_t treeBase,
+                             std::string_view destinationFolder);
+
+std::string EncryptTreeOutputName(std::string_view sourcePath, std::size_t treeBase,
+                                  std::string_view destinationFolder,
+                                  EncryptedNameRule rule = EncryptedNameRule::CutLastFour);
+std::string DecryptTreeOutputName(std::string_view archivePath, std::size_t treeBase,
+                                  std::string_view destinationFolder,
+                                  std::string_view sourceNameUtf8);
+std::string UpgradeTreeOutputName(std::string_view archivePath, std::size_t treeBase,
+                                  std::string_view destinationFolder);
 
 }  // namespace tarvok

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <utility>
 
 #include "common/Module1.h"
 #include "fileops/OutputNames.h"
@@ -16,11 +19,19 @@ namespace {
 constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
 constexpr unsigned kOffsetBits = 32;
 constexpr std::uint64_t kOffsetMask = (std::uint64_t{1} << kOffsetBits) - 1;
+// Set in a reference when a tree base follows the path's NUL; no list reaches 2^31 blocks.
+constexpr std::uint64_t kHasTreeBase = std::uint64_t{1} << 63;
+using StoredTreeBase = std::uint32_t;
 
 }  // namespace
 
-std::uint64_t FileList::store(std::string_view path) {
-    const std::size_t needed = path.size() + 1;
+std::uint64_t FileList::store(std::string_view path, std::size_t treeBase) {
+    // A base past the path (or one the stored width cannot hold) is the caller's bug.
+    if (treeBase > path.size() || treeBase > std::numeric_limits<StoredTreeBase>::max()) {
+        std::abort();
+    }
+    const std::size_t baseBytes = treeBase == 0 ? 0 : sizeof(StoredTreeBase);
+    const std::size_t needed = path.size() + 1 + baseBytes;
     if (blocks_.empty() || lastBlockSize_ - lastBlockUsed_ < needed) {
         lastBlockSize_ = std::max(kBlockBytes, needed);
         blocks_.emplace_back(lastBlockSize_);
@@ -29,8 +40,13 @@ std::uint64_t FileList::store(std::string_view path) {
     char* at = blocks_.back().data() + lastBlockUsed_;
     std::copy(path.begin(), path.end(), at);
     at[path.size()] = '\0';
-    const std::uint64_t ref =
+    std::uint64_t ref =
         (static_cast<std::uint64_t>(blocks_.size() - 1) << kOffsetBits) | lastBlockUsed_;
+    if (treeBase != 0) {
+        const auto stored = static_cast<StoredTreeBase>(treeBase);
+        std::memcpy(at + path.size() + 1, &stored, sizeof stored);
+        ref |= kHasTreeBase;
+    }
     lastBlockUsed_ += needed;
     bytesStored_ += needed;
     return ref;
@@ -45,9 +61,28 @@ std::size_t FileList::slotOf(std::size_t index) const {
     return index < gapStart_ ? index : index + gapLength();
 }
 
+const char* FileList::pathAt(std::uint64_t ref) const {
+    return blocks_[(ref & ~kHasTreeBase) >> kOffsetBits].data() + (ref & kOffsetMask);
+}
+
+std::size_t FileList::storedBytes(std::uint64_t ref) const {
+    const std::size_t baseBytes = (ref & kHasTreeBase) != 0 ? sizeof(StoredTreeBase) : 0;
+    return std::strlen(pathAt(ref)) + 1 + baseBytes;
+}
+
 std::string_view FileList::view(std::size_t index) const {
+    return pathAt(refs_[slotOf(index)]);
+}
+
+std::size_t FileList::treeBase(std::size_t index) const {
     const std::uint64_t ref = refs_[slotOf(index)];
-    return blocks_[ref >> kOffsetBits].data() + (ref & kOffsetMask);
+    if ((ref & kHasTreeBase) == 0) {
+        return 0;
+    }
+    const char* path = pathAt(ref);
+    StoredTreeBase stored = 0;
+    std::memcpy(&stored, path + std::strlen(path) + 1, sizeof stored);
+    return stored;
 }
 
 void FileList::moveGapTo(std::size_t index) {
@@ -73,17 +108,21 @@ void FileList::releaseStorage() {
     bytesStored_ = bytesRemoved_ = 0;
 }
 
-void FileList::add(std::string path) {
+void FileList::add(std::string path, std::size_t treeBase) {
     // The window adds and removes for as long as it runs: the removed paths' bytes go once
     // they outweigh the live ones.
     if (bytesRemoved_ > kBlockBytes && bytesRemoved_ > bytesStored_ / 2) {
-        std::vector<std::string> live = items();
+        std::vector<std::pair<std::string, std::size_t>> live;
+        live.reserve(count());
+        for (std::size_t i = 0; i < count(); ++i) {
+            live.emplace_back(view(i), this->treeBase(i));
+        }
         releaseStorage();
-        for (const std::string& item : live) {
-            refs_.push_back(store(item));
+        for (const auto& [item, base] : live) {
+            refs_.push_back(store(item, base));
         }
     }
-    const std::uint64_t ref = store(path);
+    const std::uint64_t ref = store(path, treeBase);
     if (gapLength() > 0 && gapEnd_ == refs_.size()) {
         refs_[gapStart_++] = ref;  // the gap at the end takes the new item
     } else {
@@ -95,7 +134,7 @@ void FileList::add(std::string path) {
 }
 
 void FileList::removeAt(std::size_t index) {
-    bytesRemoved_ += view(index).size() + 1;
+    bytesRemoved_ += storedBytes(refs_[slotOf(index)]);
     moveGapTo(index);
     ++gapEnd_;
     if (count() == 0) {
@@ -140,11 +179,11 @@ bool IsAcceptableListFile(const std::string& path) {
     return ReadAttributes(path).isArchiveOnly();
 }
 
-bool AggiungiLstVw(FileList& list, const std::string& path) {
+bool AggiungiLstVw(FileList& list, const std::string& path, std::size_t treeBase) {
     if (!IsAcceptableListFile(path)) {
         return false;
     }
-    list.add(path);
+    list.add(path, treeBase);
     return true;
 }
 

@@ -16,6 +16,11 @@ namespace tarvok {
 // A run may hold a million items, so the list keeps no more per item than its path: the paths
 // lie end to end in large blocks, and the positions sit in a gap buffer, so that removing items
 // one after another near the same place (as a run does) moves nothing.
+//
+// An item found by walking a folder also has a tree base: the byte length of its path's prefix
+// that leads to the walked folder's parent, so that the rest ("A/b/c.txt" of "/x/y/A/b/c.txt"
+// found under "/x/y/A") is where it stands in the tree. A file added on its own has 0. The base
+// is stored behind its path, and only for the items that have one.
 class FileList {
 public:
     // Told of every change, so that a view can follow the list.
@@ -28,7 +33,8 @@ public:
 
     void setListener(Listener* listener) { listener_ = listener; }
 
-    void add(std::string path);
+    // treeBase is at most the path's length.
+    void add(std::string path, std::size_t treeBase = 0);
     void removeAt(std::size_t index);
     void clear();
     // Removes the items at the given positions (any order, duplicates ignored).
@@ -38,6 +44,7 @@ public:
     // Valid until the list changes.
     std::string_view view(std::size_t index) const;
     std::string text(std::size_t index) const { return std::string(view(index)); }
+    std::size_t treeBase(std::size_t index) const;
     // A copy of every path, for small lists.
     std::vector<std::string> items() const;
 
@@ -45,11 +52,13 @@ private:
     std::size_t gapLength() const { return gapEnd_ - gapStart_; }
     std::size_t slotOf(std::size_t index) const;
     void moveGapTo(std::size_t index);
-    std::uint64_t store(std::string_view path);
+    std::uint64_t store(std::string_view path, std::size_t treeBase);
+    const char* pathAt(std::uint64_t ref) const;
+    std::size_t storedBytes(std::uint64_t ref) const;
     void releaseStorage();
 
-    // Where a path lies: block number in the high half, offset in the low half. The paths end
-    // with a NUL, which no path holds.
+    // Where a path lies: block number in the high half, offset in the low half, and the top bit
+    // set when a tree base follows the path. The paths end with a NUL, which no path holds.
     std::vector<std::uint64_t> refs_;
     std::size_t gapStart_ = 0;
     std::size_t gapEnd_ = 0;
@@ -96,6 +105,7 @@ FileListRow RowOf(const std::string& path, std::uint64_t sizeBytes);
 bool IsAcceptableListFile(const std::string& path);
 
 // AggiungiLstVw: adds the path when it is acceptable; refusals are silent. True when added.
-bool AggiungiLstVw(FileList& list, const std::string& path);
+// treeBase: see FileList.
+bool AggiungiLstVw(FileList& list, const std::string& path, std::size_t treeBase = 0);
 
 }  // namespace tarvok

@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "os/Paths.h"
+#include "os/posix/HiddenName.h"
 
 namespace tarvok {
 
@@ -30,7 +31,7 @@ FileAttributes ReadAttributes(const std::string& path) {
     a.exists = true;
     a.regular = S_ISREG(st.st_mode);
     a.directory = S_ISDIR(st.st_mode);
-    a.hidden = FileNameOf(path).starts_with('.');
+    a.hidden = IsHiddenName(FileNameOf(path));
     a.readOnly = (st.st_mode & S_IWUSR) == 0;
     a.archive = true;
     a.size = static_cast<std::uint64_t>(st.st_size);

@@ -48,6 +48,12 @@ std::optional<FileFacts> FactsOf(HANDLE handle);
 // Through symbolic links unless `ofLink`; nullopt with the error code in *err.
 std::optional<FileFacts> FactsOf(const std::string& path, bool ofLink, int* err);
 
+// Left out as a search for ordinary files leaves it out (FileAttributes::isOrdinaryFile): the
+// hidden or the system attribute.
+inline bool IsHiddenOrSystem(DWORD attributes) {
+    return (attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0;
+}
+
 // FILETIME ticks (100 ns since 1601) to and from nanoseconds since 1970.
 std::int64_t UnixNsOfTicks(std::int64_t ticks);
 std::int64_t TicksOfUnixNs(std::int64_t ns);

@@ -1,0 +1,45 @@
+#include <sys/stat.h>
+
+#include <cerrno>
+
+#include "os/MakeFolders.h"
+
+namespace tarvok {
+
+namespace {
+
+constexpr mode_t kAllRights = 0777;
+constexpr mode_t kOthersRights = S_IRWXG | S_IRWXO;
+
+// The model's rights for the group and the others, never more; every right when there is no
+// model, and none when it cannot be read.
+mode_t ModeAfter(const std::string& model) {
+    if (model.empty()) {
+        return kAllRights;
+    }
+    struct stat st {};
+    if (::stat(model.c_str(), &st) != 0) {
+        return S_IRWXU;
+    }
+    return S_IRWXU | (st.st_mode & kOthersRights);
+}
+
+}  // namespace
+
+int MakeFolder(const std::string& path, const std::string& model) {
+    // mkdir takes the umask's bits away itself.
+    if (::mkdir(path.c_str(), ModeAfter(model)) == 0) {
+        return 0;
+    }
+    const int err = errno;
+    if (err != EEXIST) {
+        return err;
+    }
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        return errno;
+    }
+    return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+}
+
+}  // namespace tarvok
