@@ -43,11 +43,12 @@ _tarvok_cli() {
             return
             ;;
         encrypt) options='--overwrite --delete-source --dest --password-stdin --password-file
-                          --files-from --null --format --compress -q --quiet -h --help' ;;
+                          --files-from --null -r --recursive --format --compress -q --quiet
+                          -h --help' ;;
         decrypt) options='--overwrite --delete-source --dest --password-stdin --password-file
-                          --files-from --null -q --quiet -h --help' ;;
+                          --files-from --null -r --recursive -q --quiet -h --help' ;;
         upgrade) options='--overwrite --dest --password-stdin --password-file --files-from --null
-                          -q --quiet -h --help' ;;
+                          -r --recursive -q --quiet -h --help' ;;
         inspect) options='-q --quiet -h --help' ;;
     esac
     if [[ ! $options_ended && $cur == -* ]]; then

@@ -120,6 +120,8 @@ private:
                 args.filesFrom = value;
             } else if (name == "--null") {
                 args.nullSeparated = true;
+            } else if (name == "-r" || name == "--recursive") {
+                args.recursive = true;
             } else if (name == "--format") {
                 if (value != "1" && value != "2") {
                     return "--format takes 1 (Tarvok 1.0) or 2 (Tarvok 2)";
@@ -157,7 +159,8 @@ private:
     }
 
     static std::string check(const Args& args) {
-        if (args.command == Command::Inspect && (args.nullSeparated || !args.filesFrom.empty())) {
+        if (args.command == Command::Inspect &&
+            (args.nullSeparated || !args.filesFrom.empty() || args.recursive)) {
             return "inspect takes no options besides --quiet";
         }
         if (const std::string problem = checkFilesFrom(args); !problem.empty()) {
@@ -227,6 +230,7 @@ std::string UsageText() {
   tarvok-cli encrypt [options] PATH...
   tarvok-cli decrypt [options] PATH...
   tarvok-cli encrypt|decrypt|upgrade [options] --files-from FILE [--null] [PATH...]
+  tarvok-cli encrypt|decrypt|upgrade -r [options] FOLDER...
   tarvok-cli upgrade [--dest DIR] [--overwrite] [password option] FILE.tvk...
   tarvok-cli inspect FILE.tvk
   tarvok-cli --help | --version
@@ -253,6 +257,12 @@ Options:
                              must then come from --password-file); empty lines are ignored
       --null                 the paths in FILE end with a NUL character, not a line
                              break (as find -print0 writes them)
+  -r, --recursive            a folder PATH is walked with its subfolders (folder by folder,
+                             names sorted): its files of the run's kind join the run, each
+                             file on its own; hidden entries and the --dest folder are left
+                             out, symbolic links are never followed (links, special and
+                             read-only files are reported); with --dest DIR the outputs keep
+                             their place: A/b/c.txt goes into DIR/A/b/, made as needed
       --password-stdin       read the password from the first line of standard input
       --password-file FILE   read it from the first line of FILE
       --format 1|2           the format encrypt writes: 1, Tarvok 1.0 (the default, which

@@ -25,6 +25,7 @@ struct Args {
     std::vector<std::string> paths;
     std::string filesFrom;       // a file of further paths, "-" for standard input
     bool nullSeparated = false;  // its paths end with NUL instead of a line break
+    bool recursive = false;      // a folder PATH is walked with its subfolders
 };
 
 struct ParseResult {

@@ -13,6 +13,7 @@
 
 #include "cli/Args.h"
 #include "cli/Interrupt.h"
+#include "cli/ListedPaths.h"
 #include "cli/PasswordInput.h"
 #include "cli/TerminalFrontEnd.h"
 #include "common/PrintableText.h"
@@ -112,104 +113,6 @@ ProgressStyle ProgressOnStandardError() {
     return NoColorRequested() ? ProgressStyle::PlainText : ProgressStyle::EraseSequence;
 }
 
-// A path that is there but may not be read: a folder on the way that may not be searched, or a
-// file without read permission (which is not the same as a read-only one).
-std::optional<std::string> ReadProblem(const std::string& path, const FileAttributes& a) {
-    int err = a.error;
-    if (a.exists && a.regular) {
-        const int fd = OpenForReading(path, &err);
-        if (fd >= 0) {
-            CloseFile(fd);
-            return std::nullopt;
-        }
-    }
-    if (err == 0 || err == ENOENT || err == ENOTDIR) {
-        return std::nullopt;
-    }
-    return CannotBeRead(err);
-}
-
-// Why the file list refuses a path, in the words of its acceptance rule.
-std::string RefusalReason(const std::string& path) {
-    const FileAttributes a = ReadAttributes(path);
-    if (const auto problem = ReadProblem(path, a)) {
-        return *problem;
-    }
-    if (!a.exists) {
-        return "no such file";
-    }
-    if (a.directory) {
-        return "a folder";
-    }
-    if (!a.regular) {
-        return "not a regular file";
-    }
-    if (a.hidden) {
-        return HiddenFileWords();
-    }
-    if (a.system) {
-        return "a system file";
-    }
-    if (a.readOnly) {
-        return "a read-only file";
-    }
-    if (!a.archive) {
-        return "a file without the archive attribute";
-    }
-    return "not acceptable";
-}
-
-// The run's list as the paths come in: each acceptable one joins it, each other one is reported.
-struct ListedPaths {
-    explicit ListedPaths(RunKind runKind) : kind(runKind) {}
-
-    RunKind kind;
-    FileList list;
-    std::size_t notTaken = 0;  // refused or skipped: not processed at all
-    std::size_t toProcess = 0;
-
-    void add(const std::string& path) {
-        if (!AggiungiLstVw(list, path)) {
-            Error(path + ": not added: " + RefusalReason(path));
-            ++notTaken;
-        } else if (!TakenByRun(path, kind)) {
-            Error(path + (ReadsArchives(kind)
-                              ? ": skipped: not an encrypted file (name does not end in "
-                                "\"tvk\")"
-                              : ": skipped: already an encrypted file (name ends in "
-                                "\"tvk\")"));
-            ++notTaken;
-        } else {
-            ++toProcess;
-        }
-    }
-};
-
-// --files-from: one path a line (or NUL-separated), empty ones ignored. Read as it comes, so
-// that a million paths cost no more than their own bytes. Empty when all went well.
-std::string ReadListFile(const std::string& name, bool nullSeparated, ListedPaths& listed) {
-    std::ifstream file;
-    if (name != "-") {
-        // As UTF-8, so that Windows opens the name by its wide form, not the code page's.
-        file.open(std::filesystem::path(std::u8string(name.begin(), name.end())), std::ios::binary);
-        if (!file) {
-            return name + ": cannot open the list of paths: " + std::strerror(errno);
-        }
-    }
-    std::istream& in = name == "-" ? std::cin : file;
-    const char separator = nullSeparated ? '\0' : '\n';
-    std::string path;
-    while (std::getline(in, path, separator)) {
-        if (!path.empty()) {
-            listed.add(path);
-        }
-    }
-    if (in.bad()) {
-        return name + ": cannot read the list of paths";
-    }
-    return {};
-}
-
 // The destination as the runs expect it: an existing folder, without a trailing separator
 // except for the root itself.
 bool DestinationFolder(const std::string& given, std::string* folder) {
@@ -278,7 +181,7 @@ int RunBatch(const Args& args) {
 #endif
     InstallInterruptHandlers(&session.AbortRequested);
 
-    ListedPaths listed(kind);
+    ListedPaths listed(kind, args.recursive, options.DestinationFolder, &Error);
     for (const auto& path : args.paths) {
         listed.add(path);
     }

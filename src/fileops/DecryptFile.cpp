@@ -168,7 +168,7 @@ FileOutcome WriteDecrypted(Session& s, const std::string& NomeFile, PayloadReade
 
 }  // namespace
 
-FileOutcome DeCrypta(Session& s, const std::string& NomeFile) {
+FileOutcome DeCrypta(Session& s, const std::string& NomeFile, std::size_t treeBase) {
     s.ui.viewEvent(ViewEvent::TimerOff);
     if (s.AbortRequested) {  // a later file of an aborted run: not even opened
         return AbortedBeforeWriting(s, NomeFile);
@@ -192,8 +192,8 @@ FileOutcome DeCrypta(Session& s, const std::string& NomeFile) {
     }
     PayloadReader& payload = *opened.reader;
     s.ui.viewEvent(ViewEvent::TimerOn);
-    const std::string OutputPath =
-        DecryptOutputName(NomeFile, s.options.DestinationFolder, payload.storedNameUtf8());
+    const std::string OutputPath = DecryptTreeOutputName(
+        NomeFile, treeBase, s.options.DestinationFolder, payload.storedNameUtf8());
     if (RefuseOutputName(s, NomeFile, OutputPath)) {
         return FileOutcome::BadInput;
     }
@@ -207,6 +207,9 @@ FileOutcome DeCrypta(Session& s, const std::string& NomeFile) {
     if (const std::string noRoom = NoRoomFor(s, payload.declaredPlainSize(), OutputPath);
         !noRoom.empty()) {
         LogBadInput(s, NomeFile, noRoom);
+        return FileOutcome::BadInput;
+    }
+    if (!MakeOutputFolders(s, NomeFile, treeBase)) {
         return FileOutcome::BadInput;
     }
     return WriteDecrypted(s, NomeFile, payload, OutputPath, file.written);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "fileops/Session.h"
@@ -9,6 +10,8 @@ namespace tarvok {
 // Decrypts one listed ".tvk" file into "[Decrypted]" + its stored name. The password is checked
 // against the header before anything is written; the payload streams from the archive's entry
 // straight into the output, which appears under its name only when complete and verified.
-FileOutcome DeCrypta(Session& session, const std::string& NomeFile);
+// treeBase: where the path's place in a walked folder tree starts (see FileList), 0 for a file
+// added on its own; with a destination folder the output keeps that place.
+FileOutcome DeCrypta(Session& session, const std::string& NomeFile, std::size_t treeBase = 0);
 
 }  // namespace tarvok

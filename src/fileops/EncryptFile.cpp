@@ -126,14 +126,14 @@ FileOutcome Conclude(Session& s, const std::string& NomeFile, const SourceFile& 
 
 }  // namespace
 
-FileOutcome Crypta(Session& s, const std::string& NomeFile) {
+FileOutcome Crypta(Session& s, const std::string& NomeFile, std::size_t treeBase) {
     const std::unique_ptr<FileFormat> format = FormatForWriting(s);
     std::string storedName;
     if (RefuseName(s, *format, NomeFile, &storedName)) {
         return FileOutcome::NameRefused;
     }
     s.ui.viewEvent(ViewEvent::TimerOff);
-    const std::string OutputPath = EncryptOutputName(s, NomeFile);
+    const std::string OutputPath = EncryptOutputName(s, NomeFile, treeBase);
     if (const auto stopped = StoppedBeforeOpening(s, NomeFile, OutputPath)) {
         return *stopped;
     }
@@ -141,6 +141,9 @@ FileOutcome Crypta(Session& s, const std::string& NomeFile) {
     std::string problem;
     if (!OpenSource(source, NomeFile, &problem)) {
         LogBadInput(s, NomeFile, problem);
+        return FileOutcome::BadInput;
+    }
+    if (!MakeOutputFolders(s, NomeFile, treeBase)) {
         return FileOutcome::BadInput;
     }
     SafeOutput output;

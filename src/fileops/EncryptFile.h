@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "fileops/Session.h"
@@ -9,6 +10,8 @@ namespace tarvok {
 // Encrypts one listed file into its ".tvk" archive (the batch run has already settled an existing
 // output). The payload streams from the source straight into the archive; events are pumped and
 // the abort flag read after every chunk. The archive appears under its name only when complete.
-FileOutcome Crypta(Session& session, const std::string& NomeFile);
+// treeBase: where the path's place in a walked folder tree starts (see FileList), 0 for a file
+// added on its own; with a destination folder the output keeps that place.
+FileOutcome Crypta(Session& session, const std::string& NomeFile, std::size_t treeBase = 0);
 
 }  // namespace tarvok

@@ -12,8 +12,9 @@ EncryptedNameRule EncryptedNameRuleOf(const Session& s) {
     return NameRuleOf(s.options.format);
 }
 
-std::string EncryptOutputName(const Session& s, std::string_view sourcePath) {
-    return EncryptOutputName(sourcePath, s.options.DestinationFolder, EncryptedNameRuleOf(s));
+std::string EncryptOutputName(const Session& s, std::string_view sourcePath, std::size_t treeBase) {
+    return EncryptTreeOutputName(sourcePath, treeBase, s.options.DestinationFolder,
+                                 EncryptedNameRuleOf(s));
 }
 
 FileOpenedForReading OpenInItsFormat(Session& s, const std::string& path,

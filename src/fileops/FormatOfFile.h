@@ -15,8 +15,9 @@ std::unique_ptr<FileFormat> FormatForWriting(Session& s);
 // How the run's format names an encrypted file after its source.
 EncryptedNameRule EncryptedNameRuleOf(const Session& s);
 
-// Where the run encrypts the source at sourcePath.
-std::string EncryptOutputName(const Session& s, std::string_view sourcePath);
+// Where the run encrypts the source at sourcePath (treeBase: its place in a walked tree).
+std::string EncryptOutputName(const Session& s, std::string_view sourcePath,
+                              std::size_t treeBase = 0);
 
 // An encrypted file opened in the format its first bytes name; a costly key derivation is
 // announced in the log before it starts.

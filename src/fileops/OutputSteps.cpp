@@ -2,8 +2,10 @@
 
 #include "common/Module1.h"
 #include "fileops/FileProblems.h"
+#include "fileops/OutputNames.h"
 #include "fileops/RunOutputs.h"
 #include "os/FileAttributes.h"
+#include "os/MakeFolders.h"
 #include "os/Paths.h"
 #include "os/SourceFile.h"
 
@@ -31,6 +33,22 @@ std::string NoRoomFor(Session& s, std::uint64_t outputBytes, const std::string& 
     }
     return "needs " + std::to_string(outputBytes) + " bytes but the destination has only " +
            std::to_string(*free) + " free";
+}
+
+bool MakeOutputFolders(Session& s, const std::string& path, std::size_t treeBase) {
+    const std::string_view relative = TreeRelativeFolder(path, treeBase);
+    if (s.options.DestinationFolder.empty() || relative.empty()) {
+        return true;
+    }
+    const FoldersMade made =
+        MakeMissingFolders(s.options.DestinationFolder, relative, path.substr(0, treeBase));
+    if (made.ok()) {
+        return true;
+    }
+    LogBadInput(s, path,
+                "cannot be written: the folder " + made.failedAt + " cannot be made (" +
+                    ErrnoText(made.error) + ")");
+    return false;
 }
 
 CommitRule RunCommitRule(const Session& s) {

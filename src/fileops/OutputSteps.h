@@ -37,6 +37,11 @@ struct CommitRule {
 // group's sources is deleted, once its output is found to be still the file written.
 CommitRule RunCommitRule(const Session& session);
 
+// Makes the folders an output of a walked tree goes into under the destination folder (nothing
+// for a file added on its own or without a destination). False after one bad-input log line for
+// the file.
+bool MakeOutputFolders(Session& session, const std::string& path, std::size_t treeBase);
+
 enum class CommitOutcome { Done, Exists, Fatal };
 // Renames a complete output into place by the rule. A failure is reported through FatalError;
 // a committed output is remembered as written by this run.

@@ -206,7 +206,7 @@ FileOutcome Upgrade(Session& s, const std::string& NomeFile, std::unique_ptr<Pay
 
 }  // namespace
 
-FileOutcome UpgradeArchive(Session& s, const std::string& NomeFile) {
+FileOutcome UpgradeArchive(Session& s, const std::string& NomeFile, std::size_t treeBase) {
     s.ui.viewEvent(ViewEvent::TimerOff);
     if (s.AbortRequested) {  // a later file of an aborted run: not even opened
         AggiungiLog(s.ui, "Upgrading " + NomeFile);
@@ -240,7 +240,8 @@ FileOutcome UpgradeArchive(Session& s, const std::string& NomeFile) {
         LogBadInput(s, NomeFile, kNameNotStorable);
         return FileOutcome::Skipped;
     }
-    const std::string OutputPath = UpgradeOutputName(NomeFile, s.options.DestinationFolder);
+    const std::string OutputPath =
+        UpgradeTreeOutputName(NomeFile, treeBase, s.options.DestinationFolder);
     // In a destination folder, a file already there stays without overwrite.
     if (OutputPath != NomeFile && NameTaken(OutputPath) &&
         KeepExistingOutput(s, NomeFile, OutputPath)) {
@@ -253,6 +254,9 @@ FileOutcome UpgradeArchive(Session& s, const std::string& NomeFile) {
     if (const std::string noRoom = NoRoomFor(s, payload.declaredPlainSize(), OutputPath);
         !noRoom.empty()) {
         LogBadInput(s, NomeFile, noRoom);
+        return FileOutcome::BadInput;
+    }
+    if (!MakeOutputFolders(s, NomeFile, treeBase)) {
         return FileOutcome::BadInput;
     }
     return Upgrade(s, NomeFile, std::move(opened.reader), OutputPath);

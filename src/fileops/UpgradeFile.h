@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "fileops/Session.h"
@@ -10,6 +11,8 @@ namespace tarvok {
 // (same name, same permission bits), or into the run's destination folder under the same name,
 // leaving the archive alone. The new file is read back whole and must hold exactly the 1.0
 // payload before it takes any name; until then the archive is untouched.
-FileOutcome UpgradeArchive(Session& session, const std::string& NomeFile);
+// treeBase: where the path's place in a walked folder tree starts (see FileList), 0 for a file
+// added on its own; with a destination folder the output keeps that place.
+FileOutcome UpgradeArchive(Session& session, const std::string& NomeFile, std::size_t treeBase = 0);
 
 }  // namespace tarvok

@@ -64,7 +64,8 @@ std::optional<std::string> EarlierItemLeadingTo(const Session& s, const FileList
                                                 std::size_t end, const std::string& output) {
     for (std::size_t i = 0; i < end; ++i) {
         std::string path = list.text(i);
-        if (TakenByRun(path, RunKind::Encrypt) && EncryptOutputName(s, path) == output) {
+        if (TakenByRun(path, RunKind::Encrypt) &&
+            EncryptOutputName(s, path, list.treeBase(i)) == output) {
             return path;
         }
     }
@@ -130,7 +131,7 @@ bool PreScanForEncryption(Session& s, FileList& list, RunSummary& summary) {
         if (DropUnmeasurable(s, list, pos, a, summary)) {
             continue;
         }
-        const std::string output = EncryptOutputName(s, path);
+        const std::string output = EncryptOutputName(s, path, list.treeBase(pos));
         std::string earlier;
         const bool duplicate = plannedOutputs.taken(s, list, pos, output, &earlier);
         const bool taken = NameTaken(output);
@@ -199,7 +200,7 @@ void Count(const GroupFlush& flush, RunSummary& summary) {
     summary.fatal = summary.fatal || flush.fatal;
 }
 
-using PerFile = FileOutcome (*)(Session&, const std::string&);
+using PerFile = FileOutcome (*)(Session&, const std::string&, std::size_t);
 
 // The processing loop: every item of the run's kind, in list order, leaves the list once handled,
 // whatever its outcome. After an abort the flag stays set, so every later item ends as aborted.
@@ -226,7 +227,7 @@ void ProcessItems(Session& s, FileList& list, RunKind kind, PerFile perFile, Run
         s.ui.itemStarted(index++, count, path);
         s.counters.inputPosition = 0;
         const std::size_t waiting = s.deletions.size();
-        const FileOutcome outcome = perFile(s, path);
+        const FileOutcome outcome = perFile(s, path, list.treeBase(pos));
         Count(outcome, summary);
         if (outcome == FileOutcome::Fatal) {
             // The fatal error kept the sources that waited for their group: those files failed.
