@@ -296,6 +296,20 @@ MANY_RSS=$(tail -n 1 many.time)
 rm -rf many many.list many.time
 
 # ---- a tree of folders: a copy of /usr/share/doc ----
+# Whether the decrypted tree is the plain one: the same folders, the same files (each as
+# "[Decrypted]" + its name), byte for byte.
+tree_round_trips() {
+  local plain=$1 decrypted=$2 f
+  cmp -s <(cd "$plain" && find . -type d | LC_ALL=C sort) \
+    <(cd "$decrypted" && find . -type d | LC_ALL=C sort) || return 1
+  cmp -s <(cd "$plain" && find . -type f | LC_ALL=C sort) \
+    <(cd "$decrypted" && find . -type f | sed 's|/\[Decrypted\]\([^/]*\)$|/\1|' | LC_ALL=C sort) ||
+    return 1
+  while IFS= read -r f; do
+    cmp -s "$plain/$f" "$decrypted/${f%/*}/[Decrypted]${f##*/}" || return 1
+  done < <(cd "$plain" && find . -type f)
+}
+
 # Timed once tarvok-cli walks folders itself (--recursive); until then the report says so.
 TREE_NOTE="not measured: this tarvok-cli has no --recursive"
 if "$TVK" --help 2>&1 | grep -q -- '--recursive'; then
@@ -307,12 +321,20 @@ if "$TVK" --help 2>&1 | grep -q -- '--recursive'; then
   find tree/doc -name '.*' -prune -exec rm -rf {} +
   find tree/doc -type l -delete
   chmod -R u+w tree/doc
+  # The 1.0 format names an archive by the file's name less its last four characters and stores
+  # at most 60 characters of Windows-1252: a file whose archive would meet an earlier one's in
+  # its folder (pmdemo1.pp, pmdemo1.rc), or whose name it cannot store, goes too.
+  find tree/doc -type f | LC_ALL=C sort | perl -CSD -ne 'chomp; my ($d, $n) = m{^(.*)/([^/]*)$};
+    my $k = length($n) > 4 ? substr($n, 0, length($n) - 4) : $n;
+    if (length($n) > 60 || $n =~ /[^\x{20}-\x{7E}\x{A0}-\x{FF}]/ || $seen{"$d/$k"}++) {
+      unlink $_ or die "$_: $!\n" }'
+  find tree/doc -depth -type d -empty -delete
   TREE_FILES=$(find tree/doc -type f | wc -l)
   TREE_BYTES=$(du -sb tree/doc | cut -f1)
   "$TVK" encrypt -q --recursive --password-file pw --dest treein tree/doc
   clean_out
   "$TVK" decrypt -q --recursive --password-file pw --dest out treein/doc
-  if [ "$(find out/doc -type f -name '\[Decrypted\]*' | wc -l)" != "$TREE_FILES" ]; then
+  if ! tree_round_trips tree/doc out/doc; then
     echo "bench: the folder tree did not round-trip" >&2
     exit 1
   fi
@@ -418,6 +440,13 @@ done
 t=$(get "folder|enc tarvok, delete source" 2)
 c=$(get "folder|cp -r, sync -f, rm -r" 2)
 targets+=("| enc 1,000 files of 4 KiB with --delete-source: ≤ 3 × (cp -r, sync -f, rm -r) | $(ratio "$t" "$c") × | $(verdict le "$(ratio "$t" "$c")" 3) |")
+if [ -n "$(get "tree|cp -r" 2)" ]; then
+  for dir in enc dec; do
+    t=$(get "tree|$dir tarvok --recursive" 2)
+    c=$(get "tree|cp -r" 2)
+    targets+=("| $dir a copy of /usr/share/doc with --recursive --dest, 1.0: ≤ 1.3 × cp -r | $(ratio "$t" "$c") × cp -r | $(verdict le "$(ratio "$t" "$c")" 1.3) |")
+  done
+fi
 if [ -n "${MANY_RSS:-}" ]; then
   targets+=("| 20,000 tiny files through --files-from: peak RSS ≤ 32 MiB + the paths ($((MANY_PATHS / 1024)) KiB) | $((MANY_RSS / 1024)) MiB | $(verdict le "$MANY_RSS" $((32768 + MANY_PATHS / 1024))) |")
 fi

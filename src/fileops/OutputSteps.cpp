@@ -1,5 +1,7 @@
 #include "fileops/OutputSteps.h"
 
+#include <utility>
+
 #include "common/Module1.h"
 #include "fileops/FileProblems.h"
 #include "fileops/OutputNames.h"
@@ -40,9 +42,14 @@ bool MakeOutputFolders(Session& s, const std::string& path, std::size_t treeBase
     if (s.options.DestinationFolder.empty() || relative.empty()) {
         return true;
     }
+    std::string folder = TreeOutputFolder(path, treeBase, s.options.DestinationFolder);
+    if (folder == s.treeFolderMade) {
+        return true;
+    }
     const FoldersMade made =
         MakeMissingFolders(s.options.DestinationFolder, relative, path.substr(0, treeBase));
     if (made.ok()) {
+        s.treeFolderMade = std::move(folder);
         return true;
     }
     LogBadInput(s, path,

@@ -69,6 +69,9 @@ public:
     // Device and inode of every output written by the current run, so that no run replaces an
     // output it wrote itself when two items lead to the same output.
     FileIdSet writtenThisRun;
+    // The last folder made for the outputs of a walked tree: the files of one folder come one
+    // after another, and need it made once.
+    std::string treeFolderMade;
     // Where the run writes, and how much room is left there.
     FreeSpaceEstimate freeSpace;
 };

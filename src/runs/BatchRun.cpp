@@ -41,6 +41,7 @@ void ResetCounters(Session& s) {
     s.counters.inputPosition = 0;
     s.counters.inputOpen = false;
     s.writtenThisRun.clear();
+    s.treeFolderMade.clear();
     s.pausedForWrongPassword = false;
     s.deletions.take();
 }

@@ -23,9 +23,12 @@ namespace {
 // maker sleeps until half of them are taken, then refills: waking a thread for every file would
 // cost more than making the file.
 constexpr std::size_t kFilesAhead = 32;
-constexpr std::size_t kRefillBelow = kFilesAhead / 2;
 // A folder asked for once is not worth a thread: a run of one file never starts it.
 constexpr int kRequestsBeforeMaking = 2;
+// A folder gets as many files ahead as it has had outputs, up to kFilesAhead: a walk through a
+// tree of small folders (a handful of files each) would otherwise close most of 32 files made
+// for each folder unused, and making them costs as much as the outputs themselves.
+constexpr int kRequestsCounted = static_cast<int>(kFilesAhead) + 1;
 // Files nobody took for this long are closed, so that no folder stays busy (a removable drive
 // could not be unmounted) after the outputs that wanted them.
 constexpr auto kIdleRelease = std::chrono::seconds(2);
@@ -69,7 +72,7 @@ public:
             }
             ++generation_;
         }
-        requests_ = std::min(requests_ + 1, kRequestsBeforeMaking);
+        requests_ = std::min(requests_ + 1, kRequestsCounted);
         if (requests_ < kRequestsBeforeMaking || failed_) {
             return -1;
         }
@@ -83,7 +86,7 @@ public:
             readyFirst_ = (readyFirst_ + 1) % kFilesAhead;
             --readyCount_;
         }
-        const bool refill = !filling_ && readyCount_ < kRefillBelow;
+        const bool refill = !filling_ && readyCount_ < refillBelowLocked();
         lock.unlock();
         if (refill) {
             wake_.notify_one();
@@ -101,13 +104,19 @@ private:
         return !stopping_ && !failed_ && requests_ >= kRequestsBeforeMaking;
     }
 
+    std::size_t aheadLocked() const {
+        return std::min(kFilesAhead, static_cast<std::size_t>(std::max(requests_ - 1, 1)));
+    }
+
+    std::size_t refillBelowLocked() const { return std::max<std::size_t>(aheadLocked() / 2, 1); }
+
     void makeFiles() {
         std::unique_lock lock(mutex_);
         while (!stopping_) {
-            if (!canMakeLocked() || readyCount_ >= kFilesAhead) {
+            if (!canMakeLocked() || readyCount_ >= aheadLocked()) {
                 filling_ = false;
                 const auto needed = [this] {
-                    return stopping_ || (canMakeLocked() && readyCount_ < kRefillBelow);
+                    return stopping_ || (canMakeLocked() && readyCount_ < refillBelowLocked());
                 };
                 if (readyCount_ == 0) {
                     wake_.wait(lock, needed);
