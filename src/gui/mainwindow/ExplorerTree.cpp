@@ -109,7 +109,7 @@ void ExplorerTree::buildPop() {
     popAddTree_->setWhatsThis(description);
     connect(popAddTree_, &QAction::triggered, this, [this] {
         if (!popFolder_.isEmpty()) {
-            emit AddFolderWithSubfolders(std::exchange(popFolder_, QString()));
+            emit addFolderWithSubfolders(std::exchange(popFolder_, QString()));
         }
     });
 }

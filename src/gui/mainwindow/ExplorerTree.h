@@ -13,7 +13,7 @@ namespace tarvok::gui {
 
 // ExpTree: the folder tree of the machine. The folder chosen in it is SelectedFolder; a change
 // of that choice raises FolderChosen. Its context menu (and kAddTreeKeys on the chosen folder)
-// asks for a folder with everything under it through AddFolderWithSubfolders.
+// asks for a folder with everything under it through addFolderWithSubfolders.
 class ExplorerTree : public QTreeView {
     Q_OBJECT
 public:
@@ -40,7 +40,7 @@ public:
 
 signals:
     void FolderChosen();
-    void AddFolderWithSubfolders(const QString& folder);
+    void addFolderWithSubfolders(const QString& folder);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;

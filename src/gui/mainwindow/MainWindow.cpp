@@ -128,7 +128,7 @@ Form1::Form1(QWidget* parent) : QWidget(parent) {
     connect(frmExp_->expTree(), &ExplorerTree::FolderChosen, this,
             [this] { frmExp_->expList()->setShownFolder(frmExp_->expTree()->SelectedFolder()); });
     connect(frmExp_->expList(), &ExplorerList::ItemClicked, this, &Form1::expListItemClick);
-    connect(frmExp_->expTree(), &ExplorerTree::AddFolderWithSubfolders, this,
+    connect(frmExp_->expTree(), &ExplorerTree::addFolderWithSubfolders, this,
             &Form1::addFolderTree);
     connect(frmExp_, &ExplorerFrame::image1DoubleClicked, this,
             [this] { FrmAbout1::showFor(this); });
