@@ -3,9 +3,11 @@
 #ifndef _WIN32
 #include <sys/stat.h>
 #endif
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QLabel>
 #include <QListView>
@@ -14,6 +16,10 @@
 #include <QTest>
 #include <QToolButton>
 #include <QTreeView>
+#include <QTreeWidgetItem>
+#include <QUrl>
+
+#include <QTimer>
 
 #include "GuiFixture.h"
 #include "dialogs/AboutBox.h"
@@ -23,6 +29,7 @@
 #include "mainwindow/ExplorerToolBar.h"
 #include "mainwindow/ExplorerTree.h"
 #include "mainwindow/FileListView.h"
+#include "mainwindow/LogView.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/ProcessingFrame.h"
 
@@ -51,6 +58,65 @@ void ClickItem(ExplorerList& list, const QString& path) {
     const QModelIndex index = list.contents()->index(path);
     view.scrollTo(index);
     QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.visualRect(index).center());
+}
+
+// A folder "A" to add with its subfolders: files in two levels, a hidden file and a hidden folder
+// (left out with what it holds), and on Linux a link to a folder (never followed).
+class FolderTree {
+public:
+    FolderTree() {
+        root = files.folder(QStringLiteral("A"));
+        for (const char* name : {"A/z.txt", "A/a.txt", "A/sub/c.txt", "A/sub/deep/d.txt",
+                                 "A/.hidden.txt", "A/.secret/e.txt"}) {
+            const QString path = QLatin1String(name);
+            files.folder(QFileInfo(path).path());
+            files.write(path, 3);
+        }
+        Files::hide(QDir(root).filePath(QStringLiteral(".hidden.txt")));
+        Files::hide(QDir(root).filePath(QStringLiteral(".secret")));
+#ifndef _WIN32
+        QVERIFY(QFile::link(QDir(root).filePath(QStringLiteral("sub")),
+                            QDir(root).filePath(QStringLiteral("link"))));
+#endif
+    }
+    QString path(const char* name) const {
+        return QDir(files.dir()).filePath(QLatin1String(name));
+    }
+    // Folder by folder, names sorted, a folder's files before its subfolders.
+    QStringList expected() const {
+        return {path("A/a.txt"), path("A/z.txt"), path("A/sub/c.txt"), path("A/sub/deep/d.txt")};
+    }
+    QString logLine() const {
+#ifdef _WIN32
+        const char* leftOut = "2 left out: 2 hidden";
+#else
+        const char* leftOut = "3 left out: 2 hidden, 1 link";
+#endif
+        return QStringLiteral("4 files added from %1; %2")
+            .arg(QDir::toNativeSeparators(root), QLatin1String(leftOut));
+    }
+
+    Files files;
+    QString root;
+};
+
+// The window's log as Qt strings.
+QStringList Log(const Form1& form) {
+    QStringList lines;
+    for (const std::string& entry : form.frmElab()->lstLog()->entries()) {
+        lines << QString::fromStdString(entry);
+    }
+    return lines;
+}
+
+// The tree shows `folder`'s row, laid out.
+bool RowShown(ExplorerTree& tree, const QString& folder) {
+    return QTest::qWaitFor(
+        [&] {
+            const QModelIndex index = tree.folders()->index(folder);
+            return index.isValid() && !tree.visualRect(index).isEmpty();
+        },
+        5000);
 }
 
 }  // namespace
@@ -368,6 +434,118 @@ private slots:
         QStringList added = Items(form.files());
         added.sort();
         QCOMPARE(added, QStringList({a, b}));
+        // Two folders in one drop: the log points to the folder tree once.
+        const QString hint = QStringLiteral(
+            "Folders are not added by dropping them: use Add Folder with Subfolders in the folder "
+            "tree");
+        QCOMPARE(Log(form), QStringList{hint});
+        files.folder("other");
+        const auto dropUrls = [&](const QList<QUrl>& urls) {
+            QMimeData dropped;
+            dropped.setUrls(urls);
+            QDragEnterEvent enters(at, Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(target.viewport(), &enters);
+            QDropEvent drops(QPointF(at), Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(target.viewport(), &drops);
+        };
+        dropUrls({QUrl::fromLocalFile(QDir(files.dir()).filePath("folder")),
+                  QUrl::fromLocalFile(QDir(files.dir()).filePath("other"))});
+        QCOMPARE(Log(form), QStringList({hint, hint}));
+        QCOMPARE(form.files().count(), std::size_t{2});
+        // Files alone: no word.
+        dropUrls({QUrl::fromLocalFile(a)});
+        QCOMPARE(Log(form).size(), 2);
+    }
+
+    // "Add Folder with Subfolders" by the tree's key on the chosen folder, by its context menu
+    // opened with the Menu key, and with the mouse on another folder's row than the chosen one:
+    // the files in their stable order with their tree bases, one log line, and the tooltip
+    // that says where each output goes.
+    void addFolderWithSubfolders_data() {
+        QTest::addColumn<int>("way");
+        QTest::newRow("key") << 0;
+        QTest::newRow("menu by the Menu key") << 1;
+        QTest::newRow("menu by the mouse") << 2;
+    }
+    void addFolderWithSubfolders() {
+        QFETCH(int, way);
+        FolderTree tree;
+        const QString single = tree.files.write("single.txt", 3);
+        Form1 form;
+        QVERIFY(form.startUp(""));
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        AggiungiLstVw(form.files(), Files::native(single));
+        ExplorerTree& view = *form.frmExp()->expTree();
+        QVERIFY(view.toolTip().contains(QStringLiteral("Ctrl+Shift+A")));
+        if (way == 2) {
+            // The chosen folder is the parent; the click is on A's row.
+            view.openFolder(tree.files.dir());
+            QVERIFY(RowShown(view, tree.root));
+            const QPoint at = view.visualRect(view.folders()->index(tree.root)).center();
+            QContextMenuEvent click(QContextMenuEvent::Mouse, at, view.viewport()->mapToGlobal(at));
+            QCoreApplication::sendEvent(view.viewport(), &click);
+        } else {
+            view.openFolder(tree.root);
+            QVERIFY(RowShown(view, tree.root));
+            QTest::keyClick(&view, way == 0 ? Qt::Key_A : Qt::Key_Menu,
+                            way == 0 ? Qt::ControlModifier | Qt::ShiftModifier : Qt::NoModifier);
+        }
+        if (way != 0) {
+            QTRY_VERIFY(view.pop()->isVisible());
+            QCOMPARE(view.popAddTree()->text(), QStringLiteral("Add Folder with Subfolders"));
+            QTest::keyClick(view.pop(), Qt::Key_Down);
+            QTest::keyClick(view.pop(), Qt::Key_Return);
+            QTRY_COMPARE(form.files().count(), std::size_t{5});
+        }
+        QCOMPARE(Items(form.files()), QStringList{single} + tree.expected());
+        const std::size_t base = Files::native(tree.files.dir()).size() + 1;
+        QCOMPARE(form.files().treeBase(0), std::size_t{0});
+        for (std::size_t i = 1; i < form.files().count(); ++i) {
+            QCOMPARE(form.files().treeBase(i), base);
+        }
+        QCOMPARE(Log(form), QStringList{tree.logLine()});
+
+        FileListView& list = *form.frmElab()->lstVwFile();
+        QCOMPARE(list.topLevelItemCount(), 5);
+        QCOMPARE(list.topLevelItem(0)->toolTip(1), QString());
+        QCOMPARE(list.topLevelItem(1)->toolTip(1),
+                 QStringLiteral("With a destination folder, its output goes into A%1 there")
+                     .arg(QDir::separator()));
+        QCOMPARE(list.topLevelItem(4)->toolTip(0),
+                 QStringLiteral("With a destination folder, its output goes into %1 there")
+                     .arg(QDir::toNativeSeparators(QStringLiteral("A/sub/deep/"))));
+    }
+
+    // A large folder: the window answers while it is walked (a timer fires in the middle), and
+    // closing the window then ends the walk with what was found so far.
+    void addFolderTreeAnswersAndStopsOnClose() {
+        Files files;
+        constexpr int kFolders = 3;
+        constexpr int kPerFolder = 400;
+        for (int f = 0; f < kFolders; ++f) {
+            files.folder(QStringLiteral("big/%1").arg(f));
+            for (int i = 0; i < kPerFolder; ++i) {
+                files.write(QStringLiteral("big/%1/%2.txt").arg(f).arg(i, 4, 10, QLatin1Char('0')),
+                            1);
+            }
+        }
+        Form1 form;
+        QVERIFY(form.startUp(""));
+        std::size_t atClose = 0;
+        QTimer::singleShot(0, &form, [&] {
+            atClose = form.files().count();
+            form.close();
+        });
+        form.addFolderTree(QDir(files.dir()).filePath("big"));
+        QVERIFY(atClose > 0);
+        QVERIFY(atClose < std::size_t{kFolders * kPerFolder});
+        QCOMPARE(form.files().count(), atClose);
+        QCOMPARE(form.frmElab()->lstVwFile()->topLevelItemCount(), static_cast<int>(atClose));
+        const QStringList log = Log(form);
+        QCOMPARE(log.size(), 1);
+        QVERIFY(log[0].endsWith(QStringLiteral("; stopped")));
+        QVERIFY(!form.addingFolderTree());
     }
 };
 

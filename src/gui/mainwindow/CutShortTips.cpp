@@ -30,8 +30,13 @@ bool CutShortTips::helpEvent(QHelpEvent* event, QAbstractItemView* view,
         !isCutShort(*view, option, index)) {
         return QStyledItemDelegate::helpEvent(event, view, option, index);
     }
-    QToolTip::showText(event->globalPos(), index.data(Qt::DisplayRole).toString(), view->viewport(),
-                       option.rect);
+    // The cell's own tooltip, if any, follows the whole text.
+    QString tip = index.data(Qt::DisplayRole).toString();
+    const QString own = index.data(Qt::ToolTipRole).toString();
+    if (!own.isEmpty()) {
+        tip += QLatin1Char('\n') + own;
+    }
+    QToolTip::showText(event->globalPos(), tip, view->viewport(), option.rect);
     return true;
 }
 

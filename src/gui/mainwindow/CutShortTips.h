@@ -5,8 +5,8 @@
 namespace tarvok::gui {
 
 // An item delegate that shows a cell's whole text as its tooltip where the view cuts it short:
-// elided in a narrow column, or running past the visible edge of the view. A cell shown in full
-// keeps its own tooltip, if any.
+// elided in a narrow column, or running past the visible edge of the view, followed by the
+// cell's own tooltip, if any. A cell shown in full keeps its own tooltip alone.
 class CutShortTips : public QStyledItemDelegate {
     Q_OBJECT
 public:

@@ -1,13 +1,27 @@
 #include "mainwindow/ExplorerTree.h"
 
+#include <QAction>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QMenu>
 #include <QScrollBar>
 #include <QTimer>
+#include <QToolTip>
+#include <utility>
 
 namespace tarvok::gui {
+
+namespace {
+
+QKeySequence AddTreeKeys() {
+    return {QLatin1String(ExplorerTree::kAddTreeKeys), QKeySequence::PortableText};
+}
+
+}  // namespace
 
 ExplorerTree::~ExplorerTree() {
     // The model asks for icons until it goes; it must go first.
@@ -18,7 +32,13 @@ ExplorerTree::ExplorerTree(QWidget* parent) : QTreeView(parent) {
     setObjectName(QStringLiteral("ExpTree"));
     setAccessibleName(QStringLiteral("Folders"));
     setAccessibleDescription(
-        QStringLiteral("The folder tree; the folder chosen here is shown in the folder contents."));
+        QStringLiteral(
+            "The folder tree; the folder chosen here is shown in the folder contents. %1 adds it "
+            "with its subfolders to the file list; the Menu key opens the context menu.")
+            .arg(AddTreeKeys().toString(QKeySequence::NativeText)));
+    setToolTip(QStringLiteral("Add Folder with Subfolders: %1 or the context menu")
+                   .arg(AddTreeKeys().toString(QKeySequence::NativeText)));
+    buildPop();
     folders_ = new QFileSystemModel(this);
     folders_->setIconProvider(&iconProvider_);
     folders_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
@@ -73,6 +93,60 @@ ExplorerTree::ExplorerTree(QWidget* parent) : QTreeView(parent) {
     }
 }
 
+void ExplorerTree::buildPop() {
+    pop_ = new QMenu(QStringLiteral("POP"), this);
+    pop_->setObjectName(QStringLiteral("TreePop"));
+    popAddTree_ = pop_->addAction(QStringLiteral("Add Folder with Subfolders"));
+    popAddTree_->setObjectName(QStringLiteral("popAddTree"));
+    // Shown in the menu; the tree itself reads the key (see keyPressEvent), so that it acts on
+    // the chosen folder and nowhere else in the window.
+    popAddTree_->setShortcut(AddTreeKeys());
+    popAddTree_->setShortcutContext(Qt::WidgetShortcut);
+    const QString description = QStringLiteral(
+        "Adds every file under the folder, subfolders included, to the file list; hidden and "
+        "system files and folders, links and special files are left out.");
+    popAddTree_->setStatusTip(description);
+    popAddTree_->setWhatsThis(description);
+    connect(popAddTree_, &QAction::triggered, this, [this] {
+        if (!popFolder_.isEmpty()) {
+            emit addFolderWithSubfolders(std::exchange(popFolder_, QString()));
+        }
+    });
+}
+
+void ExplorerTree::popUpFor(const QModelIndex& index, const QPoint& place) {
+    if (pop_->isVisible() || !index.isValid()) {
+        return;
+    }
+    popFolder_ = folders_->filePath(index);
+    pop_->popup(place);
+}
+
+void ExplorerTree::popUpAtCurrentFolder() {
+    const QModelIndex current = currentIndex();
+    if (current.isValid()) {
+        scrollTo(current);
+    }
+    popUpFor(current, viewport()->mapToGlobal(visualRect(current).bottomLeft()));
+}
+
+void ExplorerTree::contextMenuEvent(QContextMenuEvent* event) {
+    if (event->reason() == QContextMenuEvent::Mouse) {
+        popUpFor(indexAt(event->pos()), event->globalPos());
+        return;
+    }
+    popUpAtCurrentFolder();
+}
+
+bool ExplorerTree::viewportEvent(QEvent* event) {
+    // The rows have no tooltips of their own; without this the view would show none at all.
+    if (event->type() == QEvent::ToolTip) {
+        QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), toolTip(), viewport());
+        return true;
+    }
+    return QTreeView::viewportEvent(event);
+}
+
 QString ExplorerTree::SelectedFolder() const {
     const QModelIndex current = currentIndex();
     return current.isValid() ? folders_->filePath(current) : startFolder_;
@@ -111,6 +185,18 @@ void ExplorerTree::mousePressEvent(QMouseEvent* event) {
 
 void ExplorerTree::keyPressEvent(QKeyEvent* event) {
     target_.clear();
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (QKeySequence(QKeyCombination(modifiers, static_cast<Qt::Key>(event->key()))) ==
+        AddTreeKeys()) {
+        popFolder_ = SelectedFolder();
+        popAddTree_->trigger();
+        return;
+    }
+    if ((event->key() == Qt::Key_Menu && modifiers == Qt::NoModifier) ||
+        (event->key() == Qt::Key_F10 && modifiers == Qt::ShiftModifier)) {
+        popUpAtCurrentFolder();
+        return;
+    }
     QTreeView::keyPressEvent(event);
 }
 

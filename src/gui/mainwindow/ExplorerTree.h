@@ -4,13 +4,16 @@
 
 #include "mainwindow/ExplorerIcons.h"
 
+class QAction;
 class QFileSystemModel;
+class QMenu;
 class QTimer;
 
 namespace tarvok::gui {
 
 // ExpTree: the folder tree of the machine. The folder chosen in it is SelectedFolder; a change
-// of that choice raises FolderChosen.
+// of that choice raises FolderChosen. Its context menu (and kAddTreeKeys on the chosen folder)
+// asks for a folder with everything under it through addFolderWithSubfolders.
 class ExplorerTree : public QTreeView {
     Q_OBJECT
 public:
@@ -28,16 +31,28 @@ public:
 
     QFileSystemModel* folders() const { return folders_; }
 
+    // The key of "Add Folder with Subfolders" on the tree, as QKeySequence's portable text.
+    static constexpr const char* kAddTreeKeys = "Ctrl+Shift+A";
+    QMenu* pop() const { return pop_; }
+    QAction* popAddTree() const { return popAddTree_; }
+    // Opens the context menu for the chosen folder, below its row (the keyboard's way to it).
+    void popUpAtCurrentFolder();
+
 signals:
     void FolderChosen();
+    void addFolderWithSubfolders(const QString& folder);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
 
 private:
     void revealTarget();
+    void buildPop();
+    void popUpFor(const QModelIndex& index, const QPoint& place);
 
     ExplorerIcons iconProvider_;  // the destructor deletes the model, its user, first
     QFileSystemModel* folders_;
@@ -45,6 +60,9 @@ private:
     QString target_;  // the folder still being brought into view; empty once the user moves
     QTimer* revealTimer_;
     QTimer* settleTimer_;  // checks the folder is still in view once the view has laid out
+    QMenu* pop_;
+    QAction* popAddTree_;
+    QString popFolder_;  // the folder the open context menu is for
 };
 
 }  // namespace tarvok::gui

@@ -1,15 +1,19 @@
 #include "mainwindow/FileListView.h"
 
 #include <QContextMenuEvent>
+#include <QDir>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QUrl>
+#include <utility>
 
+#include "fileops/OutputNames.h"
 #include "mainwindow/CutShortTips.h"
 #include "os/FileAttributes.h"
 #include "runs/BatchRun.h"
@@ -97,17 +101,56 @@ FileListView::FileListView(FileList& list, QWidget* parent) : QTreeWidget(parent
 
 FileListView::~FileListView() {
     list_.setListener(nullptr);
+    qDeleteAll(heldRows_);
 }
 
 void FileListView::itemAdded(std::size_t index) {
     auto* item = new QTreeWidgetItem;
     ShowFile(*item, list_.text(index));
-    insertTopLevelItem(static_cast<int>(index), item);
+    const std::size_t treeBase = list_.treeBase(index);
+    if (treeBase != 0) {
+        const QString tip = treeToolTip(list_.text(index), treeBase);
+        for (int column = 0; column < columnCount(); ++column) {
+            item->setToolTip(column, tip);
+        }
+    }
+    const auto position = static_cast<int>(index);
+    if (holdingRows_ && position == topLevelItemCount() + heldRows_.size()) {
+        heldRows_.append(item);
+        return;
+    }
+    showHeldRows();
+    insertTopLevelItem(position, item);
     scrollToItem(item);
 }
 
 void FileListView::itemRemoved(std::size_t index) {
+    showHeldRows();
     delete takeTopLevelItem(static_cast<int>(index));
+}
+
+void FileListView::holdNewRows(bool hold) {
+    holdingRows_ = hold;
+    if (!hold) {
+        showHeldRows();
+    }
+}
+
+void FileListView::showHeldRows() {
+    if (heldRows_.isEmpty()) {
+        return;
+    }
+    QTreeWidgetItem* last = heldRows_.back();
+    // One insertion: the view lays its rows out once for the lot.
+    insertTopLevelItems(topLevelItemCount(), std::exchange(heldRows_, {}));
+    scrollToItem(last);
+}
+
+QString FileListView::treeToolTip(const std::string& path, std::size_t treeBase) {
+    const QString folder = QFile::decodeName(
+        QByteArray::fromStdString(std::string(TreeRelativeFolder(path, treeBase))));
+    return QStringLiteral("With a destination folder, its output goes into %1%2 there")
+        .arg(folder, QDir::separator());
 }
 
 void FileListView::deleteSelected() {
@@ -247,12 +290,19 @@ void FileListView::dropEvent(QDropEvent* event) {
         return;
     }
     event->acceptProposedAction();
-    // In the order given; folders are not opened, unsuitable files drop out silently.
+    // In the order given; folders are not opened, unsuitable files drop out silently. The
+    // folder tree's context menu is the way to a folder's files, which the log says once.
+    bool folders = false;
     for (const QUrl& url : event->mimeData()->urls()) {
         if (!url.isLocalFile()) {
             continue;
         }
-        AggiungiLstVw(list_, SystemPath(url.toLocalFile()));
+        const QString path = url.toLocalFile();
+        folders = folders || QFileInfo(path).isDir();
+        AggiungiLstVw(list_, SystemPath(path));
+    }
+    if (folders) {
+        emit foldersDropped();
     }
 }
 

@@ -45,6 +45,18 @@ public:
     // file is selected. The window runs it.
     QAction* popUpgrade() const { return popUpgrade_; }
 
+    // While many items arrive at once (a folder walk), rows are held back and shown together at
+    // each showHeldRows, and the view scrolls once, not per item. Rows are shown at the end too.
+    void holdNewRows(bool hold);
+    void showHeldRows();
+
+    // The tooltip of an item found by walking a folder: where its output goes.
+    static QString treeToolTip(const std::string& path, std::size_t treeBase);
+
+signals:
+    // A drop held folders, which it left out (once per drop).
+    void foldersDropped();
+
 protected:
     void changeEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -59,6 +71,8 @@ private:
     void selectCurrentIfNone();
 
     FileList& list_;
+    bool holdingRows_ = false;
+    QList<QTreeWidgetItem*> heldRows_;  // rows for the items after the view's last row
     QMenu* pop_;
     QAction* popUpgrade_;
 };

@@ -27,6 +27,7 @@
 #include "mainwindow/ProcessingFrame.h"
 #include "mainwindow/ProgressBand.h"
 #include "mainwindow/SaveLog.h"
+#include "runs/AddFolderTree.h"
 #include "runs/BatchRun.h"
 #include "runs/Progress.h"
 #include "widgets/FocusRing.h"
@@ -37,6 +38,43 @@
 #include "widgets/Twips.h"
 
 namespace tarvok::gui {
+
+namespace {
+
+constexpr const char* kFoldersDroppedLine =
+    "Folders are not added by dropping them: use Add Folder with Subfolders in the folder tree";
+
+// Adds as AddFolderTree does, and every so many entries lets the window show the rows found so
+// far and answer; the pump says whether to go on.
+class PumpingTreeSink : public FolderTreeSink {
+public:
+    PumpingTreeSink(FileList& list, std::function<bool()> pump)
+        : list_(list), pump_(std::move(pump)) {}
+    bool take(const std::string& path, std::size_t treeBase) override {
+        list_.add(path, treeBase);
+        step();
+        return goOn_;
+    }
+    void leftOut(std::string_view /*path*/, LeftOutReason /*reason*/, int /*error*/) override {
+        step();
+    }
+
+private:
+    // Large enough that pumping costs nothing next to the walk, small enough to stay responsive.
+    static constexpr std::size_t kEntriesPerBatch = 256;
+    void step() {
+        if (++entries_ % kEntriesPerBatch == 0 && goOn_) {
+            goOn_ = pump_();
+        }
+    }
+
+    FileList& list_;
+    std::function<bool()> pump_;
+    std::size_t entries_ = 0;
+    bool goOn_ = true;
+};
+
+}  // namespace
 
 Form1::Form1(QWidget* parent) : QWidget(parent) {
     InitImages();
@@ -64,6 +102,8 @@ Form1::Form1(QWidget* parent) : QWidget(parent) {
             [this] { runBatch(RunKind::Decrypt); });
     connect(frmElab_->lstVwFile()->popUpgrade(), &QAction::triggered, this,
             &Form1::upgradeSelected);
+    connect(frmElab_->lstVwFile(), &FileListView::foldersDropped, this,
+            [this] { appendLog(kFoldersDroppedLine); });
     connect(band().cmdStop(), &QPushButton::clicked, this,
             [this] { session_.AbortRequested = true; });
     // Escape during a run is the stop button; outside a run it is left to whoever has focus.
@@ -88,6 +128,8 @@ Form1::Form1(QWidget* parent) : QWidget(parent) {
     connect(frmExp_->expTree(), &ExplorerTree::FolderChosen, this,
             [this] { frmExp_->expList()->setShownFolder(frmExp_->expTree()->SelectedFolder()); });
     connect(frmExp_->expList(), &ExplorerList::ItemClicked, this, &Form1::expListItemClick);
+    connect(frmExp_->expTree(), &ExplorerTree::addFolderWithSubfolders, this,
+            &Form1::addFolderTree);
     connect(frmExp_, &ExplorerFrame::image1DoubleClicked, this,
             [this] { FrmAbout1::showFor(this); });
 
@@ -160,6 +202,31 @@ void Form1::takeHandedOverPaths(const QByteArrayList& paths) {
     show();
     raise();
     activateWindow();
+}
+
+void Form1::addFolderTree(const QString& folder) {
+    if (running_ || walkingTree_) {
+        return;
+    }
+    FileListView& view = *frmElab_->lstVwFile();
+    walkingTree_ = true;
+    stopWalk_ = false;
+    const bool wasHolding = std::exchange(holdingPaths_, true);
+    view.holdNewRows(true);
+    const auto release = qScopeGuard([this, &view, wasHolding] {
+        view.holdNewRows(false);
+        walkingTree_ = false;
+        holdingPaths_ = wasHolding;
+        addWaitingPaths();
+    });
+    PumpingTreeSink sink(files_, [this, &view] {
+        view.showHeldRows();
+        QCoreApplication::processEvents();
+        return !stopWalk_;
+    });
+    const FolderTreeTally tally = WalkFolderTree(SystemPath(folder), sink);
+    view.showHeldRows();
+    appendLog(FolderTreeLogLine(tally));
 }
 
 void Form1::toolExpButtonClick(int index) {
@@ -245,7 +312,8 @@ void Form1::driveRun(RunKind kind, const std::function<RunSummary()>& run) {
         holdingPaths_ = wasHolding;
         addWaitingPaths();
     });
-    if (running_ || !FrmPWD::ask(this, session_.options, kind)) {
+    // A folder walk still filling the list finishes first: the run is for the list as it ends.
+    if (running_ || walkingTree_ || !FrmPWD::ask(this, session_.options, kind)) {
         return;
     }
     running_ = true;
@@ -395,6 +463,7 @@ void Form1::closeEvent(QCloseEvent* event) {
     // Never refused: a run in progress notices the flag at its next check and winds down
     // before the program ends.
     session_.AbortRequested = true;
+    stopWalk_ = true;
     event->accept();
 }
 

@@ -44,6 +44,11 @@ public:
     void addPaths(const std::vector<std::string>& paths);
     // Another start handed its paths over: they are added and the window comes to the front.
     void takeHandedOverPaths(const QByteArrayList& paths);
+    // "Add Folder with Subfolders": every file under the folder that the list accepts, folder
+    // by folder, and one log line with the tally. The window answers meanwhile; paths handed
+    // over wait for the end, and closing the window ends the walk.
+    void addFolderTree(const QString& folder);
+    bool addingFolderTree() const { return walkingTree_; }
 
     void appendLog(const std::string& entry) override;
     MessageAnswer showMessage(const Message& message) override;
@@ -119,6 +124,8 @@ private:
     // A password dialog or a run is under way; paths that arrive meanwhile wait here.
     bool holdingPaths_ = false;
     std::vector<std::string> waitingPaths_;
+    bool walkingTree_ = false;
+    bool stopWalk_ = false;
     std::function<WallClock::time_point()> clock_;
     std::function<void()> fatal_;
 };
