@@ -1,5 +1,7 @@
 // Whole runs through the window's buttons, on the real core.
+#include <QCheckBox>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -10,12 +12,14 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include "GuiFixture.h"
-#include "formats/tvk2/Tvk2Keys.h"
+#include "dialogs/FolderChooser.h"
 #include "dialogs/MessageBox.h"
 #include "dialogs/PasswordDialog.h"
 #include "formats/tvk2/Tvk2Header.h"
+#include "formats/tvk2/Tvk2Keys.h"
 #include "mainwindow/ExplorerFrame.h"
 #include "mainwindow/ExplorerToolBar.h"
 #include "mainwindow/FileListView.h"
@@ -458,6 +462,87 @@ private slots:
         QCOMPARE(Items(form.files()), archives);
         QVERIFY(!form.session().AbortRequested);
         QCOMPARE(form.isVisible(), !byClosing);
+    }
+    void folderTreeRoundTrips_data() {
+        QTest::addColumn<bool>("strong");
+        QTest::addColumn<bool>("destination");
+        QTest::addColumn<bool>("deleteSource");
+        QTest::newRow("1.0 into a destination") << false << true << false;
+        QTest::newRow("Tarvok 2 into a destination, deleting") << true << true << true;
+        QTest::newRow("1.0 beside the sources, deleting") << false << false << true;
+    }
+
+    // Add Folder with Subfolders, EnCrypt; the archives' folder added the same way, DeCrypt: the
+    // same files in the same folders, and with delete source no folder gone.
+    void folderTreeRoundTrips() {
+        QFETCH(bool, strong);
+        QFETCH(bool, destination);
+        QFETCH(bool, deleteSource);
+        Files files;
+        files.folder(QStringLiteral("src/A/b/c"));
+        const QMap<QString, qint64> sizes = {{QStringLiteral("top.txt"), 11},
+                                             {QStringLiteral("b/mid.bin"), 70000},
+                                             {QStringLiteral("b/c/deep.txt"), 0},
+                                             {QStringLiteral("b/c/other.doc"), 4096}};
+        const QString source = QDir(files.dir()).filePath(QStringLiteral("src/A"));
+        QMap<QString, QByteArray> contents;
+        for (auto it = sizes.begin(); it != sizes.end(); ++it) {
+            contents[it.key()] =
+                Files::read(files.write(QStringLiteral("src/A/") + it.key(), it.value()));
+        }
+        const QString outputs = files.folder(QStringLiteral("D"));
+        const QString back = files.folder(QStringLiteral("E"));
+        Form1 form;
+        QVERIFY(form.startUp(""));
+        form.session().formats.tvk2Written() = tvk2::WriteParameters{{1, tvk2::kMinMemoryKiB}, 16};
+        const auto options = [&](const QString& folder, bool remove, bool chooseFormat) {
+            return [=](FrmPWD& dialog) {
+                if (chooseFormat) {
+                    dialog
+                        .findChild<QRadioButton*>(strong ? QStringLiteral("optStrong")
+                                                         : QStringLiteral("optCompatible"))
+                        ->click();
+                }
+                if (destination) {
+                    dialog.findChild<QRadioButton*>(QStringLiteral("optUniquePath"))->click();
+                    FrmPath::setNextScript(FrmPath::choose(folder));
+                    dialog.findChild<QToolButton*>(QStringLiteral("cmdFolder"))->click();
+                }
+                dialog.findChild<QCheckBox*>(QStringLiteral("chkDelFile"))->setChecked(remove);
+                FrmPWD::answer(QStringLiteral("secret1"), true)(dialog);
+            };
+        };
+
+        form.addFolderTree(source);
+        QCOMPARE(form.files().count(), std::size_t{4});
+        FrmPWD::setNextScript(options(outputs, deleteSource, true));
+        form.frmElab()->cmdCrypt()->click();
+        QVERIFY(MessageBox::takeShown().empty());
+        form.addFolderTree(destination ? QDir(outputs).filePath(QStringLiteral("A")) : source);
+        FrmPWD::setNextScript(options(back, false, false));
+        form.frmElab()->cmdDeCry()->click();
+        QVERIFY(MessageBox::takeShown().empty());
+
+        const QString plain = destination ? QDir(back).filePath(QStringLiteral("A")) : source;
+        for (auto it = contents.begin(); it != contents.end(); ++it) {
+            const QFileInfo original(QDir(source).filePath(it.key()));
+            const QString decrypted =
+                QDir(original.dir().path().replace(source, plain))
+                    .filePath(QStringLiteral("[Decrypted]") + original.fileName());
+            QCOMPARE(Files::read(decrypted), it.value());
+            QCOMPARE(original.exists(), !deleteSource);
+        }
+        QVERIFY(QFileInfo(QDir(source).filePath(QStringLiteral("b/c"))).isDir());
+        if (destination) {
+            QStringList folders;
+            QDirIterator walk(plain, QDir::Dirs | QDir::NoDotAndDotDot,
+                              QDirIterator::Subdirectories);
+            while (walk.hasNext()) {
+                folders << QDir(plain).relativeFilePath(walk.next());
+            }
+            folders.sort();
+            QCOMPARE(folders, (QStringList{QStringLiteral("b"), QStringLiteral("b/c")}));
+        }
     }
 };
 
