@@ -111,8 +111,10 @@ TEST_P(CliTreeTest, ATreeRoundTripsFileForFileAndFolderForFolder) {
     const CliResult enc = Run(encrypt);
     const bool oneZero = c.format == 1;
     if (oneZero) {
-        // The name the 1.0 header cannot store is refused, named with its path.
-        EXPECT_NE(enc.err.find(Native("src/A/b/" + kLongName)), std::string::npos) << enc.err;
+        // The name the 1.0 header cannot store is refused, named with its path (the folder as
+        // given,
+        // then the system's separators).
+        EXPECT_NE(enc.err.find("src/A" + Native("/b/" + kLongName)), std::string::npos) << enc.err;
         expected_.erase("b/" + kLongName);
     }
 #ifndef _WIN32
@@ -183,7 +185,7 @@ TEST(CliTreeOutputs, ExistingMirroredOutputsAreKeptAndAFolderThatCannotBeMadeIsR
     EXPECT_NE(r.out.find(Native("D/A/top.tvk") + " already exists and has been preserved"),
               std::string::npos)
         << r.out;
-    EXPECT_NE(r.out.find(Native("src/A/b/low.txt") + " cannot be written: the folder " +
+    EXPECT_NE(r.out.find("src/A" + Native("/b/low.txt") + " cannot be written: the folder " +
                          Native("D/A/b") + " cannot be made"),
               std::string::npos)
         << r.out;
