@@ -204,12 +204,7 @@ FileOutcome DeCrypta(Session& s, const std::string& NomeFile, std::size_t treeBa
     if (opened.verdict == OpenVerdict::WrongPassword) {
         return WrongPassword(s, "Decrypting " + NomeFile);
     }
-    if (const std::string noRoom = NoRoomFor(s, payload.declaredPlainSize(), OutputPath);
-        !noRoom.empty()) {
-        LogBadInput(s, NomeFile, noRoom);
-        return FileOutcome::BadInput;
-    }
-    if (!MakeOutputFolders(s, NomeFile, treeBase)) {
+    if (!RoomAndFoldersFor(s, NomeFile, treeBase, payload.declaredPlainSize(), OutputPath)) {
         return FileOutcome::BadInput;
     }
     return WriteDecrypted(s, NomeFile, payload, OutputPath, file.written);

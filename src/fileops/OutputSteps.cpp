@@ -58,6 +58,15 @@ bool MakeOutputFolders(Session& s, const std::string& path, std::size_t treeBase
     return false;
 }
 
+bool RoomAndFoldersFor(Session& s, const std::string& path, std::size_t treeBase,
+                       std::uint64_t outputBytes, const std::string& outputPath) {
+    if (const std::string noRoom = NoRoomFor(s, outputBytes, outputPath); !noRoom.empty()) {
+        LogBadInput(s, path, noRoom);
+        return false;
+    }
+    return MakeOutputFolders(s, path, treeBase);
+}
+
 CommitRule RunCommitRule(const Session& s) {
     return {s.options.OverwriteExisting, false, s.options.DeleteSource};
 }

@@ -3,6 +3,7 @@
 // The steps of a file on its output side: a name the system can hold, an existing output, the
 // room left, the commit.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -41,6 +42,11 @@ CommitRule RunCommitRule(const Session& session);
 // for a file added on its own or without a destination). False after one bad-input log line for
 // the file.
 bool MakeOutputFolders(Session& session, const std::string& path, std::size_t treeBase);
+
+// Before an output of outputBytes is written: room for it (NoRoomFor), then its folders
+// (MakeOutputFolders). False after one bad-input log line for the file.
+bool RoomAndFoldersFor(Session& session, const std::string& path, std::size_t treeBase,
+                       std::uint64_t outputBytes, const std::string& outputPath);
 
 enum class CommitOutcome { Done, Exists, Fatal };
 // Renames a complete output into place by the rule. A failure is reported through FatalError;

@@ -251,12 +251,7 @@ FileOutcome UpgradeArchive(Session& s, const std::string& NomeFile, std::size_t 
         return WrongPassword(s, "Upgrading " + NomeFile);
     }
     // The new file is about as large as the plaintext; in place the old one stays until the end.
-    if (const std::string noRoom = NoRoomFor(s, payload.declaredPlainSize(), OutputPath);
-        !noRoom.empty()) {
-        LogBadInput(s, NomeFile, noRoom);
-        return FileOutcome::BadInput;
-    }
-    if (!MakeOutputFolders(s, NomeFile, treeBase)) {
+    if (!RoomAndFoldersFor(s, NomeFile, treeBase, payload.declaredPlainSize(), OutputPath)) {
         return FileOutcome::BadInput;
     }
     return Upgrade(s, NomeFile, std::move(opened.reader), OutputPath);
