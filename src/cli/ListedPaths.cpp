@@ -111,12 +111,12 @@ public:
         if (reason == LeftOutReason::Hidden || reason == LeftOutReason::Outputs) {
             return;
         }
-        listed_.report_(std::string(path) + ": not added: " + LeftOutWords(reason, error));
+        listed_.report_(std::string(path) + ": not added: " + leftOutWords(reason, error));
         ++listed_.notTaken;
     }
 
 private:
-    static std::string LeftOutWords(LeftOutReason reason, int error) {
+    static std::string leftOutWords(LeftOutReason reason, int error) {
         switch (reason) {
             case LeftOutReason::ReadOnly:
                 return "a read-only file";
