@@ -167,6 +167,9 @@ TEST_F(GroupCommit, ASourceStaysUnlessItAndItsOutputAreTheFilesWritten) {
 // A fatal error ends the run before the group's flush: the group's sources stay, and each
 // file's lines are in the log before the fatal report, with the reason its source stays.
 TEST_F(GroupCommit, AFatalErrorKeepsTheGroupAndLosesNoLine) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows lets no one remove a folder the run holds";
+#endif
     const std::string a = MakeFile("a.bin", PatternBytes(100));
     const std::string b = MakeFile("b.bin", PatternBytes(100));
     const std::string out = dir.file("out");
@@ -174,10 +177,13 @@ TEST_F(GroupCommit, AFatalErrorKeepsTheGroupAndLosesNoLine) {
     session.options.DestinationFolder = out;
     list.add(a);
     list.add(b);
-    // No output can be made for b: its folder has become a file.
+    // No output can be made for b: the destination the run holds is gone (a's output taken
+    // out of it first), and a file has its name.
     ui.onItemStarted = [&](const std::string& path) {
         if (path == b) {
-            std::filesystem::rename(test::PathOf(out), test::PathOf(dir.file("moved")));
+            std::filesystem::rename(test::PathOf(dir.file(test::Native("out/a.tvk"))),
+                                    test::PathOf(dir.file("a.tvk")));
+            std::filesystem::remove(test::PathOf(out));
             test::WriteText(out, "not a folder");
         }
     };
@@ -192,7 +198,7 @@ TEST_F(GroupCommit, AFatalErrorKeepsTheGroupAndLosesNoLine) {
         "T: " + a + " has not been deleted: the run ended before its output was flushed to disk",
         "T: " + a + " Encrypted in " + aOut};
     EXPECT_EQ(logAtReport, aLines);
-    ExpectOnlyEntries({"a.bin", "b.bin", "out", "moved"});
+    ExpectOnlyEntries({"a.bin", "a.tvk", "b.bin", "out"});
 }
 
 // An abort keeps the sources of files never committed, and deletes those of files committed

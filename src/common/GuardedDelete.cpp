@@ -4,8 +4,9 @@
 
 namespace tarvok {
 
-bool DeletionAllowed(FrontEnd& ui, const std::string& path) {
-    const FileAttributes a = ReadAttributes(path);
+namespace {
+
+bool Allowed(FrontEnd& ui, const FileAttributes& a, const std::string& path) {
     if (!a.isOrdinaryFile()) {
         ui.showMessage({path + "does not exist", kAppTitle, MessageIcon::Critical});
         return false;
@@ -17,18 +18,36 @@ bool DeletionAllowed(FrontEnd& ui, const std::string& path) {
     return true;
 }
 
-DeleteResult DeleteChecked(FrontEnd& ui, const std::string& path, int* lastErrno) {
-    if (!DeletionAllowed(ui, path)) {
-        return DeleteResult::Refused;
-    }
+template <class File>
+DeleteResult Removed(const File& file, int* lastErrno) {
     int err = 0;
-    if (!RemoveFile(path, &err)) {
+    if (!RemoveFile(file, &err)) {
         if (lastErrno != nullptr) {
             *lastErrno = err;
         }
         return DeleteResult::Failed;
     }
     return DeleteResult::Deleted;
+}
+
+}  // namespace
+
+bool DeletionAllowed(FrontEnd& ui, const std::string& path) {
+    return Allowed(ui, ReadAttributes(path), path);
+}
+
+DeleteResult DeleteChecked(FrontEnd& ui, const std::string& path, int* lastErrno) {
+    if (!DeletionAllowed(ui, path)) {
+        return DeleteResult::Refused;
+    }
+    return Removed(path, lastErrno);
+}
+
+DeleteResult DeleteChecked(FrontEnd& ui, const FileInFolder& file, int* lastErrno) {
+    if (!Allowed(ui, AttributesAt(file), file.path())) {
+        return DeleteResult::Refused;
+    }
+    return Removed(file, lastErrno);
 }
 
 }  // namespace tarvok

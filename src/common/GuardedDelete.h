@@ -3,6 +3,7 @@
 #include <string>
 
 #include "common/FrontEnd.h"
+#include "os/HeldFolder.h"
 
 namespace tarvok {
 
@@ -18,5 +19,8 @@ bool DeletionAllowed(FrontEnd& ui, const std::string& path);
 
 // Deletes an ordinary file, refusing missing, hidden and read-only ones with a message.
 DeleteResult DeleteChecked(FrontEnd& ui, const std::string& path, int* lastErrno = nullptr);
+// The same for a file in a folder the run holds: what stands at its name is checked and
+// removed, never what a link there leads to.
+DeleteResult DeleteChecked(FrontEnd& ui, const FileInFolder& file, int* lastErrno = nullptr);
 
 }  // namespace tarvok

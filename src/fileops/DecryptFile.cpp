@@ -16,6 +16,7 @@
 #include "fileops/RunOutputs.h"
 #include "os/FileAttributes.h"
 #include "os/FileIo.h"
+#include "os/Paths.h"
 #include "os/SafeOutput.h"
 
 namespace tarvok {
@@ -114,11 +115,13 @@ std::optional<FileOutcome> SettleExistingOutput(Session& s, const std::string& N
 
 // Writes the plaintext into a new output and puts it in place: the result line, the source's
 // deletion with its group.
-FileOutcome WriteDecrypted(Session& s, const std::string& NomeFile, PayloadReader& payload,
-                           const std::string& OutputPath, ArchiveFormat written) {
+FileOutcome WriteDecrypted(Session& s, const SourceRead& archive, PayloadReader& payload,
+                           const FileInFolder& final, ArchiveFormat written) {
+    const std::string& NomeFile = archive.path;
+    const std::string OutputPath = final.path();
     SafeOutput output;
     int err = 0;
-    if (!output.create(OutputPath, NomeFile, payload.identity(), &err)) {
+    if (!output.create(final, archive.file, payload.identity(), &err)) {
         TrappedError(s, ErrnoText(err) + " (" + OutputPath + ")", kProcedure);
         return FileOutcome::Fatal;
     }
@@ -160,7 +163,7 @@ FileOutcome WriteDecrypted(Session& s, const std::string& NomeFile, PayloadReade
     AggiungiLog(s.ui, FileEntry(s.ui.now(), NomeFile + " Decrypted in " + OutputPath +
                                                 ResultLineSuffix(written)));
     if (s.options.DeleteSource) {
-        DeleteSourceLater(s, NomeFile, payload.identity(), output,
+        DeleteSourceLater(s, archive, output,
                           "changed while it was being decrypted and has not been deleted", {});
     }
     return FileOutcome::Decrypted;
@@ -173,9 +176,17 @@ FileOutcome DeCrypta(Session& s, const std::string& NomeFile, std::size_t treeBa
     if (s.AbortRequested) {  // a later file of an aborted run: not even opened
         return AbortedBeforeWriting(s, NomeFile);
     }
+    SourceFile archive;
+    FileInFolder item;
+    std::string problem;
+    if (!OpenItem(s, NomeFile, treeBase, &item, archive, &problem)) {
+        LogBadInput(s, NomeFile, problem);
+        return FileOutcome::BadInput;
+    }
+    const bool throughLink = archive.throughLink();
     InputInHand input(s.counters);
-    FileOpenedForReading file =
-        OpenInItsFormat(s, NomeFile, [&input](std::uint64_t n) { input.advance(n); });
+    FileOpenedForReading file = OpenInItsFormat(s, NomeFile, archive.release(),
+                                                [&input](std::uint64_t n) { input.advance(n); });
     OpenedPayload& opened = file.payload;
     if (opened.verdict == OpenVerdict::Broken) {
         LogBadInput(s, NomeFile, opened.problem);
@@ -204,10 +215,14 @@ FileOutcome DeCrypta(Session& s, const std::string& NomeFile, std::size_t treeBa
     if (opened.verdict == OpenVerdict::WrongPassword) {
         return WrongPassword(s, "Decrypting " + NomeFile);
     }
-    if (!RoomAndFoldersFor(s, NomeFile, treeBase, payload.declaredPlainSize(), OutputPath)) {
-        return FileOutcome::BadInput;
+    FileOutcome failed = FileOutcome::BadInput;
+    const FolderRef outputFolder = RoomAndFolderFor(
+        s, item, NomeFile, treeBase, payload.declaredPlainSize(), OutputPath, kProcedure, &failed);
+    if (!outputFolder) {
+        return failed;
     }
-    return WriteDecrypted(s, NomeFile, payload, OutputPath, file.written);
+    const SourceRead read{NomeFile, item, payload.identity(), throughLink};
+    return WriteDecrypted(s, read, payload, {outputFolder, FileNameOf(OutputPath)}, file.written);
 }
 
 }  // namespace tarvok

@@ -15,6 +15,7 @@
 #include "fileops/OutputSteps.h"
 #include "fileops/PlainSourceFile.h"
 #include "fileops/RunOutputs.h"
+#include "os/Paths.h"
 #include "os/SafeOutput.h"
 
 namespace tarvok {
@@ -81,8 +82,9 @@ std::optional<FileOutcome> StoppedBeforeOpening(Session& s, const std::string& N
 
 // The end of a file whose archive was written (or not): the commit, the result line, the
 // source's deletion with its group.
-FileOutcome Conclude(Session& s, const std::string& NomeFile, const SourceFile& source,
-                     SafeOutput& output, WriteResult written, const std::string& problem) {
+FileOutcome Conclude(Session& s, const SourceRead& source, SafeOutput& output, WriteResult written,
+                     const std::string& problem) {
+    const std::string& NomeFile = source.path;
     const std::string OutputPath = output.finalPath();
     if (written == WriteResult::BadSource) {
         LogBadInput(s, NomeFile, problem);
@@ -118,7 +120,7 @@ FileOutcome Conclude(Session& s, const std::string& NomeFile, const SourceFile& 
         return FileOutcome::Encrypted;
     }
     // The deletion comes with its group's flush; the result line waits to follow its line.
-    DeleteSourceLater(s, NomeFile, source.identity(), output,
+    DeleteSourceLater(s, source, output,
                       "changed while it was being encrypted and has not been deleted",
                       std::move(entry));
     return FileOutcome::Encrypted;
@@ -138,17 +140,21 @@ FileOutcome Crypta(Session& s, const std::string& NomeFile, std::size_t treeBase
         return *stopped;
     }
     SourceFile source;
+    FileInFolder item;
     std::string problem;
-    if (!OpenSource(source, NomeFile, &problem)) {
+    if (!OpenItem(s, NomeFile, treeBase, &item, source, &problem)) {
         LogBadInput(s, NomeFile, problem);
         return FileOutcome::BadInput;
     }
-    if (!MakeOutputFolders(s, NomeFile, treeBase)) {
-        return FileOutcome::BadInput;
+    FileOutcome failed = FileOutcome::BadInput;
+    const FolderRef outputFolder =
+        OutputFolderFor(s, item, NomeFile, treeBase, kProcedure, &failed);
+    if (!outputFolder) {
+        return failed;
     }
     SafeOutput output;
     int err = 0;
-    if (!output.create(OutputPath, NomeFile, source.identity(), &err)) {
+    if (!output.create({outputFolder, FileNameOf(OutputPath)}, item, source.identity(), &err)) {
         TrappedError(s, ErrnoText(err) + " (" + OutputPath + ")", kProcedure);
         return FileOutcome::Fatal;
     }
@@ -157,7 +163,8 @@ FileOutcome Crypta(Session& s, const std::string& NomeFile, std::size_t treeBase
     const WriteResult written =
         WriteEncrypted(s, *format, storedName, source, output.descriptor(), &problem);
     s.ui.viewEvent(ViewEvent::TimerOff);
-    return Conclude(s, NomeFile, source, output, written, problem);
+    const SourceRead read{NomeFile, item, source.identity(), source.throughLink()};
+    return Conclude(s, read, output, written, problem);
 }
 
 }  // namespace tarvok

@@ -17,11 +17,22 @@ std::string EncryptOutputName(const Session& s, std::string_view sourcePath, std
                                  EncryptedNameRuleOf(s));
 }
 
+namespace {
+
+Formats::CostNotice CostNoticeFor(Session& s, const std::string& path) {
+    return [&s, path](const std::string& words) { AggiungiLog(s.ui, path + " " + words); };
+}
+
+}  // namespace
+
 FileOpenedForReading OpenInItsFormat(Session& s, const std::string& path,
                                      const ConsumedBytes& consumed) {
-    return s.formats.open(path, consumed, [&s, path](const std::string& words) {
-        AggiungiLog(s.ui, path + " " + words);
-    });
+    return s.formats.open(path, consumed, CostNoticeFor(s, path));
+}
+
+FileOpenedForReading OpenInItsFormat(Session& s, const std::string& path, int fd,
+                                     const ConsumedBytes& consumed) {
+    return s.formats.openDescriptor(fd, consumed, CostNoticeFor(s, path));
 }
 
 }  // namespace tarvok

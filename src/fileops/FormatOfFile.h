@@ -23,5 +23,8 @@ std::string EncryptOutputName(const Session& s, std::string_view sourcePath,
 // announced in the log before it starts.
 FileOpenedForReading OpenInItsFormat(Session& s, const std::string& path,
                                      const ConsumedBytes& consumed);
+// The same for the file at path already open at fd, which the result now owns.
+FileOpenedForReading OpenInItsFormat(Session& s, const std::string& path, int fd,
+                                     const ConsumedBytes& consumed);
 
 }  // namespace tarvok

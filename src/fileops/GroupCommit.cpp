@@ -7,28 +7,31 @@
 #include "common/LogText.h"
 #include "common/Module1.h"
 #include "fileops/FileProblems.h"
-#include "os/FileIo.h"
-#include "os/Paths.h"
+#include "os/HeldFolder.h"
 
 namespace tarvok {
 
 namespace {
 
+constexpr const char* kLinkKept =
+    "is a symbolic link and has not been deleted: the link and the file it leads to are both "
+    "kept";
+
 // The folders to flush: one for each file system written to.
-std::vector<std::string> FoldersToFlush(const std::vector<PendingDeletion>& group) {
+std::vector<FolderRef> FoldersToFlush(const std::vector<PendingDeletion>& group) {
     std::set<std::uint64_t> devices;
-    std::vector<std::string> folders;
+    std::vector<FolderRef> folders;
     for (const auto& p : group) {
         if (devices.insert(p.outputWritten.device).second) {
-            folders.push_back(FolderOf(p.output));
+            folders.push_back(p.outputFile.folder);
         }
     }
     return folders;
 }
 
-int FlushAll(const std::vector<std::string>& folders) {
+int FlushAll(const std::vector<FolderRef>& folders) {
     for (const auto& folder : folders) {
-        if (int err = 0; !FlushFileSystemOf(folder, &err)) {
+        if (int err = 0; !FlushFileSystemOf(*folder, &err)) {
             return err;
         }
     }
@@ -39,10 +42,13 @@ int FlushAll(const std::vector<std::string>& folders) {
 // sources are: truncated, rewritten, or replaced by a new file (which may get the old inode's
 // number) is not the file that was flushed.
 std::string WhyKept(const PendingDeletion& p) {
-    if (!StillTheFileRead(p.source, p.sourceRead)) {
+    if (p.sourceThroughLink) {
+        return kLinkKept;
+    }
+    if (!StillTheFileRead(p.sourceFile, p.sourceRead)) {
         return p.changedProblem;
     }
-    const auto output = FileIdentity::of(p.output);
+    const auto output = IdentityAt(p.outputFile);
     if (!output) {
         return "has not been deleted: its output " + p.output + " is gone";
     }
@@ -77,13 +83,15 @@ constexpr const char* kRunEnded =
 
 }  // namespace
 
-void DeleteSourceLater(Session& s, const std::string& source, const FileIdentity& sourceRead,
-                       const SafeOutput& output, std::string changedProblem,
-                       std::string heldEntry) {
+void DeleteSourceLater(Session& s, const SourceRead& source, const SafeOutput& output,
+                       std::string changedProblem, std::string heldEntry) {
     PendingDeletion p;
-    p.source = source;
-    p.sourceRead = sourceRead;
+    p.source = source.path;
+    p.sourceFile = source.file;
+    p.sourceRead = source.identity;
+    p.sourceThroughLink = source.throughLink;
     p.output = output.finalPath();
+    p.outputFile = output.finalFile();
     p.outputWritten = output.committed();
     p.changedProblem = std::move(changedProblem);
     p.heldEntry = std::move(heldEntry);
@@ -107,7 +115,7 @@ GroupFlush FlushGroup(Session& s) {
         if (const std::string problem = WhyKept(p); !problem.empty()) {
             LogKept(s, p, problem);
             ++result.kept;
-        } else if (DeleteChecked(s.ui, p.source) != DeleteResult::Deleted) {
+        } else if (DeleteChecked(s.ui, p.sourceFile) != DeleteResult::Deleted) {
             // The run ends here: no line is left behind, the rest of the group stays.
             LogHeld(s, p);
             result.kept += 1 + KeepAll(s, group, i + 1, kRunEnded);

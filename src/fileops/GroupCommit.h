@@ -9,12 +9,20 @@
 
 namespace tarvok {
 
+// A source as the run read it: its path for the log, where it was read, and what it was.
+struct SourceRead {
+    std::string path;
+    FileInFolder file;
+    FileIdentity identity;
+    bool throughLink = false;  // a link at its name led to the file read
+};
+
 // A source to delete once its output, just committed with its identity kept, is on disk. A
 // non-empty heldEntry is the file's result line: it is logged after "... deleted as required"
 // (or after the reason its source stays), when the group is flushed; the deletion line is
 // logged only for such a file.
-void DeleteSourceLater(Session& session, const std::string& source, const FileIdentity& sourceRead,
-                       const SafeOutput& output, std::string changedProblem, std::string heldEntry);
+void DeleteSourceLater(Session& session, const SourceRead& source, const SafeOutput& output,
+                       std::string changedProblem, std::string heldEntry);
 
 struct GroupFlush {
     std::size_t kept = 0;  // sources kept, each with a log line: their files count as failed

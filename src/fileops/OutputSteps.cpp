@@ -1,5 +1,7 @@
 #include "fileops/OutputSteps.h"
 
+#include <cerrno>
+#include <string_view>
 #include <utility>
 
 #include "common/Module1.h"
@@ -7,7 +9,6 @@
 #include "fileops/OutputNames.h"
 #include "fileops/RunOutputs.h"
 #include "os/FileAttributes.h"
-#include "os/MakeFolders.h"
 #include "os/Paths.h"
 #include "os/SourceFile.h"
 
@@ -37,34 +38,91 @@ std::string NoRoomFor(Session& s, std::uint64_t outputBytes, const std::string& 
            std::to_string(*free) + " free";
 }
 
-bool MakeOutputFolders(Session& s, const std::string& path, std::size_t treeBase) {
-    const std::string_view relative = TreeRelativeFolder(path, treeBase);
-    if (s.options.DestinationFolder.empty() || relative.empty()) {
-        return true;
+namespace {
+
+std::string FolderProblem(const std::string& folder, int err) {
+    if (err == ELOOP) {
+        return "cannot be written: the folder " + folder +
+               " is a symbolic link, which is not followed";
     }
-    std::string folder = TreeOutputFolder(path, treeBase, s.options.DestinationFolder);
-    if (folder == s.treeFolderMade) {
-        return true;
-    }
-    const FoldersMade made =
-        MakeMissingFolders(s.options.DestinationFolder, relative, path.substr(0, treeBase));
-    if (made.ok()) {
-        s.treeFolderMade = std::move(folder);
-        return true;
-    }
-    LogBadInput(s, path,
-                "cannot be written: the folder " + made.failedAt + " cannot be made (" +
-                    ErrnoText(made.error) + ")");
-    return false;
+    return "cannot be written: the folder " + folder + " cannot be made (" + ErrnoText(err) + ")";
 }
 
-bool RoomAndFoldersFor(Session& s, const std::string& path, std::size_t treeBase,
-                       std::uint64_t outputBytes, const std::string& outputPath) {
+// The levels of a walked tree's relative folder under the destination, each made (after the
+// same level of the walked tree) or opened from the one above it.
+FolderRef MakeTreeLevels(Session& s, const FolderRef& destination, const std::string& path,
+                         std::size_t treeBase) {
+    const std::string_view relative = TreeRelativeFolder(path, treeBase);
+    const std::string modelParent = path.substr(0, treeBase);
+    FolderRef level = destination;
+    std::string model = modelParent;
+    std::size_t start = 0;
+    while (start < relative.size()) {
+        std::size_t end = start;
+        while (end < relative.size() && relative[end] != '/' && relative[end] != kPathSeparator) {
+            ++end;
+        }
+        const std::string_view name = relative.substr(start, end - start);
+        start = end + 1;
+        if (name.empty()) {
+            continue;
+        }
+        if (!model.empty() && model.back() != '/' && model.back() != kPathSeparator) {
+            model += kPathSeparator;
+        }
+        model += name;
+        int err = 0;
+        FolderRef next = HeldFolder::made(level, name, model, &err);
+        if (!next) {
+            LogBadInput(s, path, FolderProblem(level->pathOf(name), err));
+            return nullptr;
+        }
+        level = std::move(next);
+    }
+    return level;
+}
+
+}  // namespace
+
+FolderRef OutputFolderFor(Session& s, const FileInFolder& item, const std::string& path,
+                          std::size_t treeBase, const char* procedure, FileOutcome* failed) {
+    const std::string& destinationPath = s.options.DestinationFolder;
+    if (destinationPath.empty()) {
+        return item.folder;
+    }
+    int err = 0;
+    const FolderRef destination = s.folders.destination(destinationPath, &err);
+    if (!destination) {
+        *failed = FileOutcome::Fatal;
+        TrappedError(s, ErrnoText(err) + " (" + destinationPath + ")", procedure);
+        return nullptr;
+    }
+    if (TreeRelativeFolder(path, treeBase).empty()) {
+        return destination;
+    }
+    std::string folder = TreeOutputFolder(path, treeBase, destinationPath);
+    if (FolderRef made = s.folders.treeFolder(folder)) {
+        return made;
+    }
+    FolderRef made = MakeTreeLevels(s, destination, path, treeBase);
+    if (!made) {
+        *failed = FileOutcome::BadInput;
+        return nullptr;
+    }
+    s.folders.keepTreeFolder(std::move(folder), made);
+    return made;
+}
+
+FolderRef RoomAndFolderFor(Session& s, const FileInFolder& item, const std::string& path,
+                           std::size_t treeBase, std::uint64_t outputBytes,
+                           const std::string& outputPath, const char* procedure,
+                           FileOutcome* failed) {
     if (const std::string noRoom = NoRoomFor(s, outputBytes, outputPath); !noRoom.empty()) {
         LogBadInput(s, path, noRoom);
-        return false;
+        *failed = FileOutcome::BadInput;
+        return nullptr;
     }
-    return MakeOutputFolders(s, path, treeBase);
+    return OutputFolderFor(s, item, path, treeBase, procedure, failed);
 }
 
 CommitRule RunCommitRule(const Session& s) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "fileops/Session.h"
+#include "os/HeldFolder.h"
 #include "os/SafeOutput.h"
 
 namespace tarvok {
@@ -38,15 +39,21 @@ struct CommitRule {
 // group's sources is deleted, once its output is found to be still the file written.
 CommitRule RunCommitRule(const Session& session);
 
-// Makes the folders an output of a walked tree goes into under the destination folder (nothing
-// for a file added on its own or without a destination). False after one bad-input log line for
-// the file.
-bool MakeOutputFolders(Session& session, const std::string& path, std::size_t treeBase);
+// The folder an output goes into, held for the run: the item's own folder without a
+// destination; with one, the destination (opened once a run) or, for a file of a walked tree,
+// its level under the destination, each missing level made from the one above it and none
+// entered through a link. nullptr when there is none: then one bad-input log line for the file
+// (*failed BadInput), or a fatal error (*failed Fatal) when the destination itself cannot be
+// opened.
+FolderRef OutputFolderFor(Session& session, const FileInFolder& item, const std::string& path,
+                          std::size_t treeBase, const char* procedure, FileOutcome* failed);
 
-// Before an output of outputBytes is written: room for it (NoRoomFor), then its folders
-// (MakeOutputFolders). False after one bad-input log line for the file.
-bool RoomAndFoldersFor(Session& session, const std::string& path, std::size_t treeBase,
-                       std::uint64_t outputBytes, const std::string& outputPath);
+// Before an output of outputBytes is written: room for it (NoRoomFor), then its folder
+// (OutputFolderFor).
+FolderRef RoomAndFolderFor(Session& session, const FileInFolder& item, const std::string& path,
+                           std::size_t treeBase, std::uint64_t outputBytes,
+                           const std::string& outputPath, const char* procedure,
+                           FileOutcome* failed);
 
 enum class CommitOutcome { Done, Exists, Fatal };
 // Renames a complete output into place by the rule. A failure is reported through FatalError;

@@ -11,6 +11,7 @@
 #include "common/Secret.h"
 #include "fileops/FreeSpaceEstimate.h"
 #include "fileops/KeyDerivation.h"
+#include "fileops/RunFolders.h"
 #include "fileops/SourceDeletions.h"
 #include "formats/Formats.h"
 
@@ -69,9 +70,10 @@ public:
     // Device and inode of every output written by the current run, so that no run replaces an
     // output it wrote itself when two items lead to the same output.
     FileIdSet writtenThisRun;
-    // The last folder made for the outputs of a walked tree: the files of one folder come one
-    // after another, and need it made once.
-    std::string treeFolderMade;
+    // The folders the run holds: its items', its destination's, the last one made for the
+    // outputs of a walked tree (the files of one folder come one after another, and need it
+    // made once).
+    RunFolders folders;
     // Where the run writes, and how much room is left there.
     FreeSpaceEstimate freeSpace;
 };

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "os/FileIdentity.h"
+#include "os/HeldFolder.h"
 #include "os/LocalTime.h"
 
 namespace tarvok {
@@ -26,8 +27,13 @@ inline constexpr std::chrono::seconds kGroupAge{2};
 // A source whose output has been renamed into place but not yet flushed.
 struct PendingDeletion {
     std::string source;
+    FileInFolder sourceFile;  // where it was read: checked and deleted there, nowhere else
     FileIdentity sourceRead;  // the source as it was read: anything else there now is kept
+    // Read through a link at its name: the link is not the file read, and deleting it would
+    // leave the plaintext where it leads, so both stay.
+    bool sourceThroughLink = false;
     std::string output;
+    FileInFolder outputFile;
     // The output as committed (device, inode, size, times): anything else there now, or
     // nothing, and the source stays.
     FileIdentity outputWritten;

@@ -22,6 +22,7 @@
 #include "formats/FileKind.h"
 #include "os/FileAttributes.h"
 #include "os/FileIo.h"
+#include "os/Paths.h"
 #include "os/SafeOutput.h"
 
 namespace tarvok {
@@ -106,13 +107,13 @@ FileOutcome Preserved(Session& s, const std::string& OutputPath) {
     return FileOutcome::OutputExists;
 }
 
-bool CreateOutput(Session& s, SafeOutput& output, const std::string& OutputPath, bool inPlace,
-                  const std::string& NomeFile, const FileIdentity& old) {
+bool CreateOutput(Session& s, SafeOutput& output, const FileInFolder& final, bool inPlace,
+                  const FileInFolder& archive, const FileIdentity& old) {
     int err = 0;
-    const bool created = inPlace ? output.createReplacement(OutputPath, NomeFile, old, &err)
-                                 : output.create(OutputPath, NomeFile, old, &err);
+    const bool created = inPlace ? output.createReplacement(final, archive, old, &err)
+                                 : output.create(final, archive, old, &err);
     if (!created) {
-        TrappedError(s, ErrnoText(err) + " (" + OutputPath + ")", kProcedure);
+        TrappedError(s, ErrnoText(err) + " (" + final.path() + ")", kProcedure);
     }
     return created;
 }
@@ -155,12 +156,13 @@ std::optional<FileOutcome> Commit(Session& s, SafeOutput& output, bool inPlace) 
     return FileOutcome::Fatal;
 }
 
-FileOutcome Upgrade(Session& s, const std::string& NomeFile, std::unique_ptr<PayloadReader> reader,
-                    const std::string& OutputPath) {
+FileOutcome Upgrade(Session& s, const std::string& NomeFile, const FileInFolder& archive,
+                    std::unique_ptr<PayloadReader> reader, const FileInFolder& final) {
     PayloadReader& payload = *reader;
+    const std::string OutputPath = final.path();
     const bool inPlace = OutputPath == NomeFile;
     SafeOutput output;
-    if (!CreateOutput(s, output, OutputPath, inPlace, NomeFile, payload.identity())) {
+    if (!CreateOutput(s, output, final, inPlace, archive, payload.identity())) {
         return FileOutcome::Fatal;
     }
     s.ui.viewEvent(ViewEvent::TimerOn);
@@ -184,7 +186,7 @@ FileOutcome Upgrade(Session& s, const std::string& NomeFile, std::unique_ptr<Pay
         }
     }
     // Replaced or rewritten since it was read: what is there now is not what was upgraded.
-    if (!ended && inPlace && !StillTheFileRead(NomeFile, payload.identity())) {
+    if (!ended && inPlace && !StillTheFileRead(archive, payload.identity())) {
         LogBadInput(s, NomeFile, kChangedMeanwhile);
         ended = FileOutcome::BadInput;
     }
@@ -212,7 +214,15 @@ FileOutcome UpgradeArchive(Session& s, const std::string& NomeFile, std::size_t 
         AggiungiLog(s.ui, "Upgrading " + NomeFile);
         return Aborted(s);
     }
-    switch (KindOfFile(NomeFile)) {
+    SourceFile file;
+    FileInFolder archive;
+    std::string problem;
+    if (!OpenItem(s, NomeFile, treeBase, &archive, file, &problem)) {
+        LogBadInput(s, NomeFile, problem);
+        return FileOutcome::BadInput;
+    }
+    // Its kind from the file opened: a Tarvok 2 file is skipped before its key is derived.
+    switch (KindOfOpenFile(file.descriptor())) {
         case FileKind::Tvk2:
             LogBadInput(s, NomeFile, kAlreadyTvk2);
             return FileOutcome::Skipped;
@@ -224,8 +234,8 @@ FileOutcome UpgradeArchive(Session& s, const std::string& NomeFile, std::size_t 
             break;
     }
     InputInHand input(s.counters);
-    FileOpenedForReading old =
-        OpenInItsFormat(s, NomeFile, [&input](std::uint64_t n) { input.advance(n); });
+    FileOpenedForReading old = OpenInItsFormat(s, NomeFile, file.release(),
+                                               [&input](std::uint64_t n) { input.advance(n); });
     OpenedPayload& opened = old.payload;
     if (old.written == kUpgradedFormat) {  // rewritten since its kind was told
         LogBadInput(s, NomeFile, kAlreadyTvk2);
@@ -251,10 +261,15 @@ FileOutcome UpgradeArchive(Session& s, const std::string& NomeFile, std::size_t 
         return WrongPassword(s, "Upgrading " + NomeFile);
     }
     // The new file is about as large as the plaintext; in place the old one stays until the end.
-    if (!RoomAndFoldersFor(s, NomeFile, treeBase, payload.declaredPlainSize(), OutputPath)) {
-        return FileOutcome::BadInput;
+    FileOutcome failed = FileOutcome::BadInput;
+    const FolderRef outputFolder =
+        RoomAndFolderFor(s, archive, NomeFile, treeBase, payload.declaredPlainSize(), OutputPath,
+                         kProcedure, &failed);
+    if (!outputFolder) {
+        return failed;
     }
-    return Upgrade(s, NomeFile, std::move(opened.reader), OutputPath);
+    return Upgrade(s, NomeFile, archive, std::move(opened.reader),
+                   {outputFolder, FileNameOf(OutputPath)});
 }
 
 }  // namespace tarvok

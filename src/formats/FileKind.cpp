@@ -43,9 +43,15 @@ FileKind KindOfFile(const std::string& path) {
     if (fd < 0) {
         return FileKind::Unreadable;
     }
+    const FileKind kind = KindOfOpenFile(fd);
+    CloseFile(fd);
+    return kind;
+}
+
+FileKind KindOfOpenFile(int fd) {
+    int err = 0;
     std::array<std::uint8_t, kKindBytes> first{};
     const std::int64_t got = ReadAt(fd, first.data(), first.size(), 0, &err);
-    CloseFile(fd);
     if (got < 0) {
         return FileKind::Unreadable;
     }

@@ -28,5 +28,7 @@ FileKind KindOfFirstBytes(const std::uint8_t* bytes, std::size_t n);
 
 // The kind of the file at path.
 FileKind KindOfFile(const std::string& path);
+// The kind of the file open for reading at fd (read at its start; the descriptor stays open).
+FileKind KindOfOpenFile(int fd);
 
 }  // namespace tarvok

@@ -95,11 +95,24 @@ std::unique_ptr<FileFormat> Formats::forWriting(ArchiveFormat format, Compressio
 
 FileOpenedForReading Formats::open(const std::string& path, const ConsumedBytes& consumed,
                                    const CostNotice& costNotice) {
-    FileOpenedForReading out;
     int err = 0;
     const int fd = OpenForReading(path, &err);
+    if (fd >= 0) {
+        return openDescriptor(fd, consumed, costNotice);
+    }
+    // The 1.0 reader words why a file cannot be opened, as it always has.
+    FileOpenedForReading out;
+    out.format = std::make_unique<Tvk1Format>(keys_->tvk1, zip::Method::Store, kNotWriting);
+    out.payload = out.format->open(path, consumed);
+    return out;
+}
+
+FileOpenedForReading Formats::openDescriptor(int fd, const ConsumedBytes& consumed,
+                                             const CostNotice& costNotice) {
+    FileOpenedForReading out;
+    int err = 0;
     std::array<std::uint8_t, kKindBytes> first{};
-    const std::int64_t got = fd >= 0 ? ReadAt(fd, first.data(), first.size(), 0, &err) : -1;
+    const std::int64_t got = ReadAt(fd, first.data(), first.size(), 0, &err);
     const FileKind kind = got < 0 ? FileKind::Unreadable
                                   : KindOfFirstBytes(first.data(), static_cast<std::size_t>(got));
     switch (kind) {
@@ -116,15 +129,7 @@ FileOpenedForReading Formats::open(const std::string& path, const ConsumedBytes&
             out.format = std::make_unique<Tvk1Format>(keys_->tvk1, zip::Method::Store, kNotWriting);
             break;
     }
-    if (kind == FileKind::Unreadable) {
-        // Through the path again, so that the reader words the reason as it always has.
-        if (fd >= 0) {
-            CloseFile(fd);
-        }
-        out.payload = out.format->open(path, consumed);
-    } else {
-        out.payload = out.format->openDescriptor(fd, consumed);
-    }
+    out.payload = out.format->openDescriptor(fd, consumed);
     return out;
 }
 

@@ -61,6 +61,10 @@ public:
     // one that says so. Nothing is written by opening.
     FileOpenedForReading open(const std::string& path, const ConsumedBytes& consumed,
                               const CostNotice& costNotice);
+    // The same for a file already open for reading at fd, which the result now owns: nothing
+    // is opened by name again, so the file read is the one the caller opened.
+    FileOpenedForReading openDescriptor(int fd, const ConsumedBytes& consumed,
+                                        const CostNotice& costNotice);
 
     // The least key derivation cost and the smallest chunks any reader accepts, for a program
     // that the fault tests run hundreds of times.

@@ -30,6 +30,10 @@ struct FileIdentity {
     static std::optional<FileIdentity> of(int fd);
     // Through symbolic links, as the file was opened.
     static std::optional<FileIdentity> of(const std::string& path);
+    // What stands at the path, a link itself rather than what it leads to.
+    static std::optional<FileIdentity> ofName(const std::string& path);
+    // Linux: the same for name in the folder open at folderFd.
+    static std::optional<FileIdentity> at(int folderFd, const std::string& name);
 };
 
 // Nanoseconds since 1970 of a time in whole seconds and a nanosecond part (0..999999999),

@@ -18,6 +18,9 @@ struct FoldersMade {
 // umask, and no more rights for the group and the others than the folder `model` has ("" for
 // no model); its owner keeps every right, so that outputs can be written into it.
 int MakeFolder(const std::string& path, const std::string& model);
+// Linux: the same for the folder `name` in the folder open at parentFd, made with mkdirat: 0 when
+// made, EEXIST when anything (a link included) has the name already, else the system's code.
+int MakeFolderAt(int parentFd, const std::string& name, const std::string& model);
 
 // Makes each missing folder of `relative` (names joined by separators) under the existing
 // folder `destination`, so that destination, a separator and relative lead to a folder. Each

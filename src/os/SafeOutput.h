@@ -7,6 +7,7 @@
 
 #include "os/FileIdentity.h"
 #include "os/FileIo.h"
+#include "os/HeldFolder.h"
 
 namespace tarvok {
 
@@ -15,6 +16,9 @@ namespace tarvok {
 // it, then given its final mode and put in place; until then the destructor removes it, so an
 // abort, a refusal or a failure leaves nothing behind.
 //
+// It is made in its folder as the run holds it (HeldFolder): whatever its folder's path leads to
+// by the time of the commit, the output is named in the folder it was made in.
+//
 // On Linux the file has no name at all while it is written (O_TMPFILE): nothing can open it
 // through the folder, and a process killed mid-file leaves nothing, not even a temporary. The
 // commit links it from its descriptor to the final name. Where the file system has no nameless
@@ -22,12 +26,12 @@ namespace tarvok {
 // owner alone, and renamed into place; nothing ever opens that name again, so a file put in
 // its place (a symbolic link, say) is never written, and never renamed into place.
 //
-// On Windows the temporary is created with CREATE_NEW and shared for deletion only (the rename
-// needs it), so nobody else reads or writes it while it is written; an output made from a file
-// is also created with a DACL that grants its owner alone everything and inherits nothing, and
-// at commit takes the DACL of the file it was made from. Its one handle stays open across the
-// rename (MoveFileExW, written through), and the commit
-// always flushes it first (FlushFileBuffers), Durable or not. The final mode is reduced to the
+// On Windows the temporary is created with CREATE_NEW and shared for deletion only, so nobody
+// else reads or writes it while it is written; an output made from a file is also created with
+// a DACL that grants its owner alone everything and inherits nothing, and at commit takes the
+// DACL of the file it was made from. It is renamed through the one handle that created it
+// (which holds the right to), never opened again, and the commit always flushes it before and
+// after (FlushFileBuffers), Durable or not. The final mode is reduced to the
 // read-only attribute, and a final name Windows cannot hold is refused at create.
 class SafeOutput {
 public:
@@ -58,6 +62,12 @@ public:
                 const FileIdentity& source, int* err);
     bool createReplacement(const std::string& finalPath, const std::string& replacedPath,
                            const FileIdentity& replaced, int* err);
+    // The same in a folder the run holds, made from (or replacing) the file `source`, read as
+    // `read`.
+    bool create(const FileInFolder& final, const FileInFolder& source, const FileIdentity& read,
+                int* err);
+    bool createReplacement(const FileInFolder& final, const FileInFolder& replaced,
+                           const FileIdentity& read, int* err);
     // An output made from nothing else: the mode a plain creat() would give.
     bool create(const std::string& finalPath, int* err);
     bool write(const std::uint8_t* data, std::size_t n, int* err);
@@ -66,10 +76,9 @@ public:
     // owned by this object.
     int descriptor() const { return fd_; }
 
-    // Gives the file its final name. With Replace::No an existing final file is never replaced
-    // (Exists), also when another process creates it meanwhile. Fails when a temporary name no
-    // longer leads to the file written. On Linux, a final folder whose name has come to lead to
-    // another file system (a link put in its place) gets a fresh file there with the same bytes.
+    // Gives the file its final name in the folder it was made in. With Replace::No an existing
+    // final file is never replaced (Exists), also when another process creates it meanwhile.
+    // Fails when a temporary name no longer leads to the file written.
     CommitResult commit(Replace replace, Durable durable, int* err,
                         KeepIdentity keep = KeepIdentity::No);
 
@@ -86,6 +95,8 @@ public:
     static void setNamelessOutputs(bool allowed);
 
     const std::string& finalPath() const { return finalPath_; }
+    // The final name in the folder it was made in.
+    FileInFolder finalFile() const { return {folder_, name_}; }
     // The file's identity, which a committed output keeps under its final name.
     FileKey key() const { return key_; }
     // The committed file as it stood under its final name (device and inode only, unless the
@@ -94,19 +105,21 @@ public:
 
 private:
     bool open(const std::string& finalPath, std::uint32_t finalMode, int* err);
+    bool open(const FileInFolder& final, std::uint32_t finalMode, int* err);
     enum class Access { OwnerOnly, Inherited };  // Windows: the DACL the temporary is created with
     bool createTemporary(const std::string& finalPath, std::uint32_t finalMode, Access access,
                          int* err);
     bool createNamed(int* err);
     void closeFile();
     bool closeReportingErrors(int* err);
-    CommitResult linkIntoPlace(Replace replace, int* err, bool copied = false);
-    bool moveToFreshFile(int written, int* err);
+    CommitResult linkIntoPlace(Replace replace, int* err);
     void keepIdentityOf(int fd);
     CommitResult renameIntoPlace(Replace replace, int* err);
-    bool nameLeadsToFile(const std::string& path) const;
+    bool nameLeadsToFile(const std::string& name) const;
 
     std::string finalPath_;
+    FolderRef folder_;  // the folder it is made in, held until the output is done
+    std::string name_;  // its final name there
     std::string tempPath_;
     int fd_ = -1;
     std::uint32_t finalMode_ = 0;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "os/FileIdentity.h"
+#include "os/HeldFolder.h"
 
 namespace tarvok {
 
@@ -12,7 +13,10 @@ namespace tarvok {
 // rewritten while Tarvok works on it is never mistaken for the one it read.
 class SourceFile {
 public:
-    enum class OpenResult { Opened, CannotOpen, NotRegular };
+    enum class OpenResult { Opened, CannotOpen, NotRegular, IsLink };
+    // A link at the file's own name: followed once for a file the user named, refused for one
+    // found by walking a folder.
+    enum class AtLink { Follow, Refuse };
 
     SourceFile() = default;
     ~SourceFile();
@@ -21,17 +25,28 @@ public:
 
     // Opens a regular file without blocking on a FIFO; *err holds errno with CannotOpen.
     OpenResult open(const std::string& path, int* err);
+    // The same through the folder the file was found in. A FIFO put in its place is refused at
+    // once, never waited on; IsLink: a link stands at its name and `atLink` refuses it.
+    OpenResult open(const FileInFolder& file, AtLink atLink, int* err);
     // Reads up to n bytes: their count, 0 at the end, or -1 with errno in *err.
     std::int64_t read(std::uint8_t* buf, std::size_t n, int* err);
     void close();
+    // The open file, for reads at offsets; it stays owned by this object.
+    int descriptor() const { return fd_; }
+    // The descriptor, now the caller's to close; -1 when none is open.
+    int release();
 
     std::uint64_t size() const { return identity_.size; }
     // The file as it was opened, for the "is this still the file I read" test.
     const FileIdentity& identity() const { return identity_; }
+    // Whether the name the file was opened by is a link to it (the file read lives elsewhere).
+    bool throughLink() const { return throughLink_; }
 
 private:
     int fd_ = -1;
     FileIdentity identity_;
+    bool throughLink_ = false;
+    OpenResult opened(int* err);
 };
 
 // Whether two paths name the same file on disk (device and inode); false when either is missing.

@@ -41,7 +41,7 @@ void ResetCounters(Session& s) {
     s.counters.inputPosition = 0;
     s.counters.inputOpen = false;
     s.writtenThisRun.clear();
-    s.treeFolderMade.clear();
+    s.folders.release();
     s.pausedForWrongPassword = false;
     s.deletions.take();
 }
@@ -275,14 +275,20 @@ private:
     Session& s_;
 };
 
-// Output files made ahead and not used are closed however the run ends: none keeps the
-// destination (a removable drive, say) busy after it.
+// Output files made ahead and not used are closed, and the folders the run held let go,
+// however the run ends: none keeps the destination (a removable drive, say) busy after it.
 class SpareOutputsClosedAtEnd {
 public:
-    SpareOutputsClosedAtEnd() = default;
-    ~SpareOutputsClosedAtEnd() { SafeOutput::releaseFilesMadeAhead(); }
+    explicit SpareOutputsClosedAtEnd(Session& s) : s_(s) {}
+    ~SpareOutputsClosedAtEnd() {
+        SafeOutput::releaseFilesMadeAhead();
+        s_.folders.release();
+    }
     SpareOutputsClosedAtEnd(const SpareOutputsClosedAtEnd&) = delete;
     SpareOutputsClosedAtEnd& operator=(const SpareOutputsClosedAtEnd&) = delete;
+
+private:
+    Session& s_;
 };
 
 PerFile PerFileOperation(RunKind kind) {
@@ -299,7 +305,7 @@ PerFile PerFileOperation(RunKind kind) {
 
 RunSummary Run(Session& s, FileList& list, RunKind kind) {
     const PasswordForgottenAtEnd forget(s);
-    const SpareOutputsClosedAtEnd spares;
+    const SpareOutputsClosedAtEnd spares(s);
     RunSummary summary;
     if (!SetUpPassword(s, kind)) {
         summary.failed = 1;

@@ -61,8 +61,9 @@ check() {
 
 # Budgets by format: encrypt, decrypt. Each holds one call more than the count on an idle
 # machine: the file an output is written to is made ahead on another thread, and made here when
-# that thread falls behind.
-budgets=([1]="15 15" [2]="15 18")
+# that thread falls behind. An archive's type is checked once on its own before its format reads
+# it, so that a FIFO put in its place is refused before any read.
+budgets=([1]="15 16" [2]="15 19")
 for format in 1 2; do
   tool=$cli
   [ $format = 1 ] || tool=$cli_tvk2

@@ -459,7 +459,8 @@ unreadable_source)
     need_strace
     make_file "plain.bin" 3000
     for fault in "read,pread64,readv,preadv:error=EIO" "openat:error=EACCES"; do
-        cli strace -f -o /dev/null -P "$D/plain.bin" -e "inject=$fault" "$CLI" "${ENCRYPT[@]}" --delete-source --password-file "$PW" "$D/plain.bin"
+        # The file is opened by its name within its folder's descriptor: -P matches that name.
+        cli strace -f -o /dev/null -P "$D/plain.bin" -P plain.bin -e "inject=$fault" "$CLI" "${ENCRYPT[@]}" --delete-source --password-file "$PW" "$D/plain.bin"
         expect_failure "plain.bin" "cannot be read"
         expect_intact plain.bin
         expect_only "$D" plain.bin

@@ -1,5 +1,6 @@
 #include "os/FileIdentity.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace tarvok {
@@ -34,6 +35,18 @@ std::optional<FileIdentity> FileIdentity::of(int fd) {
 std::optional<FileIdentity> FileIdentity::of(const std::string& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) {
+        return std::nullopt;
+    }
+    return FromStat(st);
+}
+
+std::optional<FileIdentity> FileIdentity::ofName(const std::string& path) {
+    return at(AT_FDCWD, path);
+}
+
+std::optional<FileIdentity> FileIdentity::at(int folderFd, const std::string& name) {
+    struct stat st {};
+    if (::fstatat(folderFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
         return std::nullopt;
     }
     return FromStat(st);

@@ -26,6 +26,10 @@ mode_t ModeAfter(const std::string& model) {
 
 }  // namespace
 
+int MakeFolderAt(int parentFd, const std::string& name, const std::string& model) {
+    return ::mkdirat(parentFd, name.c_str(), ModeAfter(model)) == 0 ? 0 : errno;
+}
+
 int MakeFolder(const std::string& path, const std::string& model) {
     // mkdir takes the umask's bits away itself.
     if (::mkdir(path.c_str(), ModeAfter(model)) == 0) {

@@ -7,10 +7,8 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
-#include <climits>
 #include <condition_variable>
 #include <cstdint>
-#include <cstring>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -58,18 +56,14 @@ public:
         }
     }
 
-    int take(const std::string& folder, mode_t mode) {
+    int take(const FolderRef& folder, mode_t mode) {
         std::unique_lock lock(mutex_);
-        if (folder != folder_ || mode != mode_) {
+        if (!folder_ || folder->key() != folder_->key() || mode != mode_) {
             dropReadyLocked();
             folder_ = folder;
             mode_ = mode;
             requests_ = 0;
-            // A folder whose name does not fit gets no files made ahead.
-            failed_ = folder.size() >= folderForMaker_.size();
-            if (!failed_) {
-                std::memcpy(folderForMaker_.data(), folder.c_str(), folder.size() + 1);
-            }
+            failed_ = false;
             ++generation_;
         }
         requests_ = std::min(requests_ + 1, kRequestsCounted);
@@ -129,12 +123,15 @@ private:
                 filling_ = true;
                 continue;
             }
-            std::array<char, PATH_MAX> folder;
-            std::memcpy(folder.data(), folderForMaker_.data(), folderForMaker_.size());
+            // A reference of its own keeps the folder open while the file is made outside the
+            // lock (copying it allocates nothing).
+            FolderRef folder = folder_;
             const mode_t mode = mode_;
             const std::uint64_t generation = generation_;
             lock.unlock();
-            const int fd = ::open(folder.data(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
+            const int fd =
+                ::openat(folder->descriptor(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
+            folder.reset();
             lock.lock();
             if (generation != generation_ || stopping_) {
                 if (fd >= 0) {
@@ -155,6 +152,7 @@ private:
     void releaseLocked() {
         dropReadyLocked();
         requests_ = 0;
+        folder_.reset();
         ++generation_;
     }
 
@@ -173,8 +171,7 @@ private:
     std::array<int, kFilesAhead> ready_{};
     std::size_t readyFirst_ = 0;
     std::size_t readyCount_ = 0;
-    std::string folder_;
-    std::array<char, PATH_MAX> folderForMaker_{};
+    FolderRef folder_;  // held while files are made for it, so that they are made in it
     mode_t mode_ = 0;
     int requests_ = 0;
     std::uint64_t taken_ = 0;
@@ -191,7 +188,7 @@ NamelessFileMaker& Maker() {
 
 }  // namespace
 
-int TakeNamelessFile(const std::string& folder, mode_t mode) {
+int TakeNamelessFile(const FolderRef& folder, mode_t mode) {
     return Maker().take(folder, mode);
 }
 

@@ -2,7 +2,7 @@
 
 #include <sys/types.h>
 
-#include <string>
+#include "os/HeldFolder.h"
 
 namespace tarvok {
 
@@ -12,9 +12,10 @@ namespace tarvok {
 // Files are made for the folder and mode asked for last, once the same pair has been asked for
 // twice; asking for another pair drops them.
 //
-// A descriptor of a new empty file in folder with mode (limited by the umask), or -1 when none is
-// ready: the caller then makes its own, and gets the folder's own error if there is one.
-int TakeNamelessFile(const std::string& folder, mode_t mode);
+// A descriptor of a new empty file in folder (the folder held, whatever its path leads to now)
+// with mode (limited by the umask), or -1 when none is ready: the caller then makes its own, and
+// gets the folder's own error if there is one.
+int TakeNamelessFile(const FolderRef& folder, mode_t mode);
 
 // Closes the files made ahead now; files nobody takes are also closed after a short while.
 void ReleaseNamelessFiles();

@@ -6,8 +6,7 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
-#include <cstdio>
-#include <memory>
+#include <string>
 
 #include "os/Paths.h"
 #include "os/posix/NamelessFiles.h"
@@ -15,25 +14,6 @@
 namespace tarvok {
 
 namespace {
-
-std::string FolderForOpen(const std::string& path) {
-    const std::string folder = FolderOf(path);
-    return folder.empty() ? std::string(".") : folder;
-}
-
-bool SyncFolder(const std::string& path, int* err) {
-    const int dfd = ::open(FolderForOpen(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd < 0) {
-        *err = errno;
-        return false;
-    }
-    const bool ok = ::fsync(dfd) == 0;
-    if (!ok) {
-        *err = errno;
-    }
-    ::close(dfd);
-    return ok;
-}
 
 // cp's rule for a copy's mode: the source's permission bits, limited by the umask.
 constexpr std::uint32_t kPermissionBits = 0777;
@@ -68,7 +48,7 @@ std::atomic<bool> gNamelessOutputs{true};
 // folder changed it. -1 where the file system has no such files (EOPNOTSUPP) or the folder
 // refuses it; the caller then makes a hidden named temporary, which reports the folder's own
 // error.
-int OpenNameless(const std::string& folder, std::uint32_t finalMode) {
+int OpenNameless(const FolderRef& folder, std::uint32_t finalMode) {
     if (!gNamelessOutputs.load(std::memory_order_relaxed)) {
         return -1;
     }
@@ -76,12 +56,14 @@ int OpenNameless(const std::string& folder, std::uint32_t finalMode) {
     if (ready >= 0) {
         return ready;
     }
-    return ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, static_cast<mode_t>(finalMode));
+    return ::openat(folder->descriptor(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC,
+                    static_cast<mode_t>(finalMode));
 }
 
-// Gives a nameless file its first name. Like link(), it never replaces a file (EEXIST).
-int LinkNameless(int fd, const std::string& to) {
-    if (::linkat(fd, "", AT_FDCWD, to.c_str(), AT_EMPTY_PATH) == 0) {
+// Gives a nameless file its first name in the folder open at dir. Like link(), it never
+// replaces a file (EEXIST).
+int LinkNameless(int fd, int dir, const std::string& to) {
+    if (::linkat(fd, "", dir, to.c_str(), AT_EMPTY_PATH) == 0) {
         return 0;
     }
     if (errno != ENOENT && errno != EPERM) {
@@ -90,25 +72,24 @@ int LinkNameless(int fd, const std::string& to) {
     // Before Linux 6.10 only a privileged process may link by descriptor; the descriptor's
     // entry in /proc names the same file for anyone.
     const std::string self = "/proc/self/fd/" + std::to_string(fd);
-    return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0
-                                                                                          : errno;
+    return ::linkat(AT_FDCWD, self.c_str(), dir, to.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
 }
 
 // Puts a nameless file in the place of an existing one, atomically: it is linked under a
 // hidden name of its own first, then renamed over the final name.
-int LinkNamelessOver(int fd, const std::string& to) {
+int LinkNamelessOver(int fd, int dir, const std::string& to) {
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
         const std::string hidden = HiddenTemporaryPath(to);
-        const int rc = LinkNameless(fd, hidden);
+        const int rc = LinkNameless(fd, dir, hidden);
         if (rc == EEXIST) {
             continue;
         }
         if (rc != 0) {
             return rc;
         }
-        if (::rename(hidden.c_str(), to.c_str()) != 0) {
+        if (::renameat(dir, hidden.c_str(), dir, to.c_str()) != 0) {
             const int renameError = errno;
-            ::unlink(hidden.c_str());
+            ::unlinkat(dir, hidden.c_str(), 0);
             return renameError;
         }
         return 0;
@@ -118,56 +99,25 @@ int LinkNamelessOver(int fd, const std::string& to) {
 
 // Renames without replacing an existing target. Where the file system lacks RENAME_NOREPLACE,
 // a hard link gives the same guarantee.
-int RenameNoReplace(const std::string& from, const std::string& to) {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+int RenameNoReplace(int dir, const std::string& from, const std::string& to) {
+    if (::renameat2(dir, from.c_str(), dir, to.c_str(), RENAME_NOREPLACE) == 0) {
         return 0;
     }
     if (errno != EINVAL && errno != ENOSYS) {
         return errno;
     }
     // Without AT_SYMLINK_FOLLOW: like rename, it never follows the last component.
-    if (::linkat(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), 0) != 0) {
+    if (::linkat(dir, from.c_str(), dir, to.c_str(), 0) != 0) {
         return errno;
     }
-    ::unlink(from.c_str());
+    ::unlinkat(dir, from.c_str(), 0);
     return 0;
 }
 
 // Puts a nameless file under the final name, over an existing file only with replace.
-int LinkToFinalName(int fd, const std::string& to, SafeOutput::Replace replace) {
-    const int rc = LinkNameless(fd, to);
-    return rc == EEXIST && replace == SafeOutput::Replace::Yes ? LinkNamelessOver(fd, to) : rc;
-}
-
-constexpr std::size_t kCopyBytes = std::size_t{1} << 20;
-
-// The bytes, modification time and mode of one open file given to another.
-bool CopyFileContents(int from, int to, mode_t mode, int* err) {
-    const auto buf = std::make_unique_for_overwrite<std::uint8_t[]>(kCopyBytes);
-    for (std::uint64_t offset = 0;;) {
-        const std::int64_t n = ReadAt(from, buf.get(), kCopyBytes, offset, err);
-        if (n < 0) {
-            return false;
-        }
-        if (n == 0) {
-            break;
-        }
-        if (!WriteAll(to, buf.get(), static_cast<std::size_t>(n), err)) {
-            return false;
-        }
-        offset += static_cast<std::uint64_t>(n);
-    }
-    struct stat st {};
-    if (::fstat(from, &st) != 0) {
-        *err = errno;
-        return false;
-    }
-    const std::array<timespec, 2> times{st.st_atim, st.st_mtim};
-    if (::futimens(to, times.data()) != 0 || ::fchmod(to, mode) != 0) {
-        *err = errno;
-        return false;
-    }
-    return true;
+int LinkToFinalName(int fd, int dir, const std::string& to, SafeOutput::Replace replace) {
+    const int rc = LinkNameless(fd, dir, to);
+    return rc == EEXIST && replace == SafeOutput::Replace::Yes ? LinkNamelessOver(fd, dir, to) : rc;
 }
 
 // Closes the descriptor it holds, if any, however the scope ends.
@@ -206,9 +156,20 @@ bool SafeOutput::createReplacement(const std::string& finalPath, std::uint32_t r
 
 bool SafeOutput::open(const std::string& finalPath, std::uint32_t finalMode, int* err) {
     discard();
-    finalPath_ = finalPath;
+    const FolderRef folder = HeldFolder::open(FolderOf(finalPath), err);
+    if (!folder) {
+        return false;
+    }
+    return open(FileInFolder{folder, FileNameOf(finalPath)}, finalMode, err);
+}
+
+bool SafeOutput::open(const FileInFolder& final, std::uint32_t finalMode, int* err) {
+    discard();
+    folder_ = final.folder;
+    name_ = final.name;
+    finalPath_ = final.path();
     finalMode_ = finalMode;
-    fd_ = OpenNameless(FolderForOpen(finalPath), finalMode);
+    fd_ = OpenNameless(folder_, finalMode);
     nameless_ = fd_ >= 0;
     if (!nameless_ && !createNamed(err)) {
         return false;
@@ -226,10 +187,11 @@ bool SafeOutput::open(const std::string& finalPath, std::uint32_t finalMode, int
 
 bool SafeOutput::createNamed(int* err) {
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-        const std::string hidden = HiddenTemporaryPath(finalPath_);
+        const std::string hidden = HiddenTemporaryPath(name_);
         // 0600 and O_EXCL: nobody else reads it while it is written, and a name that already
         // stands (a symbolic link included) is never opened.
-        fd_ = ::open(hidden.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, kPrivateMode);
+        fd_ = ::openat(folder_->descriptor(), hidden.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC,
+                       kPrivateMode);
         if (fd_ >= 0) {
             tempPath_ = hidden;
             pending_ = true;
@@ -255,6 +217,18 @@ bool SafeOutput::createReplacement(const std::string& finalPath,
     return createReplacement(finalPath, replaced.permissions(), err);
 }
 
+bool SafeOutput::create(const FileInFolder& final, const FileInFolder& /*source*/,
+                        const FileIdentity& read, int* err) {
+    return open(final,
+                read.permissions() & kPermissionBits & ~static_cast<std::uint32_t>(ProcessUmask()),
+                err);
+}
+
+bool SafeOutput::createReplacement(const FileInFolder& final, const FileInFolder& /*replaced*/,
+                                   const FileIdentity& read, int* err) {
+    return open(final, read.permissions() & kPermissionBits, err);
+}
+
 bool SafeOutput::create(const std::string& finalPath, int* err) {
     return create(finalPath, kCreatPermissions, err);
 }
@@ -270,9 +244,10 @@ void SafeOutput::closeFile() {
     }
 }
 
-bool SafeOutput::nameLeadsToFile(const std::string& path) const {
+bool SafeOutput::nameLeadsToFile(const std::string& name) const {
     struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0 && KeyOf(st) == key_;
+    return ::fstatat(folder_->descriptor(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+           KeyOf(st) == key_;
 }
 
 SafeOutput::CommitResult SafeOutput::commit(Replace replace, Durable durable, int* err,
@@ -290,7 +265,9 @@ SafeOutput::CommitResult SafeOutput::commit(Replace replace, Durable durable, in
     }
     const CommitResult named =
         nameless_ ? linkIntoPlace(replace, err) : renameIntoPlace(replace, err);
-    if (named == CommitResult::Done && durable == Durable::Yes && !SyncFolder(finalPath_, err)) {
+    if (named == CommitResult::Done && durable == Durable::Yes &&
+        ::fsync(folder_->descriptor()) != 0) {
+        *err = errno;
         return CommitResult::Failed;
     }
     return named;
@@ -307,7 +284,7 @@ bool SafeOutput::closeReportingErrors(int* err) {
     return closed;
 }
 
-SafeOutput::CommitResult SafeOutput::linkIntoPlace(Replace replace, int* err, bool copied) {
+SafeOutput::CommitResult SafeOutput::linkIntoPlace(Replace replace, int* err) {
     // The errors of close() must come before the file has a name; a duplicate descriptor keeps
     // the file to link.
     const OwnedDescriptor file(::fcntl(fd_, F_DUPFD_CLOEXEC, 0));
@@ -319,46 +296,15 @@ SafeOutput::CommitResult SafeOutput::linkIntoPlace(Replace replace, int* err, bo
     if (!closeReportingErrors(err)) {
         return CommitResult::Failed;
     }
-    // Linked from the descriptor itself: no name ever led to anything but the file written.
-    const int rc = LinkToFinalName(file.get(), finalPath_, replace);
-    if (rc == EXDEV && !copied) {
-        // The folder's name leads to another file system than when the file was made (a link
-        // put in its place): the files made ahead for it are on the old one too. They go, and
-        // the bytes go to a fresh file where the name leads now.
-        ReleaseNamelessFiles();
-        if (!moveToFreshFile(file.get(), err)) {
-            return CommitResult::Failed;
-        }
-        return nameless_ ? linkIntoPlace(replace, err, true) : renameIntoPlace(replace, err);
-    }
+    // Linked from the descriptor itself into the folder it was made in: no name ever led to
+    // anything but the file written.
+    const int rc = LinkToFinalName(file.get(), folder_->descriptor(), name_, replace);
     if (rc != 0) {
         *err = rc;
         return rc == EEXIST ? CommitResult::Exists : CommitResult::Failed;
     }
     keepIdentityOf(file.get());
     return CommitResult::Done;
-}
-
-bool SafeOutput::moveToFreshFile(int written, int* err) {
-    const std::string folder = FolderForOpen(finalPath_);
-    fd_ = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, static_cast<mode_t>(finalMode_));
-    nameless_ = fd_ >= 0;
-    struct stat st {};
-    if ((!nameless_ && !createNamed(err)) ||
-        !CopyFileContents(written, fd_, static_cast<mode_t>(finalMode_), err)) {
-        discard();
-        return false;
-    }
-    if (::fstat(fd_, &st) != 0) {
-        *err = errno;
-        discard();
-        return false;
-    }
-    key_ = KeyOf(st);
-    createdMode_ = finalMode_;
-    committed_.device = key_.device;
-    committed_.inode = key_.inode;
-    return true;
 }
 
 void SafeOutput::keepIdentityOf(int fd) {
@@ -385,9 +331,10 @@ SafeOutput::CommitResult SafeOutput::renameIntoPlace(Replace replace, int* err) 
         discard();
         return CommitResult::Failed;
     }
+    const int dir = folder_->descriptor();
     const int rc = replace == Replace::Yes
-                       ? (::rename(tempPath_.c_str(), finalPath_.c_str()) == 0 ? 0 : errno)
-                       : RenameNoReplace(tempPath_, finalPath_);
+                       ? (::renameat(dir, tempPath_.c_str(), dir, name_.c_str()) == 0 ? 0 : errno)
+                       : RenameNoReplace(dir, tempPath_, name_);
     if (rc != 0) {
         *err = rc;
         discard();
@@ -395,7 +342,7 @@ SafeOutput::CommitResult SafeOutput::renameIntoPlace(Replace replace, int* err) 
     }
     pending_ = false;
     // The name swapped between the check and the rename: not done, so no source is deleted.
-    if (!nameLeadsToFile(finalPath_)) {
+    if (!nameLeadsToFile(name_)) {
         *err = ESTALE;
         return CommitResult::Failed;
     }
@@ -418,7 +365,7 @@ void SafeOutput::discard() {
     closeFile();
     if (pending_) {
         // unlink never follows a link: at worst it removes what was put in the output's place.
-        ::unlink(tempPath_.c_str());
+        ::unlinkat(folder_->descriptor(), tempPath_.c_str(), 0);
         pending_ = false;
     }
 }

@@ -40,6 +40,16 @@ FileIdentity FromFacts(const win32::FileFacts& facts, DWORD type) {
     return id;
 }
 
+std::optional<FileIdentity> OfPath(const std::string& path, bool ofLink) {
+    int err = 0;
+    const auto facts = win32::FactsOf(path, ofLink, &err);
+    if (!facts) {
+        errno = err < win32::kSystemErrorBase - 2 ? err : EIO;
+        return std::nullopt;
+    }
+    return FromFacts(*facts, FILE_TYPE_DISK);
+}
+
 }  // namespace
 
 std::optional<FileIdentity> FileIdentity::of(int fd) {
@@ -59,13 +69,11 @@ std::optional<FileIdentity> FileIdentity::of(int fd) {
 }
 
 std::optional<FileIdentity> FileIdentity::of(const std::string& path) {
-    int err = 0;
-    const auto facts = win32::FactsOf(path, false, &err);
-    if (!facts) {
-        errno = err < win32::kSystemErrorBase - 2 ? err : EIO;
-        return std::nullopt;
-    }
-    return FromFacts(*facts, FILE_TYPE_DISK);
+    return OfPath(path, false);
+}
+
+std::optional<FileIdentity> FileIdentity::ofName(const std::string& path) {
+    return OfPath(path, true);
 }
 
 }  // namespace tarvok

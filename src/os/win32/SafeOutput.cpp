@@ -6,6 +6,7 @@
 #include <io.h>
 
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "os/Paths.h"
@@ -178,6 +179,24 @@ bool ChangeAttributes(HANDLE h, DWORD set, DWORD clear, int* err) {
     return true;
 }
 
+// Gives the file open at h the name `to`, over an existing file only with replace: EEXIST in
+// *err when one stands there.
+bool RenameThroughHandle(HANDLE h, const std::string& to, bool replace, int* err) {
+    const std::wstring name = win32::ApiPath(to);
+    const std::size_t nameBytes = name.size() * sizeof(wchar_t);
+    std::vector<std::uint8_t> buffer(sizeof(FILE_RENAME_INFO) + nameBytes);
+    auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+    info->ReplaceIfExists = replace ? TRUE : FALSE;
+    info->RootDirectory = nullptr;
+    info->FileNameLength = static_cast<DWORD>(nameBytes);
+    std::memcpy(info->FileName, name.c_str(), nameBytes);  // the buffer, zeroed, ends it
+    if (!::SetFileInformationByHandle(h, FileRenameInfo, info, static_cast<DWORD>(buffer.size()))) {
+        *err = win32::LastErrorCode();
+        return false;
+    }
+    return true;
+}
+
 // Deletes the file open at h, whatever name it has now.
 void DeleteThroughHandle(HANDLE h) {
     FILE_DISPOSITION_INFO disposition{};
@@ -200,6 +219,8 @@ bool SafeOutput::createTemporary(const std::string& finalPath, std::uint32_t fin
     discard();
     sourceDacl_.clear();
     finalPath_ = finalPath;
+    folder_.reset();
+    name_ = FileNameOf(finalPath);
     if (!SystemCanHoldName(FileNameOf(finalPath))) {
         *err = win32::kNameWindowsCannotHold;
         return false;
@@ -251,6 +272,22 @@ bool SafeOutput::createReplacement(const std::string& finalPath, const std::stri
     return create(finalPath, replacedPath, replaced, err);
 }
 
+// The folder is held (see HeldFolder), so its path leads to it until the output is done.
+bool SafeOutput::create(const FileInFolder& final, const FileInFolder& source,
+                        const FileIdentity& read, int* err) {
+    if (!create(final.path(), source.path(), read, err)) {
+        return false;
+    }
+    folder_ = final.folder;
+    name_ = final.name;
+    return true;
+}
+
+bool SafeOutput::createReplacement(const FileInFolder& final, const FileInFolder& replaced,
+                                   const FileIdentity& read, int* err) {
+    return create(final, replaced, read, err);
+}
+
 // Made from nothing (a saved log): the DACL the folder passes on, as any new file gets it.
 bool SafeOutput::create(const std::string& finalPath, int* err) {
     return createTemporary(finalPath, kOwnerWrite, Access::Inherited, err);
@@ -300,13 +337,10 @@ SafeOutput::CommitResult SafeOutput::commit(Replace replace, Durable /*durable*/
         discard();
         return CommitResult::Failed;
     }
-    // The handle stays open across the rename: nobody else writes the file meanwhile, and a swap
-    // of names between the check above and the rename shows in the check after it.
-    const DWORD flags =
-        MOVEFILE_WRITE_THROUGH | (replace == Replace::Yes ? MOVEFILE_REPLACE_EXISTING : 0);
-    if (!::MoveFileExW(win32::ApiPath(tempPath_).c_str(), win32::ApiPath(finalPath_).c_str(),
-                       flags)) {
-        *err = win32::LastErrorCode();
+    // Renamed through its own handle, which was opened with the right to: no second open, so a
+    // source whose access list (just given to the file) grants no DELETE cannot fail it, and
+    // the file renamed is the one written whatever name led to it meanwhile.
+    if (!RenameThroughHandle(h, finalPath_, replace == Replace::Yes, err)) {
         discard();
         return *err == EEXIST ? CommitResult::Exists : CommitResult::Failed;
     }
@@ -314,10 +348,18 @@ SafeOutput::CommitResult SafeOutput::commit(Replace replace, Durable /*durable*/
     // The read-only attribute comes last, through the handle: the file is complete by then.
     const bool readOnly = (finalMode_ & kOwnerWrite) == 0;
     const bool attributesSet = !readOnly || ChangeAttributes(h, FILE_ATTRIBUTE_READONLY, 0, err);
+    // The rename written through, as the file was; and the identity kept read from the handle,
+    // after the last change to the file.
+    const bool flushed = !attributesSet || ::FlushFileBuffers(h);
+    if (attributesSet && !flushed) {
+        *err = win32::LastErrorCode();
+    }
+    const auto identity = keep == KeepIdentity::Yes && flushed ? FileIdentity::of(fd_)
+                                                               : std::optional<FileIdentity>{};
     // Closing reports nothing more on Windows, but a failure still means the handle is in doubt.
     const bool closed = ::_close(fd_) == 0;
     fd_ = -1;
-    if (!attributesSet) {
+    if (!attributesSet || !flushed) {
         return CommitResult::Failed;
     }
     if (!closed) {
@@ -328,13 +370,9 @@ SafeOutput::CommitResult SafeOutput::commit(Replace replace, Durable /*durable*/
         *err = win32::kNameSwapped;
         return CommitResult::Failed;
     }
-    // Read by name once the handle is closed, as the later check reads it; the name was just
-    // found to lead to the file written. Unknown, it matches nothing later: the source stays.
-    if (keep == KeepIdentity::Yes) {
-        const auto identity = FileIdentity::of(finalPath_);
-        if (identity && identity->key() == key_) {
-            committed_ = *identity;
-        }
+    // Unknown, it matches nothing later: the source stays.
+    if (identity && identity->key() == key_) {
+        committed_ = *identity;
     }
     return CommitResult::Done;
 }

@@ -23,6 +23,25 @@ SourceFile::~SourceFile() {
     close();
 }
 
+SourceFile::OpenResult SourceFile::open(const FileInFolder& file, AtLink atLink, int* err) {
+    close();
+    // The folders on its way are held (see HeldFolder): only the name itself may have become a
+    // link since the file was found.
+    // A link (any reparse point that leads elsewhere) is another file than the one it leads to.
+    const auto atName = FileIdentity::ofName(file.path());
+    const auto through = FileIdentity::of(file.path());
+    if (atName && (!through || !(through->key() == atName->key()))) {
+        if (atLink == AtLink::Refuse) {
+            return OpenResult::IsLink;
+        }
+        throughLink_ = true;
+    }
+    const bool followed = throughLink_;
+    const OpenResult opened = open(file.path(), err);
+    throughLink_ = followed && opened == OpenResult::Opened;
+    return opened;
+}
+
 SourceFile::OpenResult SourceFile::open(const std::string& path, int* err) {
     close();
     // Others may go on reading, writing, renaming or deleting it, as on Linux: the identity
@@ -60,7 +79,14 @@ std::int64_t SourceFile::read(std::uint8_t* buf, std::size_t n, int* err) {
     return got;
 }
 
+int SourceFile::release() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+}
+
 void SourceFile::close() {
+    throughLink_ = false;
     if (fd_ >= 0) {
         ::_close(fd_);
         fd_ = -1;
