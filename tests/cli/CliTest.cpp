@@ -7,9 +7,11 @@
 #endif
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <set>
 
@@ -395,7 +397,7 @@ TEST_F(CliTest, CraftedNamesReachEveryReaderEscaped) {
 #endif
 }
 
-// The program waits 8 real seconds after a wrong password; this is the suite's only such case.
+// The program waits 8 real seconds after the first wrong password of a run.
 // Tarvok 2 end to end, with the written parameters: encrypt, inspect without a password, then
 // decrypt beside a 1.0 archive in one run with a password that only Tarvok 2 can hold.
 TEST_F(CliTest, FormatTwoRoundTripsBesideOneZeroAndInspectShowsItsHeader) {
@@ -557,16 +559,32 @@ TEST_F(CliTest, UpgradeRewritesAOneZeroArchiveThatThenDecryptsToTheSameBytes) {
     EXPECT_EQ(Entries(), (std::set<std::string>{"a.tvk", "[Decrypted]a.bin"}));
 }
 
-TEST_F(CliTest, WrongPasswordLeavesTheArchiveAndWritesNothing) {
-    WriteText(At("a.txt"), "content");
-    ASSERT_EQ(Encrypt({"--delete-source", "a.txt"}).status, 0);
-    const auto archive = ReadBytes(At("a.tvk"));
+// The program pauses 8 s after the first wrong password of a run only: a script handed files
+// under another password is not held for 8 s each. Each pause lasts at least 8 s by the clock,
+// so a run of three files that ends in under 16 s has paused once, however slow the machine.
+TEST_F(CliTest, WrongPasswordLeavesTheArchivesWritesNothingAndPausesOncePerRun) {
+    std::map<std::string, std::vector<std::uint8_t>> archives;
+    for (const std::string stem : {"a", "b", "c"}) {
+        WriteText(At(stem + ".txt"), "content of " + stem);
+        ASSERT_EQ(Encrypt({"--delete-source", stem + ".txt"}).status, 0);
+        archives[stem + ".tvk"] = ReadBytes(At(stem + ".tvk"));
+    }
 
-    const CliResult r = Decrypt({"a.tvk"}, "another password");
+    const auto started = std::chrono::steady_clock::now();
+    const CliResult r = Decrypt({"a.tvk", "b.tvk", "c.tvk"}, "another password");
+    const auto took = std::chrono::steady_clock::now() - started;
     EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(Contains(r.out, "Wrong Password")) << r.out;
-    EXPECT_EQ(Entries(), std::set<std::string>{"a.tvk"});
-    EXPECT_EQ(ReadBytes(At("a.tvk")), archive);
+    EXPECT_EQ(std::ranges::count_if(
+                  Lines(r.out),
+                  [](const std::string& line) { return line.ends_with(": Wrong Password"); }),
+              3)
+        << r.out;
+    EXPECT_GE(took, std::chrono::seconds(8));
+    EXPECT_LT(took, std::chrono::seconds(16)) << "paused more than once";
+    EXPECT_EQ(Entries(), (std::set<std::string>{"a.tvk", "b.tvk", "c.tvk"}));
+    for (const auto& [name, bytes] : archives) {
+        EXPECT_EQ(ReadBytes(At(name)), bytes) << name;
+    }
 }
 
 struct UsageCase {
