@@ -18,10 +18,9 @@ namespace tarvok::cli {
 enum class ProgressStyle { Off, EraseSequence, PlainText };
 
 // The run's front end on a terminal or in a script: log lines on standard output, escaped for
-// its reader (a script gets every character but the controls as it is; a terminal, whose title
-// or screen a crafted name could change, gets format characters escaped too), messages as
-// single lines on standard error (always escaped for a terminal), and a progress line on
-// standard error when it is a terminal.
+// its reader (a script gets every character but the controls as it is; on a terminal, where
+// people read, format characters are escaped too), messages as single lines on standard error
+// (always escaped for a terminal), and a progress line on standard error when it is a terminal.
 class TerminalFrontEnd : public FrontEnd {
 public:
     TerminalFrontEnd(bool quiet, ProgressStyle progress, TextReader logReader = TextReader::Stream);

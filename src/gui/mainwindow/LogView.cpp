@@ -13,7 +13,7 @@ LogView::LogView(QWidget* parent) : QListWidget(parent) {
 }
 
 void LogView::append(const std::string& entry) {
-    // A name with a line break would show as two entries, and save as two lines.
+    // A name with a line break would add a line of its own making, on screen and in the saved log.
     entries_.push_back(LineSafe(entry));
     addItem(QString::fromStdString(entries_.back()));
     scrollToItem(item(count() - 1));
