@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   libzip-dev zlib1g-dev libdeflate-dev libsodium-dev libssl-dev libzxcvbn-dev zip unzip
-  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  googletest libgtest-dev libgmock-dev libbenchmark-dev unicode-data
   qt6-base-dev qt6-base-dev-tools qt6-base-private-dev qt6-image-formats-plugins adwaita-qt6
   libgl-dev xvfb xauth imagemagick desktop-file-utils shared-mime-info libglib2.0-bin
   clang clang-format clang-tidy libclang-rt-14-dev strace util-linux

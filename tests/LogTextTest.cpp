@@ -16,17 +16,19 @@ TEST(LogText, EntryForms) {
     EXPECT_EQ(FileEntry(t, "Wrong Password"), "14:03:27: Wrong Password");
 }
 
+// A name with a line break or a carriage return cannot add a line to the saved log.
 TEST(LogText, SavedFileHasAHeaderAndCrLfAfterEveryLine) {
     test::TempDir dir;
     const auto t = LocalTime(2026, 12, 6, 14, 3, 27);
     const std::string path = dir.file("TvkLog.txt");
     test::WriteText(path, "an older log that is replaced");
-    const std::vector<std::string> entries = {"Time: 14:03:27 - Start Processing...", "two\nlines",
-                                              "Time: 14:03:27 - Ready."};
+    const std::vector<std::string> entries = {"Time: 14:03:27 - Start Processing...",
+                                              "two\r\nlines", "Time: 14:03:27 - Ready."};
     ASSERT_TRUE(WriteLogFile(path, t, entries).ok);
-    EXPECT_EQ(test::ReadText(path),
-              "TVK Log. Date : 12/06/26\r\nTime: 14:03:27 - Start Processing...\r\ntwo\nlines\r\n"
-              "Time: 14:03:27 - Ready.\r\n");
+    EXPECT_EQ(
+        test::ReadText(path),
+        "TVK Log. Date : 12/06/26\r\nTime: 14:03:27 - Start Processing...\r\ntwo\\x0D\\x0Alines\r\n"
+        "Time: 14:03:27 - Ready.\r\n");
     ASSERT_TRUE(WriteLogFile(path, t, {}).ok);
     EXPECT_EQ(test::ReadText(path), "TVK Log. Date : 12/06/26\r\n");
     EXPECT_EQ(dir.entries(), std::vector<std::string>{"TvkLog.txt"});

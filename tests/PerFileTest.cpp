@@ -3,13 +3,13 @@
 #include <filesystem>
 
 #include "fileops/DecryptFile.h"
-#include "formats/tvk1/KeyMaterial.h"
-#include "formats/tvk2/Tvk2Keys.h"
 #include "fileops/EncryptFile.h"
 #include "fileops/GroupCommit.h"
 #include "formats/tvk1/FileHeader.h"
+#include "formats/tvk1/KeyMaterial.h"
 #include "formats/tvk1/KeyStream.h"
 #include "formats/tvk2/Tvk2Header.h"
+#include "formats/tvk2/Tvk2Keys.h"
 #include "os/FileAttributes.h"
 #include "support/Platform.h"
 #include "support/SessionFixture.h"
@@ -179,6 +179,16 @@ TEST_F(PerFile, NamesThatCannotBeStoredAreRefusedWithAMessage) {
         {ArchiveFormat::Tvk2, "report\xE2\x80\xAEtxt.exe",
          "File name contains characters that cannot be stored. Please, rename your file"},
         {ArchiveFormat::Tvk2, "zero\xE2\x80\x8Bwidth.txt",
+         "File name contains characters that cannot be stored. Please, rename your file"},
+        // The rest of Unicode's invisible format characters: an Arabic letter mark, a deprecated
+        // digit shape, an annotation anchor, a tag letter.
+        {ArchiveFormat::Tvk2, "arabic\xD8\x9Cmark.txt",
+         "File name contains characters that cannot be stored. Please, rename your file"},
+        {ArchiveFormat::Tvk2, "digit\xE2\x81\xAEshape.txt",
+         "File name contains characters that cannot be stored. Please, rename your file"},
+        {ArchiveFormat::Tvk2, "anchor\xEF\xBF\xB9.txt",
+         "File name contains characters that cannot be stored. Please, rename your file"},
+        {ArchiveFormat::Tvk2, "tag\xF3\xA0\x81\x81.txt",
          "File name contains characters that cannot be stored. Please, rename your file"},
     };
     session.formats.tvk2Written() = {{1, tvk2::kMinMemoryKiB}, 16};

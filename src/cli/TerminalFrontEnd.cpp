@@ -72,8 +72,8 @@ std::string ProgressLine(std::uint64_t done, std::uint64_t total, double elapsed
     return line;
 }
 
-TerminalFrontEnd::TerminalFrontEnd(bool quiet, ProgressStyle progress, LogText logText)
-    : quiet_(quiet), progress_(quiet ? ProgressStyle::Off : progress), logText_(logText) {}
+TerminalFrontEnd::TerminalFrontEnd(bool quiet, ProgressStyle progress, TextReader logReader)
+    : quiet_(quiet), progress_(quiet ? ProgressStyle::Off : progress), logReader_(logReader) {}
 
 void TerminalFrontEnd::attach(Session& session) {
     session_ = &session;
@@ -111,7 +111,7 @@ void TerminalFrontEnd::appendLog(const std::string& entry) {
     }
     const bool redraw = lineShown_;
     clearProgress();
-    writeLogLine(logText_ == LogText::Printable ? Printable(entry) : entry);
+    writeLogLine(Escaped(entry, logReader_));
     if (redraw) {
         lastDraw_ = {};
     }
@@ -121,7 +121,8 @@ MessageAnswer TerminalFrontEnd::showMessage(const Message& message) {
     relayInterrupt();
     clearProgress();
     std::string text = OneLine(message.text);
-    if (!itemInHand_.empty() && message.text.find(itemInHand_) == std::string::npos) {
+    // The core names a path in a message with its control characters escaped.
+    if (!itemInHand_.empty() && message.text.find(LineSafe(itemInHand_)) == std::string::npos) {
         text = Printable(itemInHand_) + ": " + text;
     }
     std::fprintf(stderr, "%s: %s\n", kCliProgramName, text.c_str());

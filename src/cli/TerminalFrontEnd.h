@@ -7,6 +7,7 @@
 #include <string>
 
 #include "common/FrontEnd.h"
+#include "common/PrintableText.h"
 #include "fileops/Session.h"
 
 namespace tarvok::cli {
@@ -16,17 +17,13 @@ namespace tarvok::cli {
 // with carriage returns and blanks only. The program never writes colour.
 enum class ProgressStyle { Off, EraseSequence, PlainText };
 
-// How log lines reach standard output: byte for byte for a script that reads them, or with
-// control and format characters escaped for a terminal, so that a crafted file name cannot
-// retitle or clear it.
-enum class LogText { AsIs, Printable };
-
-// The run's front end on a terminal or in a script: log lines on standard output, messages as
-// single lines on standard error (always printable), and a progress line on standard error when
-// it is a terminal.
+// The run's front end on a terminal or in a script: log lines on standard output, escaped for
+// its reader (a script gets every character but the controls as it is; on a terminal, where
+// people read, format characters are escaped too), messages as single lines on standard error
+// (always escaped for a terminal), and a progress line on standard error when it is a terminal.
 class TerminalFrontEnd : public FrontEnd {
 public:
-    TerminalFrontEnd(bool quiet, ProgressStyle progress, LogText logText = LogText::AsIs);
+    TerminalFrontEnd(bool quiet, ProgressStyle progress, TextReader logReader = TextReader::Stream);
 
     // Ties the front end to the run: its counters feed the progress line and its abort flag is
     // raised again after an interrupt.
@@ -57,7 +54,7 @@ private:
 
     bool quiet_;
     ProgressStyle progress_;
-    LogText logText_;
+    TextReader logReader_;
     Session* session_ = nullptr;
     std::string itemInHand_;  // empty outside processing
     bool processing_ = false;

@@ -126,9 +126,13 @@ bool DestinationFolder(const std::string& given, std::string* folder) {
     return true;
 }
 
+TextReader StandardOutputReader() {
+    return IsTerminal(kStandardOutput) ? TextReader::Terminal : TextReader::Stream;
+}
+
 int RunInspect(const Args& args) {
     const std::string& path = args.paths.front();
-    const FileReport r = ReportOnFile(path, IsTerminal(kStandardOutput) ? Printable(path) : path);
+    const FileReport r = ReportOnFile(path, Escaped(path, StandardOutputReader()));
     if (!r.error.empty()) {
         Error(r.error);
         return kFileFailed;
@@ -171,9 +175,10 @@ int RunBatch(const Args& args) {
         return UsageError(args.dest + ": --dest is not an existing folder");
     }
 
-    TerminalFrontEnd ui(args.quiet, ProgressOnStandardError(),
-                        IsTerminal(kStandardOutput) ? LogText::Printable : LogText::AsIs);
+    TerminalFrontEnd ui(args.quiet, ProgressOnStandardError(), StandardOutputReader());
     Session session(ui);
+    // A script handed many files under another password is not held for minutes.
+    session.wrongPasswordPause = WrongPasswordPause::OncePerRun;
 #ifdef TARVOK_TEST_KDF_COST
     // Only the fault tests' copy of this program is built so: they run it hundreds of times. The
     // least cost a reader accepts, and the smallest chunks, so that small files span chunks.

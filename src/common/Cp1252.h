@@ -26,20 +26,6 @@ std::string Cp1252ToUtf8(std::string_view bytes);
 // bytes there are not valid UTF-8 (overlong forms, surrogates and values past U+10FFFF included).
 std::optional<char32_t> NextCodePoint(std::string_view text, std::size_t& i);
 
-// Unicode's control characters (Cc): C0, DEL and C1.
-constexpr bool IsControlCharacter(char32_t cp) {
-    return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F);
-}
-
-// The invisible format characters that change how a name reads without showing themselves:
-// zero-width characters and marks (U+200B-U+200F), bidirectional embeddings and overrides
-// (U+202A-U+202E), invisible operators and isolates (U+2060-U+2069) and the byte order mark
-// (U+FEFF). "report\u202Etxt.exe" shows as "reportexe.txt".
-constexpr bool IsFormatCharacter(char32_t cp) {
-    return (cp >= 0x200B && cp <= 0x200F) || (cp >= 0x202A && cp <= 0x202E) ||
-           (cp >= 0x2060 && cp <= 0x2069) || cp == 0xFEFF;
-}
-
 // Number of characters of a UTF-8 text, or nullopt when it is not valid UTF-8.
 std::optional<std::size_t> Utf8Length(std::string_view utf8);
 

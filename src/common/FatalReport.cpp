@@ -1,5 +1,6 @@
 #include "common/FatalReport.h"
 
+#include "common/PrintableText.h"
 #include "common/ProductTexts.h"
 
 namespace tarvok {
@@ -7,7 +8,8 @@ namespace tarvok {
 void FatalError(FrontEnd& ui, std::string_view detail) {
     Message m;
     m.text = "A trapped error occured. Pls report to the author the following messagge: ";
-    m.text += detail;
+    // The detail names files: a name with a line break stays on the report's one line.
+    m.text += LineSafe(detail);
     m.title = kFatalErrorTitle;
     m.icon = MessageIcon::Critical;
     ui.showMessage(m);

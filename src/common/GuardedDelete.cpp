@@ -1,5 +1,6 @@
 #include "common/GuardedDelete.h"
 
+#include "common/PrintableText.h"
 #include "os/FileAttributes.h"
 
 namespace tarvok {
@@ -8,11 +9,11 @@ namespace {
 
 bool Allowed(FrontEnd& ui, const FileAttributes& a, const std::string& path) {
     if (!a.isOrdinaryFile()) {
-        ui.showMessage({path + "does not exist", kAppTitle, MessageIcon::Critical});
+        ui.showMessage({LineSafe(path) + "does not exist", kAppTitle, MessageIcon::Critical});
         return false;
     }
     if (a.readOnly) {
-        ui.showMessage({path + " is readonly", kAppTitle, MessageIcon::Critical});
+        ui.showMessage({LineSafe(path) + " is readonly", kAppTitle, MessageIcon::Critical});
         return false;
     }
     return true;

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "common/PrintableText.h"
 #include "os/LocalTime.h"
 #include "os/SafeOutput.h"
 #include "os/SystemError.h"
@@ -31,7 +32,7 @@ void AggiungiLog(FrontEnd& ui, const std::string& entry) {
 std::string SavedLogText(WallClock::time_point t, const std::vector<std::string>& entries) {
     std::string text = "TVK Log. Date : " + ShortDateText(t) + "\r\n";
     for (const auto& e : entries) {
-        text += e;
+        text += LineSafe(e);
         text += "\r\n";
     }
     return text;

@@ -20,7 +20,8 @@ std::string FileEntry(WallClock::time_point t, std::string_view text);         /
 // AggiungiLog: appends one entry, unchanged.
 void AggiungiLog(FrontEnd& ui, const std::string& entry);
 
-// The saved log: a header line with the date, one line per entry, CR LF after every line.
+// The saved log: a header line with the date, one line per entry (its control characters
+// escaped, so that a name cannot add lines), CR LF after every line.
 std::string SavedLogText(WallClock::time_point t, const std::vector<std::string>& entries);
 
 struct SaveLogResult {

@@ -6,6 +6,7 @@
 
 #include "common/LogText.h"
 #include "common/Module1.h"
+#include "common/PrintableText.h"
 #include "common/ProblemTexts.h"
 #include "fileops/FileProblems.h"
 #include "fileops/FormatOfFile.h"
@@ -30,9 +31,10 @@ bool RefuseName(Session& s, const FileFormat& format, const std::string& NomeFil
     if (problem == NameProblem::None) {
         return false;
     }
-    // The path on a line of its own: among fifty files, the one to rename.
-    s.ui.showMessage(
-        {format.nameProblemText(problem) + "\n" + NomeFile, kAppTitle, MessageIcon::Information});
+    // The path on a line of its own: among fifty files, the one to rename. A name refused for a
+    // line break in it must not add a line of its own making.
+    s.ui.showMessage({format.nameProblemText(problem) + "\n" + LineSafe(NomeFile), kAppTitle,
+                      MessageIcon::Information});
     return true;
 }
 

@@ -58,9 +58,11 @@ private:
 
     std::string path_;
     int fd_ = -1;
-    void* handle_ = nullptr;  // Windows: the folder's handle, without delete sharing
     FileKey key_;
-    FolderRef parent_;  // Windows: the folders above, held as long as this one
+#ifdef _WIN32
+    void* handle_ = nullptr;  // the folder's handle, without delete sharing
+    FolderRef parent_;        // the folders above, held as long as this one
+#endif
 };
 
 // A file of a run: the folder it was found in, held, and its name there.

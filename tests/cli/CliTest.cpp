@@ -7,9 +7,11 @@
 #endif
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <set>
 
@@ -324,27 +326,42 @@ TEST_F(CliTest, FilesFromAddsListedPathsAfterTheCommandLine) {
                                      "first.txt", " lead and trail .tvk", "listé", "pw"}));
 }
 
-// A name crafted with escape sequences or a line break reaches a terminal escaped, never as
-// control characters that retitle or clear it; a pipe gets the log byte for byte, for the
-// scripts that read it. Standard error, read by people, is escaped either way.
-TEST_F(CliTest, CraftedNamesReachATerminalEscapedAndAPipeByteForByte) {
+// A name crafted with escape sequences or a line break reaches every reader escaped: a terminal
+// is never retitled or cleared, and a log piped to a script or a file gets no line the name
+// made up. Format characters are escaped on a terminal only; a pipe gets them, and every other
+// character but the controls, byte for byte. Standard error, read by people, is escaped either
+// way.
+TEST_F(CliTest, CraftedNamesReachEveryReaderEscaped) {
 #ifdef _WIN32
     GTEST_SKIP() << "POSIX only: names with control characters and a pseudo-terminal";
 #else
     const std::string evil = "evil\033]0;pwned\007\033[2J.tvk";
     const std::string shown = "evil\\x1B]0;pwned\\x07\\x1B[2J.tvk";
-    WriteText(At("plain.txt"), "content");
-    ASSERT_EQ(Encrypt({"--delete-source", "plain.txt"}).status, 0);
-    fs::rename(PathOf(At("plain.tvk")), PathOf(At(evil)));
+    // A line feed, then what a decryption's result line looks like; C1 and DEL for good measure.
+    const std::string forged =
+        "f.tvk\n12:00:00: payroll.tvk Decrypted in [Decrypted]payroll\xC2\x85\x7F.tvk";
+    const std::string forgedShown =
+        "f.tvk\\x0A12:00:00: payroll.tvk Decrypted in [Decrypted]payroll\\u0085\\x7F.tvk";
+    const std::string mirrored = "report\xE2\x80\xAEtxt.exe.tvk";
+    // Each holds a file of its own, so that the three outputs do not meet.
+    const std::pair<std::string, std::string> archives[] = {
+        {"a", evil}, {"b", forged}, {"c", mirrored}};
+    for (const auto& [stem, name] : archives) {
+        WriteText(At(stem + ".txt"), "content of " + stem);
+        ASSERT_EQ(Encrypt({"--delete-source", stem + ".txt"}).status, 0);
+        fs::rename(PathOf(At(stem + ".tvk")), PathOf(At(name)));
+    }
     WriteText(At("pw.txt"), std::string(kPassword) + "\n");
 
-    CliProcess onTerminal({"decrypt", "--password-file", "pw.txt", evil, "gone\nline.tvk"},
-                          dir_.path(), {}, CliProcess::Terminal::Yes);
+    CliProcess onTerminal(
+        {"decrypt", "--password-file", "pw.txt", evil, mirrored, "gone\nline.tvk"}, dir_.path(), {},
+        CliProcess::Terminal::Yes);
     const CliResult t = onTerminal.Finish();
     EXPECT_EQ(t.status, 1) << t.out;
     EXPECT_FALSE(Contains(t.out, "\033]0;")) << t.out;
     EXPECT_FALSE(Contains(t.out, "\007")) << t.out;
     EXPECT_TRUE(Contains(t.out, "Decrypting " + shown)) << t.out;
+    EXPECT_TRUE(Contains(t.out, "Decrypting report\\u202Etxt.exe.tvk")) << t.out;
     EXPECT_TRUE(Contains(t.out, "tarvok-cli: gone\\x0Aline.tvk: not added: no such file")) << t.out;
     CliProcess inspected({"inspect", evil}, dir_.path(), {}, CliProcess::Terminal::Yes);
     const CliResult i = inspected.Finish();
@@ -352,15 +369,35 @@ TEST_F(CliTest, CraftedNamesReachATerminalEscapedAndAPipeByteForByte) {
     EXPECT_TRUE(Contains(i.out, "File:            " + shown)) << i.out;
     EXPECT_FALSE(Contains(i.out, "\033]0;")) << i.out;
 
-    const CliResult piped =
-        Cli({"decrypt", "--overwrite", "--password-file", "pw.txt", evil, "gone\nline.tvk"});
+    // Piped: one line per entry whatever the names, each name escaped but for its format
+    // character. Every line is the log's own: a run boundary, a file started, or a timed entry.
+    const CliResult piped = Cli({"decrypt", "--overwrite", "--password-file", "pw.txt", evil,
+                                 forged, mirrored, "gone\nline.tvk"});
     EXPECT_EQ(piped.status, 1);
-    EXPECT_TRUE(Contains(piped.out, "Decrypting " + evil + "\n")) << piped.out;
+    const std::vector<std::string> lines = Lines(piped.out);
+    EXPECT_EQ(lines.size(), 2u + 3 * 2) << piped.out;
+    for (const std::string& line : lines) {
+        EXPECT_FALSE(line.starts_with("12:00:00: payroll.tvk")) << piped.out;
+        EXPECT_FALSE(Contains(line, "\x7F") || Contains(line, "\xC2\x85") || Contains(line, "\033"))
+            << line;
+    }
+    EXPECT_TRUE(Contains(piped.out, "Decrypting " + shown + "\n")) << piped.out;
+    EXPECT_TRUE(Contains(piped.out, "Decrypting " + forgedShown + "\n")) << piped.out;
+    EXPECT_TRUE(Contains(piped.out, "Decrypting " + mirrored + "\n")) << piped.out;
     EXPECT_EQ(Lines(piped.err).front(), "tarvok-cli: gone\\x0Aline.tvk: not added: no such file");
+    // So is inspect's report, and the message that refuses to store such a name.
+    const CliResult report = Cli({"inspect", forged});
+    EXPECT_EQ(report.status, 0) << report.err;
+    EXPECT_TRUE(Contains(report.out, "File:            " + forgedShown + "\n")) << report.out;
+    WriteText(At("line\nbreak.txt"), "content");
+    const CliResult refused =
+        Cli({"encrypt", "--format", "2", "--password-file", "pw.txt", "line\nbreak.txt"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_TRUE(Contains(refused.err, "rename your file line\\x0Abreak.txt\n")) << refused.err;
 #endif
 }
 
-// The program waits 8 real seconds after a wrong password; this is the suite's only such case.
+// The program waits 8 real seconds after the first wrong password of a run.
 // Tarvok 2 end to end, with the written parameters: encrypt, inspect without a password, then
 // decrypt beside a 1.0 archive in one run with a password that only Tarvok 2 can hold.
 TEST_F(CliTest, FormatTwoRoundTripsBesideOneZeroAndInspectShowsItsHeader) {
@@ -522,16 +559,32 @@ TEST_F(CliTest, UpgradeRewritesAOneZeroArchiveThatThenDecryptsToTheSameBytes) {
     EXPECT_EQ(Entries(), (std::set<std::string>{"a.tvk", "[Decrypted]a.bin"}));
 }
 
-TEST_F(CliTest, WrongPasswordLeavesTheArchiveAndWritesNothing) {
-    WriteText(At("a.txt"), "content");
-    ASSERT_EQ(Encrypt({"--delete-source", "a.txt"}).status, 0);
-    const auto archive = ReadBytes(At("a.tvk"));
+// The program pauses 8 s after the first wrong password of a run only: a script handed files
+// under another password is not held for 8 s each. Each pause lasts at least 8 s by the clock,
+// so a run of three files that ends in under 16 s has paused once, however slow the machine.
+TEST_F(CliTest, WrongPasswordLeavesTheArchivesWritesNothingAndPausesOncePerRun) {
+    std::map<std::string, std::vector<std::uint8_t>> archives;
+    for (const std::string stem : {"a", "b", "c"}) {
+        WriteText(At(stem + ".txt"), "content of " + stem);
+        ASSERT_EQ(Encrypt({"--delete-source", stem + ".txt"}).status, 0);
+        archives[stem + ".tvk"] = ReadBytes(At(stem + ".tvk"));
+    }
 
-    const CliResult r = Decrypt({"a.tvk"}, "another password");
+    const auto started = std::chrono::steady_clock::now();
+    const CliResult r = Decrypt({"a.tvk", "b.tvk", "c.tvk"}, "another password");
+    const auto took = std::chrono::steady_clock::now() - started;
     EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(Contains(r.out, "Wrong Password")) << r.out;
-    EXPECT_EQ(Entries(), std::set<std::string>{"a.tvk"});
-    EXPECT_EQ(ReadBytes(At("a.tvk")), archive);
+    EXPECT_EQ(std::ranges::count_if(
+                  Lines(r.out),
+                  [](const std::string& line) { return line.ends_with(": Wrong Password"); }),
+              3)
+        << r.out;
+    EXPECT_GE(took, std::chrono::seconds(8));
+    EXPECT_LT(took, std::chrono::seconds(16)) << "paused more than once";
+    EXPECT_EQ(Entries(), (std::set<std::string>{"a.tvk", "b.tvk", "c.tvk"}));
+    for (const auto& [name, bytes] : archives) {
+        EXPECT_EQ(ReadBytes(At(name)), bytes) << name;
+    }
 }
 
 struct UsageCase {

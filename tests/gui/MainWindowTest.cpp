@@ -226,7 +226,12 @@ private slots:
         });
         QAction* save = form.frmExp()->toolExp()->button(4);
         form.appendLog("Time: 10:00:00 - Start Processing...");
-        form.appendLog("line one\nline two");
+        // A name with a line break, a C1 control and a bidirectional override: one entry, one
+        // line when saved, the controls escaped and the override kept as it is.
+        form.appendLog("a.tvk\n10:00:00: b.tvk Decrypted in b\xC2\x85\xE2\x80\xAE");
+        QCOMPARE(form.frmElab()->lstLog()->count(), 2);
+        QCOMPARE(form.frmElab()->lstLog()->item(1)->text(),
+                 QString::fromUtf8("a.tvk\\x0A10:00:00: b.tvk Decrypted in b\\u0085\xE2\x80\xAE"));
 
         // Cancelled: nothing written, nothing asked.
         const QString cwdLog = QDir::current().filePath(QStringLiteral("TvkLog.txt"));
@@ -243,8 +248,10 @@ private slots:
         const QByteArray text = Files::read(target);
         QVERIFY(text.startsWith("TVK Log. Date : "));
         QVERIFY(
-            text.endsWith("\r\nTime: 10:00:00 - Start Processing...\r\nline one\nline two\r\n"));
+            text.endsWith("\r\nTime: 10:00:00 - Start Processing...\r\na.tvk\\x0A10:00:00: "
+                          "b.tvk Decrypted in b\\u0085\xE2\x80\xAE\r\n"));
         QCOMPARE(text.count("\r\n"), 3);
+        QCOMPARE(text.count('\n'), 3);
         std::vector<Message> shown = MessageBox::takeShown();
         QCOMPARE(shown.size(), std::size_t{1});
         QCOMPARE(QString::fromStdString(shown[0].text),

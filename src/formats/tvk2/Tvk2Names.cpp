@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/Cp1252.h"
+#include "common/HiddenCharacters.h"
 #include "os/Paths.h"
 
 namespace tarvok::tvk2 {
@@ -16,7 +17,7 @@ bool IsSafeName(std::string_view utf8) {
     // of file "a", "CON" the console.
     return points && SystemCanHoldName(utf8) &&
            std::none_of(points->begin(), points->end(), [](char32_t c) {
-               return c == U'/' || c == U'\\' || IsControlCharacter(c) || IsFormatCharacter(c);
+               return c == U'/' || c == U'\\' || HiddenCharacterOf(c) != HiddenCharacter::None;
            });
 }
 

@@ -1,5 +1,6 @@
 #include "mainwindow/LogView.h"
 
+#include "common/PrintableText.h"
 #include "mainwindow/CutShortTips.h"
 
 namespace tarvok::gui {
@@ -12,8 +13,9 @@ LogView::LogView(QWidget* parent) : QListWidget(parent) {
 }
 
 void LogView::append(const std::string& entry) {
-    entries_.push_back(entry);
-    addItem(QString::fromStdString(entry));
+    // A name with a line break would add a line of its own making, on screen and in the saved log.
+    entries_.push_back(LineSafe(entry));
+    addItem(QString::fromStdString(entries_.back()));
     scrollToItem(item(count() - 1));
 }
 

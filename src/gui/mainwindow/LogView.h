@@ -6,7 +6,8 @@
 
 namespace tarvok::gui {
 
-// lstLog: the activity log. Keeps every entry exactly as written, for the saved log.
+// lstLog: the activity log. Keeps every entry as shown (control characters escaped, everything
+// else as written), for the saved log.
 class LogView : public QListWidget {
     Q_OBJECT
 public:

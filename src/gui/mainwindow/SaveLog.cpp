@@ -6,6 +6,7 @@
 #include <QUrl>
 
 #include "common/LogText.h"
+#include "common/PrintableText.h"
 #include "dialogs/SaveDialog.h"
 #include "os/FileAttributes.h"
 
@@ -26,7 +27,7 @@ std::function<bool(const QString&)>& Opener() {
 void TellWhereTheLogIs(FrontEnd& ui, const QString& path) {
     Message where;
     where.text = "The Log File could not be opened. It was saved as:\n" +
-                 QDir::toNativeSeparators(path).toStdString();
+                 LineSafe(QDir::toNativeSeparators(path).toStdString());
     where.icon = MessageIcon::Information;
     ui.showMessage(where);
 }
