@@ -174,6 +174,7 @@ int RunBatch(const Args& args) {
     TerminalFrontEnd ui(args.quiet, ProgressOnStandardError(),
                         IsTerminal(kStandardOutput) ? LogText::Printable : LogText::AsIs);
     Session session(ui);
+    session.costlyKeys = args.allowCostlyKeys ? CostlyKeys::Derive : CostlyKeys::Skip;
 #ifdef TARVOK_TEST_KDF_COST
     // Only the fault tests' copy of this program is built so: they run it hundreds of times. The
     // least cost a reader accepts, and the smallest chunks, so that small files span chunks.

@@ -1,6 +1,6 @@
 #include "fileops/FormatOfFile.h"
 
-#include "common/LogText.h"
+#include "fileops/CostlyKeys.h"
 
 namespace tarvok {
 
@@ -19,8 +19,8 @@ std::string EncryptOutputName(const Session& s, std::string_view sourcePath, std
 
 FileOpenedForReading OpenInItsFormat(Session& s, const std::string& path,
                                      const ConsumedBytes& consumed) {
-    return s.formats.open(path, consumed, [&s, path](const std::string& words) {
-        AggiungiLog(s.ui, path + " " + words);
+    return s.formats.open(path, consumed, [&s, path](const CostlyKey& costly) {
+        return DeriveCostlyKey(s, path, costly);
     });
 }
 

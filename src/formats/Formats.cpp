@@ -94,7 +94,7 @@ std::unique_ptr<FileFormat> Formats::forWriting(ArchiveFormat format, Compressio
 }
 
 FileOpenedForReading Formats::open(const std::string& path, const ConsumedBytes& consumed,
-                                   const CostNotice& costNotice) {
+                                   const CostlyKeyCheck& costlyKeyCheck) {
     FileOpenedForReading out;
     int err = 0;
     const int fd = OpenForReading(path, &err);
@@ -105,7 +105,8 @@ FileOpenedForReading Formats::open(const std::string& path, const ConsumedBytes&
     switch (kind) {
         case FileKind::Tvk2:
             out.written = ArchiveFormat::Tvk2;
-            out.format = std::make_unique<Tvk2Format>(keys_->tvk2, keys_->tvk2Written, costNotice);
+            out.format =
+                std::make_unique<Tvk2Format>(keys_->tvk2, keys_->tvk2Written, costlyKeyCheck);
             break;
         case FileKind::NotTarvok:
             out.format = std::make_unique<NotTarvokFile>();
