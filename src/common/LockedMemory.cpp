@@ -64,7 +64,7 @@ public:
     void* allocate(std::size_t n) {
         const std::size_t units = UnitsFor(n);
         if (units > kSlabUnits) {
-            return Fresh(units * kUnit);
+            return fresh(units * kUnit);
         }
         const std::lock_guard lock(mutex_);
         for (Slab& slab : slabs_) {
@@ -73,7 +73,7 @@ public:
             }
         }
         Slab slab;
-        slab.base = static_cast<std::uint8_t*>(Fresh(kSlabBytes));
+        slab.base = static_cast<std::uint8_t*>(fresh(kSlabBytes));
         slabs_.push_back(slab);
         return take(slabs_.back(), units);
     }
@@ -99,7 +99,7 @@ public:
 
 private:
     // Over the limit of locked memory the block is still used, unlocked, as libsodium does.
-    static void* Fresh(std::size_t bytes) {
+    static void* fresh(std::size_t bytes) {
         void* p = sodium_malloc(bytes);
         if (p == nullptr) {
             throw std::bad_alloc();
