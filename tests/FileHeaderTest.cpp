@@ -76,7 +76,7 @@ TEST(FileHeader, APasswordRightOnlyInItsFirst32PositionsDoesNotMatch) {
         KeyMaterial keys;
         const FileHeader h = SampleHeader(keys, c.written, "a.txt");
         keys.setPassword(c.typed);
-        EXPECT_EQ(keys.headerCheck, h.EncryptedCheck) << c.typed;  // the check alone passes
+        EXPECT_EQ(keys.headerCheck.view(), h.EncryptedCheck) << c.typed;  // the check alone passes
         EXPECT_FALSE(PasswordMatches(h, keys)) << c.typed;
         keys.setPassword(c.written);
         EXPECT_TRUE(PasswordMatches(h, keys)) << c.written;

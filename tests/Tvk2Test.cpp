@@ -18,10 +18,10 @@
 #include <vector>
 
 #include "common/WriteBehind.h"
-#include "formats/tvk2/Tvk2Keys.h"
 #include "fileops/DecryptFile.h"
 #include "formats/tvk2/Tvk2Format.h"
 #include "formats/tvk2/Tvk2Header.h"
+#include "formats/tvk2/Tvk2Keys.h"
 #include "os/FileIdentity.h"
 #include "runs/BatchRun.h"
 #include "support/Platform.h"
@@ -315,9 +315,11 @@ TEST_F(Tvk2, AbortDuringTheKeyDerivationEndsTheFileAsSoonAsItReturns) {
     }
 }
 
-// A header that asks for more than Tarvok writes is read, and said so in the log before its
-// derivation starts; the words, whole.
+// A header that asks for more than Tarvok writes is read where the run derives such keys, and
+// said so in the log before its derivation starts; the words, whole. (Skipped by default: the
+// vector costly-passes.tvk.)
 TEST_F(Tvk2, AKeyDerivationCostlierThanTarvokWritesIsLoggedBeforeItStarts) {
+    session.costlyKeys = CostlyKeys::Derive;
     session.formats.tvk2Written() = {{tvk2::kWrittenIterations + 1, tvk2::kMinMemoryKiB}, 16};
     list.add(MakeFile("a.doc", PatternBytes(10)));
     ASSERT_EQ(EnCrypt().succeeded, 1u);
@@ -451,7 +453,7 @@ TEST_P(Tvk2Vectors, OutcomeAndNothingLeftBehind) {
         return;
     }
     ExpectOnlyEntries({v.file});
-    if (v.outcome == "BadInput") {
+    if (v.outcome == "BadInput" || v.outcome == "Skipped") {
         EXPECT_EQ(LogWithoutTimes().back(), "T: " + file + " " + v.text);
         const bool refusedByHeader =
             v.text.find("chunk") == std::string::npos && v.text.find("unsafe") == std::string::npos;

@@ -122,6 +122,8 @@ private:
                 args.nullSeparated = true;
             } else if (name == "-r" || name == "--recursive") {
                 args.recursive = true;
+            } else if (name == "--allow-costly-keys") {
+                args.allowCostlyKeys = true;
             } else if (name == "--format") {
                 if (value != "1" && value != "2") {
                     return "--format takes 1 (Tarvok 1.0) or 2 (Tarvok 2)";
@@ -159,6 +161,10 @@ private:
     }
 
     static std::string check(const Args& args) {
+        if (args.allowCostlyKeys &&
+            (args.command == Command::Encrypt || args.command == Command::Upgrade)) {
+            return "--allow-costly-keys applies to decrypt only (upgrade reads 1.0 files only)";
+        }
         if (args.command == Command::Inspect &&
             (args.nullSeparated || !args.filesFrom.empty() || args.recursive)) {
             return "inspect takes no options besides --quiet";
@@ -173,6 +179,7 @@ private:
             case Command::Inspect: {
                 const bool runOptions = args.overwrite || args.deleteSource || args.compress ||
                                         args.formatGiven || !args.dest.empty() ||
+                                        args.allowCostlyKeys ||
                                         args.passwordSource != PasswordSource::Terminal;
                 if (runOptions) {
                     return "inspect takes no options besides --quiet";
@@ -270,6 +277,10 @@ Options:
                              eyes), or 2, Tarvok 2 (Argon2id and ChaCha20-Poly1305)
       --compress             deflate the archive's entry instead of storing it (encrypt,
                              format 1 only)
+      --allow-costly-keys    decrypt also Tarvok 2 files whose header asks for a costlier
+                             key derivation than Tarvok writes (more than 256 MiB or 3
+                             passes; up to 2 GiB and minutes a file); without it each one
+                             is skipped with a line that names it
   -q, --quiet                no log lines on standard output
   -h, --help                 show this help
       --version              show the version

@@ -23,9 +23,10 @@ struct Args {
     PasswordSource passwordSource = PasswordSource::Terminal;
     std::string passwordFile;
     std::vector<std::string> paths;
-    std::string filesFrom;       // a file of further paths, "-" for standard input
-    bool nullSeparated = false;  // its paths end with NUL instead of a line break
-    bool recursive = false;      // a folder PATH is walked with its subfolders
+    std::string filesFrom;         // a file of further paths, "-" for standard input
+    bool nullSeparated = false;    // its paths end with NUL instead of a line break
+    bool recursive = false;        // a folder PATH is walked with its subfolders
+    bool allowCostlyKeys = false;  // keys costlier than Tarvok writes are derived, not skipped
 };
 
 struct ParseResult {

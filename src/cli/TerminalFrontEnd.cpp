@@ -128,7 +128,7 @@ MessageAnswer TerminalFrontEnd::showMessage(const Message& message) {
     std::fprintf(stderr, "%s: %s\n", kCliProgramName, text.c_str());
     std::fflush(stderr);
     // Nobody is there to answer: a question is declined, so nothing is done on a guess.
-    return message.buttons == MessageButtons::YesNo ? MessageAnswer::No : MessageAnswer::Ok;
+    return message.buttons == MessageButtons::Ok ? MessageAnswer::Ok : MessageAnswer::No;
 }
 
 void TerminalFrontEnd::pumpEvents(int maxWaitMs) {

@@ -179,6 +179,7 @@ int RunBatch(const Args& args) {
     Session session(ui);
     // A script handed many files under another password is not held for minutes.
     session.wrongPasswordPause = WrongPasswordPause::OncePerRun;
+    session.costlyKeys = args.allowCostlyKeys ? CostlyKeys::Derive : CostlyKeys::Skip;
 #ifdef TARVOK_TEST_KDF_COST
     // Only the fault tests' copy of this program is built so: they run it hundreds of times. The
     // least cost a reader accepts, and the smallest chunks, so that small files span chunks.

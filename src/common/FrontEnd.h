@@ -10,8 +10,8 @@
 namespace tarvok {
 
 enum class MessageIcon { None, Information, Exclamation, Critical, Question };
-enum class MessageButtons { Ok, YesNo };
-enum class MessageAnswer { Ok, Yes, No };
+enum class MessageButtons { Ok, YesNo, YesYesToAllNo };
+enum class MessageAnswer { Ok, Yes, YesToAll, No };
 
 struct Message {
     std::string text;

@@ -1,8 +1,9 @@
 #pragma once
 
-// Memory for passwords and the key material made from them. It is wiped before it is given back,
-// so that a password does not linger in freed heap blocks (or in a moved-from string's inline
-// buffer) once a run is over.
+// Passwords, and the wiping of memory that held secrets or plaintext. A password lives in locked
+// memory (LockedMemory.h), never swapped out, and is wiped before its memory is given back, so
+// that it does not linger in freed blocks once a run is over; plaintext buffers, too large to
+// lock, are wiped as they are freed.
 
 #include <cstddef>
 #include <memory>
@@ -24,7 +25,7 @@ void WipeString(String& text) {
     text.clear();
 }
 
-// An allocator that wipes every block before releasing it.
+// An allocator that wipes every block before releasing it: for plaintext, which is not locked.
 template <class T>
 struct WipingAllocator {
     using value_type = T;
@@ -44,29 +45,32 @@ struct WipingAllocator {
     }
 };
 
-// A password as text: wiped when it is destroyed, cleared or reassigned.
+// A password as text, in locked memory (LockedMemory.h): wiped when it is destroyed, cleared
+// or reassigned. Its characters are followed by a NUL, as a C string's are.
 class SecretString {
 public:
     SecretString() = default;
-    SecretString(std::string_view text) : text_(text) {}  // NOLINT: implicit, like std::string
-    SecretString(const char* text) : text_(text) {}       // NOLINT: implicit, like std::string
-    SecretString(const SecretString& other) = default;
+    SecretString(std::string_view text) { assign(text); }  // NOLINT: implicit, like std::string
+    SecretString(const char* text) { assign(text); }       // NOLINT: implicit, like std::string
+    SecretString(const SecretString& other) { assign(other.view()); }
+    SecretString(SecretString&& other) noexcept;
     SecretString& operator=(const SecretString& other);
+    SecretString& operator=(SecretString&& other) noexcept;
     SecretString& operator=(std::string_view text);
     SecretString& operator=(const char* text) { return *this = std::string_view(text); }
     SecretString& operator=(const std::string& text) { return *this = std::string_view(text); }
     ~SecretString() { clear(); }
 
-    // Zeroes the whole storage, then empties the text.
+    // Wipes the text and gives its memory back.
     void clear();
 
-    void push_back(char c) { text_.push_back(c); }
-    void pop_back() { text_.pop_back(); }
-    char back() const { return text_.back(); }
-    bool empty() const { return text_.empty(); }
-    std::size_t size() const { return text_.size(); }
-    const char* data() const { return text_.data(); }
-    std::string_view view() const { return {text_.data(), text_.size()}; }
+    void push_back(char c);
+    void pop_back();
+    char back() const { return text_[size_ - 1]; }
+    bool empty() const { return size_ == 0; }
+    std::size_t size() const { return size_; }
+    const char* data() const { return text_ != nullptr ? text_ : ""; }
+    std::string_view view() const { return {data(), size_}; }
     operator std::string_view() const { return view(); }  // NOLINT: reads like a string
 
     friend bool operator==(const SecretString& a, const SecretString& b) {
@@ -74,7 +78,13 @@ public:
     }
 
 private:
-    std::basic_string<char, std::char_traits<char>, WipingAllocator<char>> text_;
+    void assign(std::string_view text);
+    // Room for at least `capacity` characters and the NUL, the text kept.
+    void reserve(std::size_t capacity);
+
+    char* text_ = nullptr;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = 0;  // characters, the NUL not counted
 };
 
 }  // namespace tarvok

@@ -7,6 +7,7 @@
 #include "common/LogText.h"
 #include "common/Module1.h"
 #include "common/WriteBehind.h"
+#include "fileops/CostlyKeys.h"
 #include "fileops/FileProblems.h"
 #include "fileops/FormatOfFile.h"
 #include "fileops/GroupCommit.h"
@@ -191,6 +192,10 @@ FileOutcome DeCrypta(Session& s, const std::string& NomeFile, std::size_t treeBa
     if (opened.verdict == OpenVerdict::Broken) {
         LogBadInput(s, NomeFile, opened.problem);
         return FileOutcome::BadInput;
+    }
+    if (opened.verdict == OpenVerdict::KeyNotDerived) {
+        LogBadInput(s, NomeFile, CostlyKeyNotDerived(s, opened.costly, "decrypted"));
+        return FileOutcome::Skipped;
     }
     // The stop button pressed during the key derivation: the file ends as soon as it returned,
     // whatever the password, with nothing written.

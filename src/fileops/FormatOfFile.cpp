@@ -1,6 +1,6 @@
 #include "fileops/FormatOfFile.h"
 
-#include "common/LogText.h"
+#include "fileops/CostlyKeys.h"
 
 namespace tarvok {
 
@@ -19,20 +19,20 @@ std::string EncryptOutputName(const Session& s, std::string_view sourcePath, std
 
 namespace {
 
-Formats::CostNotice CostNoticeFor(Session& s, const std::string& path) {
-    return [&s, path](const std::string& words) { AggiungiLog(s.ui, path + " " + words); };
+Formats::CostlyKeyCheck CostlyKeyCheckFor(Session& s, const std::string& path) {
+    return [&s, path](const CostlyKey& costly) { return DeriveCostlyKey(s, path, costly); };
 }
 
 }  // namespace
 
 FileOpenedForReading OpenInItsFormat(Session& s, const std::string& path,
                                      const ConsumedBytes& consumed) {
-    return s.formats.open(path, consumed, CostNoticeFor(s, path));
+    return s.formats.open(path, consumed, CostlyKeyCheckFor(s, path));
 }
 
 FileOpenedForReading OpenInItsFormat(Session& s, const std::string& path, int fd,
                                      const ConsumedBytes& consumed) {
-    return s.formats.openDescriptor(fd, consumed, CostNoticeFor(s, path));
+    return s.formats.openDescriptor(fd, consumed, CostlyKeyCheckFor(s, path));
 }
 
 }  // namespace tarvok

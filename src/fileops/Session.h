@@ -9,6 +9,7 @@
 #include "common/CompactSet.h"
 #include "common/FrontEnd.h"
 #include "common/Secret.h"
+#include "fileops/CostlyKeys.h"
 #include "fileops/FreeSpaceEstimate.h"
 #include "fileops/KeyDerivation.h"
 #include "fileops/RunFolders.h"
@@ -63,6 +64,10 @@ public:
 
     WrongPasswordPause wrongPasswordPause = WrongPasswordPause::EveryFile;
     bool pausedForWrongPassword = false;  // this run has paused after a wrong password
+
+    // Whether keys costlier than Tarvok writes are derived; Yes to All holds for one run.
+    CostlyKeys costlyKeys = CostlyKeys::Skip;
+    bool costlyKeysAllowedThisRun = false;
 
     // Sources of committed outputs that wait for their group's flush before they are deleted.
     SourceDeletions deletions;

@@ -83,7 +83,19 @@ enum class OpenVerdict {
     Ready,          // the password fits: read the plaintext
     WrongPassword,  // the file is sound but the password does not open it; nothing to read
     Broken,         // not a file of this format, or a damaged one (problem says how)
+    KeyNotDerived,  // its key costs more than Tarvok's own and the run did not derive it
 };
+
+// A key derivation a file asks for beyond what Tarvok writes, in words: what its header asks
+// for ("2048 MiB and 16 passes") and what Tarvok writes ("256 MiB, 3 passes"). Such a key may
+// take minutes and gigabytes, so a run derives it only when told to.
+struct CostlyKey {
+    std::string asked;
+    std::string written;
+};
+
+// Asked, before a costly key is derived, whether it is; a format given none derives every key.
+using CostlyKeyCheck = std::function<bool(const CostlyKey& costly)>;
 
 struct OpenedPayload {
     OpenVerdict verdict = OpenVerdict::Broken;
@@ -91,6 +103,7 @@ struct OpenedPayload {
     // output's name can be settled before the password's verdict is acted on.
     std::unique_ptr<PayloadReader> reader;
     std::string problem;  // with Broken: the words that follow the file's path in the log
+    CostlyKey costly;     // with KeyNotDerived: what the key would have cost
 };
 
 // Called with the number of bytes of the encrypted file consumed, as reading goes on.

@@ -94,11 +94,11 @@ std::unique_ptr<FileFormat> Formats::forWriting(ArchiveFormat format, Compressio
 }
 
 FileOpenedForReading Formats::open(const std::string& path, const ConsumedBytes& consumed,
-                                   const CostNotice& costNotice) {
+                                   const CostlyKeyCheck& costlyKeyCheck) {
     int err = 0;
     const int fd = OpenForReading(path, &err);
     if (fd >= 0) {
-        return openDescriptor(fd, consumed, costNotice);
+        return openDescriptor(fd, consumed, costlyKeyCheck);
     }
     // The 1.0 reader words why a file cannot be opened, as it always has.
     FileOpenedForReading out;
@@ -108,7 +108,7 @@ FileOpenedForReading Formats::open(const std::string& path, const ConsumedBytes&
 }
 
 FileOpenedForReading Formats::openDescriptor(int fd, const ConsumedBytes& consumed,
-                                             const CostNotice& costNotice) {
+                                             const CostlyKeyCheck& costlyKeyCheck) {
     FileOpenedForReading out;
     int err = 0;
     std::array<std::uint8_t, kKindBytes> first{};
@@ -118,7 +118,8 @@ FileOpenedForReading Formats::openDescriptor(int fd, const ConsumedBytes& consum
     switch (kind) {
         case FileKind::Tvk2:
             out.written = ArchiveFormat::Tvk2;
-            out.format = std::make_unique<Tvk2Format>(keys_->tvk2, keys_->tvk2Written, costNotice);
+            out.format =
+                std::make_unique<Tvk2Format>(keys_->tvk2, keys_->tvk2Written, costlyKeyCheck);
             break;
         case FileKind::NotTarvok:
             out.format = std::make_unique<NotTarvokFile>();

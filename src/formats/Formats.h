@@ -35,9 +35,6 @@ class Formats {
 public:
     // How a costly key derivation runs: it calls derive (on any thread) and returns once it has.
     using DerivationRunner = std::function<void(const std::function<void()>& derive)>;
-    // Told, before a key is derived, the words that follow a file's path when the file asks for
-    // a costlier derivation than Tarvok writes, so that a wait of minutes has its reason.
-    using CostNotice = std::function<void(const std::string& words)>;
 
     Formats();
     ~Formats();
@@ -58,13 +55,14 @@ public:
                                            WallClock::time_point stamp);
 
     // Opens an encrypted file in the format its first bytes name; a file of no format opens as
-    // one that says so. Nothing is written by opening.
+    // one that says so. A key costlier than Tarvok writes is derived only when costlyKeyCheck
+    // says so. Nothing is written by opening.
     FileOpenedForReading open(const std::string& path, const ConsumedBytes& consumed,
-                              const CostNotice& costNotice);
+                              const CostlyKeyCheck& costlyKeyCheck);
     // The same for a file already open for reading at fd, which the result now owns: nothing
     // is opened by name again, so the file read is the one the caller opened.
     FileOpenedForReading openDescriptor(int fd, const ConsumedBytes& consumed,
-                                        const CostNotice& costNotice);
+                                        const CostlyKeyCheck& costlyKeyCheck);
 
     // The least key derivation cost and the smallest chunks any reader accepts, for a program
     // that the fault tests run hundreds of times.

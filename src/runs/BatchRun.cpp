@@ -42,6 +42,7 @@ void ResetCounters(Session& s) {
     s.counters.inputOpen = false;
     s.writtenThisRun.clear();
     s.folders.release();
+    s.costlyKeysAllowedThisRun = false;
     s.pausedForWrongPassword = false;
     s.deletions.take();
 }

@@ -449,6 +449,31 @@ TEST_F(CliTest, FormatTwoRoundTripsBesideOneZeroAndInspectShowsItsHeader) {
                                                 "strong.bin.tvk", "[Decrypted]strong.bin"}));
 }
 
+// A Tarvok 2 file whose key costs more than Tarvok writes is skipped by default, with a line
+// that names it and the option (exit 1, nothing written); with --allow-costly-keys it is
+// named before its key is derived, and decrypted.
+TEST_F(CliTest, AKeyCostlierThanTarvokWritesIsDerivedOnlyWithTheOption) {
+    const std::string vectors = std::string(TARVOK_TEST_DATA) + "/vectors2/";
+    WriteBytes(At("costly.tvk"), ReadBytes(vectors + "costly-passes.tvk"));
+    CliResult r = Decrypt({"costly.tvk"}, "vector password");
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_TRUE(Contains(r.out,
+                         ": costly.tvk was not decrypted: it asks for 8 MiB and 4 passes to derive "
+                         "its key, more than Tarvok writes (256 MiB, 3 passes); allow it with "
+                         "--allow-costly-keys\n"))
+        << r.out;
+    EXPECT_EQ(Entries(), std::set<std::string>{"costly.tvk"});
+
+    r = Decrypt({"--allow-costly-keys", "costly.tvk"}, "vector password");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(Contains(r.out,
+                         "costly.tvk asks for a key derivation of 8 MiB and 4 passes, more than "
+                         "Tarvok writes (256 MiB, 3 passes)\nDecrypting costly.tvk\n"))
+        << r.out;
+    EXPECT_EQ(ReadBytes(At("[Decrypted]report.doc")),
+              ReadBytes(vectors + "costly-passes.tvk.plain"));
+}
+
 // A run that writes Tarvok 2 files with a weak password goes ahead but says, in one line on
 // standard error, how long the password holds; a strong one, or a 1.0 run, says nothing. The
 // password itself appears in no output. A build without the estimator judges nothing.
@@ -671,6 +696,10 @@ TEST_F(CliTest, UsageErrorsExitTwoBeforeAnyFileIsTouched) {
          pw,
          "upgrade takes no --delete-source"},
         {"upgrade without file", {"upgrade", "--password-stdin"}, pw, "no FILE.tvk given"},
+        {"costly keys on encrypt",
+         {"encrypt", "--allow-costly-keys", "--password-stdin", "a.txt"},
+         pw,
+         "--allow-costly-keys applies to decrypt only"},
         {"list on standard input beside the password",
          {"encrypt", "--password-stdin", "--files-from", "-"},
          pw + "a.txt\n",

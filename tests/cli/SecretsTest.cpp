@@ -27,6 +27,18 @@ std::string CoreLimitOf(int pid) {
     }
     return "unreadable";
 }
+
+// The memory of the process locked into RAM, from /proc/<pid>/status, in kB.
+long LockedKiBOf(int pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmLck:", 0) == 0) {
+            return std::stol(line.substr(6));
+        }
+    }
+    return -1;
+}
 #endif
 
 // A process that holds a password in memory writes no core file: at the prompt, before the
@@ -40,6 +52,24 @@ TEST(Secrets, TheCliWritesNoCoreFile) {
     CliProcess p({"encrypt", "a.txt"}, dir.path(), {}, CliProcess::Terminal::Yes);
     ASSERT_TRUE(p.WaitForOutput("Password: "));
     EXPECT_EQ(CoreLimitOf(p.pid()), "0 0");
+    p.Signal(SIGINT);
+    EXPECT_EQ(p.Finish().status, 130);
+#endif
+}
+
+// While the program waits for the password to be repeated it holds the first one, in memory
+// locked into RAM, which is never written to swap.
+TEST(Secrets, TheCliHoldsThePasswordInLockedMemory) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Linux only: /proc and a pseudo-terminal";
+#else
+    TempDir dir;
+    WriteText(dir.file("a.txt"), "plain");
+    CliProcess p({"encrypt", "a.txt"}, dir.path(), {}, CliProcess::Terminal::Yes);
+    ASSERT_TRUE(p.WaitForOutput("Password: "));
+    p.Type("a password to keep\n");
+    ASSERT_TRUE(p.WaitForOutput("Repeat password: "));
+    EXPECT_GT(LockedKiBOf(p.pid()), 0);
     p.Signal(SIGINT);
     EXPECT_EQ(p.Finish().status, 130);
 #endif

@@ -56,14 +56,15 @@ check_cases() {
   done
 }
 
-# Every option of --help must be offered: after "-" with no subcommand, or with encrypt, which
-# takes them all.
+# Every option of --help must be offered: after "-" with no subcommand, or with encrypt or
+# decrypt, which take them all between them.
 check_all_options_offered() {
   local option offered
   if [ "$shell" = zsh ]; then
     offered=$(grep -oE -- "-(-[a-z-]+|[a-z])\b" "$folder/_tarvok-cli" | sort -u)
   else
-    offered=$({ "offered_$shell" "tarvok-cli -"; "offered_$shell" "tarvok-cli encrypt -"; } | sort -u)
+    offered=$({ "offered_$shell" "tarvok-cli -"; "offered_$shell" "tarvok-cli encrypt -"
+      "offered_$shell" "tarvok-cli decrypt -"; } | sort -u)
   fi
   for option in $("$cli" --help | sed -n '/^Options:/,/^$/p' | grep -oE -- "(^|[ ,])-(-[a-z-]+|[a-z])\b" | tr -d ' ,'); do
     grep -qxF -- "$option" <<<"$offered" || fail "$option is not offered"
@@ -81,7 +82,7 @@ tarvok-cli decrypt |-x.tvk a.tvk sub
 tarvok-cli upgrade a|a.tvk
 tarvok-cli decrypt -- -|-x.tvk
 tarvok-cli inspect -|--help --quiet -h -q
-tarvok-cli decrypt --|--delete-source --dest --files-from --help --null --overwrite --password-file --password-stdin --quiet --recursive
+tarvok-cli decrypt --|--allow-costly-keys --delete-source --dest --files-from --help --null --overwrite --password-file --password-stdin --quiet --recursive
 tarvok-cli upgrade --d|--dest
 tarvok-cli encrypt --format |1 2
 tarvok-cli encrypt --dest |sub
@@ -100,7 +101,7 @@ tarvok-cli decrypt |-x.tvk a.tvk sub
 tarvok-cli upgrade a|a.tvk
 tarvok-cli decrypt -- -|-x.tvk
 tarvok-cli inspect --|--help --quiet
-tarvok-cli decrypt --|--delete-source --dest --files-from --help --null --overwrite --password-file --password-stdin --quiet --recursive
+tarvok-cli decrypt --|--allow-costly-keys --delete-source --dest --files-from --help --null --overwrite --password-file --password-stdin --quiet --recursive
 tarvok-cli upgrade --d|--dest
 tarvok-cli encrypt --format |1 2
 tarvok-cli encrypt --dest |sub

@@ -330,6 +330,91 @@ private slots:
         TestSettings().clear();
     }
 
+    // A Tarvok 2 file whose key costs more than Tarvok writes is decrypted only when the user
+    // says so, asked once for each such file: No leaves it with its line, Yes derives that one
+    // key, Yes to All every such key of the run, and the next run asks again.
+    void costlyKeysAreDerivedOnlyWhenTheUserSaysSo() {
+        Files files;
+        const QString alpha = files.write(QStringLiteral("alpha.txt"), 100);
+        const QString beta = files.write(QStringLiteral("beta.txt"), 200);
+        Form1 form;
+        QVERIFY(form.startUp(""));
+        // One pass more than Tarvok writes, at the least memory: costly, and quick.
+        form.session().formats.tvk2Written() =
+            tvk2::WriteParameters{{tvk2::kWrittenIterations + 1, tvk2::kMinMemoryKiB}, 16};
+        AggiungiLstVw(form.files(), Files::native(alpha));
+        AggiungiLstVw(form.files(), Files::native(beta));
+        FrmPWD::setNextScript([](FrmPWD& dialog) {
+            dialog.findChild<QRadioButton*>(QStringLiteral("optStrong"))->click();
+            FrmPWD::answer(QStringLiteral("secret1"), true)(dialog);
+        });
+        form.frmElab()->cmdCrypt()->click();
+        const QStringList archives = {alpha + QStringLiteral(".tvk"),
+                                      beta + QStringLiteral(".tvk")};
+        const QStringList outputs = {
+            QDir(files.dir()).filePath(QStringLiteral("[Decrypted]alpha.txt")),
+            QDir(files.dir()).filePath(QStringLiteral("[Decrypted]beta.txt"))};
+        QVERIFY(QFile::exists(archives[0]) && QFile::exists(archives[1]));
+
+        struct Case {
+            const char* name;
+            QList<MessageAnswer> answers;  // queued; a question beyond them is answered No
+            int questions;
+            QList<bool> decrypted;  // alpha, beta
+        };
+        const QList<Case> cases = {
+            {"yes to all", {MessageAnswer::YesToAll}, 1, {true, true}},
+            {"the next run asks again", {}, 2, {false, false}},
+            {"yes for the first", {MessageAnswer::Yes}, 2, {true, false}},
+            {"no, then yes", {MessageAnswer::No, MessageAnswer::Yes}, 2, {false, true}},
+        };
+        for (const Case& c : cases) {
+            qInfo() << c.name;
+            for (const QString& output : outputs) {
+                QFile::remove(output);
+            }
+            form.frmElab()->lstLog()->clearLog();
+            MessageBox::takeShown();
+            for (const QString& archive : archives) {
+                AggiungiLstVw(form.files(), Files::native(archive));
+            }
+            for (const MessageAnswer answer : c.answers) {
+                MessageBox::setNextAnswer(answer);
+            }
+            FrmPWD::setNextScript(FrmPWD::answer(QStringLiteral("secret1"), true));
+            form.frmElab()->cmdDeCry()->click();
+
+            const std::vector<Message> shown = MessageBox::takeShown();
+            QCOMPARE(static_cast<int>(shown.size()), c.questions);
+            const QString question = QString::fromStdString(shown.front().text);
+            QVERIFY2(question.contains(QStringLiteral("The key of ")) &&
+                         question.contains(
+                             QStringLiteral(" asks for 8 MiB and 4 passes. Derive it anyway?")),
+                     qPrintable(question));
+            QVERIFY(shown.front().buttons == MessageButtons::YesYesToAllNo);
+            const QStringList log = Log(form);
+            for (int i = 0; i < 2; ++i) {
+                const QString archive = QDir::toNativeSeparators(archives[i]);
+                const QString derived =
+                    archive + QStringLiteral(
+                                  " asks for a key derivation of 8 MiB and 4 passes, "
+                                  "more than Tarvok writes (256 MiB, 3 passes)");
+                const QString skipped =
+                    QStringLiteral(": ") + archive +
+                    QStringLiteral(
+                        " was not decrypted: it asks for 8 MiB and 4 passes to derive "
+                        "its key, more than Tarvok writes (256 MiB, 3 passes)");
+                QCOMPARE(log.contains(derived), c.decrypted[i]);
+                QCOMPARE(!log.filter(skipped).isEmpty(), !c.decrypted[i]);
+                QCOMPARE(QFile::exists(outputs[i]), c.decrypted[i]);
+                QVERIFY(QFile::exists(archives[i]));
+            }
+            QVERIFY2(log.filter(QStringLiteral("--allow-costly-keys")).isEmpty(),
+                     "the window's line names no option of the command line");
+        }
+        TestSettings().clear();
+    }
+
     // Upgrading through the list's context menu: only the selected archives, in place, under
     // the password typed once; a selected plain file is named as skipped; every item stays in
     // the list and shows its file as it is now.

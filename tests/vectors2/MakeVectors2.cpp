@@ -57,10 +57,11 @@ Bytes Pattern(std::size_t n, unsigned seed) {
 }
 
 // One file, sealed by the format's own writer.
-Bytes Encrypt(KeyCache& keys, const std::string& name, const Bytes& plain) {
+Bytes Encrypt(KeyCache& keys, const std::string& name, const Bytes& plain,
+              KdfCost cost = {1, kMinMemoryKiB}) {
     const std::string tmp = std::tmpnam(nullptr);
     std::FILE* f = std::fopen(tmp.c_str(), "w+b");
-    Tvk2Format format(keys, WriteParameters{{1, kMinMemoryKiB}, kChunkExponent});
+    Tvk2Format format(keys, WriteParameters{cost, kChunkExponent});
     MemorySource source(plain);
     if (format.write(fileno(f), name, source).status != WriteStatus::Written) {
         std::cerr << "cannot write " << name << "\n";
@@ -276,5 +277,13 @@ int main(int argc, char** argv) {
           "holds an unsafe stored name", "a sealed name of 245 bytes");
     w.Add("empty-name.tvk", Encrypt(keys, "", small), "BadInput", "holds an unsafe stored name",
           "a sealed empty name");
+    // The least cost above what Tarvok writes: derived in a blink when a test allows it.
+    w.Add("costly-passes.tvk", Encrypt(keys, name, small, {kWrittenIterations + 1, kMinMemoryKiB}),
+          "Skipped",
+          "was not decrypted: it asks for 8 MiB and 4 passes to derive its key, more than Tarvok "
+          "writes (256 MiB, 3 passes); allow it with --allow-costly-keys",
+          "a key costlier than Tarvok writes (one pass more) is derived only when the run allows "
+          "it");
+    w.Plain("costly-passes.tvk", small);
     return 0;
 }

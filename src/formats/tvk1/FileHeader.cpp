@@ -86,8 +86,8 @@ FileHeader MakeHeader(const KeyMaterial& keys, std::string_view sourceName,
     h.StampDate = StampDateOf(t);
     h.VersionText = kHeaderVersionText;
     h.EncryptedVersionKey = keys.headerVersionKey;
-    h.EncryptedPassword = keys.headerPassword;
-    h.EncryptedCheck = keys.headerCheck;
+    h.EncryptedPassword = keys.headerPassword.view();
+    h.EncryptedCheck = keys.headerCheck.view();
     return h;
 }
 
@@ -127,8 +127,8 @@ DecodedHeader DecodeHeader(std::span<const std::uint8_t> data) {
 // a bijection of the bytes, so comparing the stored field with the typed password enciphered the
 // same way compares the two passwords, length and bytes.
 bool PasswordMatches(const FileHeader& header, const KeyMaterial& keys) {
-    return keys.passwordLen() > 0 && header.EncryptedCheck == keys.headerCheck &&
-           header.EncryptedPassword == keys.headerPassword;
+    return keys.passwordLen() > 0 && header.EncryptedCheck == keys.headerCheck.view() &&
+           header.EncryptedPassword == keys.headerPassword.view();
 }
 
 }  // namespace tarvok

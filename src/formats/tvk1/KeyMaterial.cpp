@@ -23,6 +23,17 @@ void KeyTable::wipe() {
     len = 0;
 }
 
+namespace {
+
+// A text made from the password, moved into locked memory and wiped where it was made.
+SecretString Wiped(std::string made) {
+    SecretString kept(made);
+    WipeString(made);
+    return kept;
+}
+
+}  // namespace
+
 KeyMaterial::KeyMaterial() {
     MasterKeyBytes.fill(MasterKeyText);
     NameKeyBytes.fill(NameKeyText);
@@ -42,20 +53,20 @@ void KeyMaterial::setPassword(std::string_view password) {
     }
     PasswordBytes.fill(password);
     streamPeriod = StreamPeriodOf(*this);
-    headerPassword = SingleKeyEncipher(PasswordBytes, NameKeyBytes);
-    headerCheck = TwoKeyEncipher(CheckText, *this);
+    headerPassword = Wiped(SingleKeyEncipher(PasswordBytes, NameKeyBytes));
+    headerCheck = Wiped(TwoKeyEncipher(CheckText, *this));
 }
 
 void KeyMaterial::forgetPassword() {
     PasswordBytes.wipe();
     // Freed, and so wiped, by the allocator; clear() alone would keep the bytes.
     decltype(streamPeriod)().swap(streamPeriod);
-    WipeString(headerPassword);
-    WipeString(headerCheck);
+    headerPassword.clear();
+    headerCheck.clear();
 }
 
-std::vector<std::uint8_t, WipingAllocator<std::uint8_t>> StreamPeriodOf(const KeyMaterial& keys) {
-    std::vector<std::uint8_t, WipingAllocator<std::uint8_t>> period(
+std::vector<std::uint8_t, LockedAllocator<std::uint8_t>> StreamPeriodOf(const KeyMaterial& keys) {
+    std::vector<std::uint8_t, LockedAllocator<std::uint8_t>> period(
         std::lcm(keys.MasterKeyBytes.len, keys.PasswordBytes.len));
     KeyCursor m(keys.MasterKeyBytes);
     KeyCursor p(keys.PasswordBytes);

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/LockedMemory.h"
 #include "common/Secret.h"
 #include "formats/PasswordRules.h"
 
@@ -27,9 +28,10 @@ inline constexpr std::size_t kKeyTableEntries = 255;
 // A password fills one key table: the longest one allowed fits it exactly.
 static_assert(kMaxPasswordLen == kKeyTableEntries);
 
-// A key table: entries 1..255 (index 0 unused) and the number of entries in use.
+// A key table: entries 1..255 (index 0 unused) and the number of entries in use, in locked
+// memory (the password's table holds the password).
 struct KeyTable {
-    std::array<std::uint8_t, kKeyTableEntries + 1> bytes{};
+    LockedBytes bytes{kKeyTableEntries + 1};
     std::size_t len = 0;
 
     // Fills the table from text; the text must fit (misuse aborts).
@@ -48,12 +50,12 @@ struct KeyMaterial {
     KeyTable PasswordBytes;
     // The two-key scheme's bytes for one period, lcm(82, password length), built with the
     // password: every file's KeyStream reads them instead of building its own.
-    std::vector<std::uint8_t, WipingAllocator<std::uint8_t>> streamPeriod;
+    std::vector<std::uint8_t, LockedAllocator<std::uint8_t>> streamPeriod;
     // The header's texts that depend on the keys alone, built at start-up and with the
     // password: every file's header copies them.
-    std::string headerPassword;    // the password under the name key
+    SecretString headerPassword;   // the password under the name key
     std::string headerVersionKey;  // the version key under the name key
-    std::string headerCheck;       // the check text under the master key and the password
+    SecretString headerCheck;      // the check text under the master key and the password
 
     KeyMaterial();  // the key set-up of start-up
     ~KeyMaterial();
@@ -69,7 +71,7 @@ struct KeyMaterial {
 };
 
 // The two-key scheme's key bytes K(1), K(2), ... for one period, lcm(82, password length).
-std::vector<std::uint8_t, WipingAllocator<std::uint8_t>> StreamPeriodOf(const KeyMaterial& keys);
+std::vector<std::uint8_t, LockedAllocator<std::uint8_t>> StreamPeriodOf(const KeyMaterial& keys);
 
 // A cursor over a key table: 1, 2, ..., len, 1, 2, ...
 class KeyCursor {

@@ -35,7 +35,7 @@ private:
     void apply(std::uint8_t* data, std::size_t n);
 
     // Built here only for key material whose period was not built with its password.
-    std::vector<std::uint8_t, WipingAllocator<std::uint8_t>> own_;  // wiped when freed
+    std::vector<std::uint8_t, LockedAllocator<std::uint8_t>> own_;  // wiped when freed
     const std::uint8_t* key_ = nullptr;
     std::size_t period_;
     std::size_t offset_ = 0;  // the bytes done so far, modulo period_

@@ -418,10 +418,13 @@ OpenedPayload Tvk2Format::openDescriptor(int fd, const ConsumedBytes& consumed) 
         CloseFile(fd);
         return BrokenFile(problem);
     }
-    if (costNotice_) {
-        if (const std::string words = CostBeyondWritten(header.cost); !words.empty()) {
-            costNotice_(words);
-        }
+    if (const auto costly = CostlyKeyOf(header.cost);
+        costly && costlyKeyCheck_ && !costlyKeyCheck_(*costly)) {
+        CloseFile(fd);
+        OpenedPayload out;
+        out.verdict = OpenVerdict::KeyNotDerived;
+        out.costly = *costly;
+        return out;
     }
     const Key* master = keys_.masterFor(header.salt, header.cost);
     if (master == nullptr) {

@@ -15,13 +15,11 @@ namespace tarvok {
 // master keys derived from it; written says how new files are made.
 class Tvk2Format : public FileFormat {
 public:
-    // Told, before the key is derived, the words that follow a file's path when its header asks
-    // for a costlier derivation than Tarvok writes (tvk2::CostBeyondWritten).
-    using CostNotice = std::function<void(const std::string& words)>;
-
+    // costlyKeyCheck is asked before a key costlier than Tarvok writes is derived; without one,
+    // every key is.
     Tvk2Format(tvk2::KeyCache& keys, const tvk2::WriteParameters& written,
-               CostNotice costNotice = {})
-        : keys_(keys), written_(written), costNotice_(std::move(costNotice)) {}
+               CostlyKeyCheck costlyKeyCheck = {})
+        : keys_(keys), written_(written), costlyKeyCheck_(std::move(costlyKeyCheck)) {}
 
     NameProblem storedNameOf(std::string_view sourcePath, std::string* stored) const override;
     std::string nameProblemText(NameProblem problem) const override;
@@ -35,7 +33,7 @@ public:
 private:
     tvk2::KeyCache& keys_;
     tvk2::WriteParameters written_;
-    CostNotice costNotice_;
+    CostlyKeyCheck costlyKeyCheck_;
 };
 
 }  // namespace tarvok

@@ -99,13 +99,21 @@ std::string DecodeHeader(const HeaderBytes& bytes, Header* header) {
     return {};
 }
 
-std::string CostBeyondWritten(const KdfCost& cost) {
+std::optional<CostlyKey> CostlyKeyOf(const KdfCost& cost) {
     if (cost.memoryKiB <= kWrittenMemoryKiB && cost.iterations <= kWrittenIterations) {
+        return std::nullopt;
+    }
+    return CostlyKey{MemoryText(cost.memoryKiB) + " and " + PassesText(cost.iterations),
+                     MemoryText(kWrittenMemoryKiB) + ", " + PassesText(kWrittenIterations)};
+}
+
+std::string CostBeyondWritten(const KdfCost& cost) {
+    const auto costly = CostlyKeyOf(cost);
+    if (!costly) {
         return {};
     }
-    return "asks for a key derivation of " + MemoryText(cost.memoryKiB) + " and " +
-           PassesText(cost.iterations) + ", more than Tarvok writes (" +
-           MemoryText(kWrittenMemoryKiB) + ", " + PassesText(kWrittenIterations) + ")";
+    return "asks for a key derivation of " + costly->asked + ", more than Tarvok writes (" +
+           costly->written + ")";
 }
 
 std::string CorruptFile(const std::string& why) {

@@ -5,7 +5,10 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
+
+#include "formats/FileFormat.h"
 
 namespace tarvok::tvk2 {
 
@@ -94,7 +97,11 @@ bool HasMagic(const std::uint8_t* bytes, std::size_t n);
 std::string DecodeHeader(const HeaderBytes& bytes, Header* header);
 
 // When a header asks for a costlier key derivation than Tarvok writes (accepted, but it may
-// take minutes): the words that follow the file's path, "asks for a key derivation of ...";
+// take minutes): what it asks for and what Tarvok writes, in words; nothing for a cost Tarvok
+// writes or less.
+std::optional<CostlyKey> CostlyKeyOf(const KdfCost& cost);
+
+// The same as the words that follow the file's path, "asks for a key derivation of ...";
 // empty for a cost Tarvok writes or less.
 std::string CostBeyondWritten(const KdfCost& cost);
 

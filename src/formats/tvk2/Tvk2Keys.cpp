@@ -23,7 +23,7 @@ void EnsureSodium() {
 }  // namespace
 
 FileKeys DeriveFileKeys(const Key& master, const FileNonce& nonce) {
-    std::array<std::uint8_t, 2 * kKeyBytes> both{};
+    LockedBytes both(2 * kKeyBytes);
     crypto_generichash_state state;
     crypto_generichash_init(&state, master.bytes.data(), master.bytes.size(), both.size());
     crypto_generichash_update(&state, reinterpret_cast<const unsigned char*>(kKeysLabel.data()),
@@ -33,7 +33,6 @@ FileKeys DeriveFileKeys(const Key& master, const FileNonce& nonce) {
     FileKeys keys;
     std::copy_n(both.begin(), kKeyBytes, keys.payload.bytes.begin());
     std::copy_n(both.begin() + kKeyBytes, kKeyBytes, keys.mac.bytes.begin());
-    WipeMemory(both.data(), both.size());
     WipeMemory(&state, sizeof state);
     return keys;
 }
@@ -90,7 +89,7 @@ const Key* KeyCache::masterFor(const Salt& salt, const KdfCost& cost) {
     if (failed != 0) {
         return nullptr;
     }
-    return &masters_.emplace(std::pair{saltCopy, costCopy}, master).first->second;
+    return &masters_.emplace(std::pair{saltCopy, costCopy}, std::move(master)).first->second;
 }
 
 void KeyCache::forget() {

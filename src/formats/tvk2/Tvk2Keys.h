@@ -12,6 +12,7 @@
 #include <optional>
 #include <utility>
 
+#include "common/LockedMemory.h"
 #include "common/Secret.h"
 #include "formats/tvk2/Tvk2Header.h"
 
@@ -19,14 +20,9 @@ namespace tarvok::tvk2 {
 
 inline constexpr std::size_t kKeyBytes = 32;
 
-// 32 bytes of key, wiped when they go.
-class Key {
-public:
-    Key() = default;
-    Key(const Key& other) = default;
-    Key& operator=(const Key& other) = default;
-    ~Key() { WipeMemory(bytes.data(), bytes.size()); }
-    std::array<std::uint8_t, kKeyBytes> bytes{};
+// 32 bytes of key, in locked memory, wiped when they go.
+struct Key {
+    LockedBytes bytes{kKeyBytes};
 };
 
 struct FileKeys {

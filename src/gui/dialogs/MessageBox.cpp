@@ -27,6 +27,30 @@ QMessageBox::Icon IconOf(MessageIcon icon) {
     return QMessageBox::NoIcon;
 }
 
+QMessageBox::StandardButtons ButtonsOf(MessageButtons buttons) {
+    switch (buttons) {
+        case MessageButtons::YesNo:
+            return QMessageBox::Yes | QMessageBox::No;
+        case MessageButtons::YesYesToAllNo:
+            return QMessageBox::Yes | QMessageBox::YesToAll | QMessageBox::No;
+        case MessageButtons::Ok:
+            break;
+    }
+    return QMessageBox::Ok;
+}
+
+// A question's answer: a box closed without a button declines.
+MessageAnswer AnswerOf(QMessageBox::StandardButton pressed) {
+    switch (pressed) {
+        case QMessageBox::Yes:
+            return MessageAnswer::Yes;
+        case QMessageBox::YesToAll:
+            return MessageAnswer::YesToAll;
+        default:
+            return MessageAnswer::No;
+    }
+}
+
 }  // namespace
 
 MessageAnswer MessageBox::show(QWidget* parent, const Message& message) {
@@ -37,18 +61,17 @@ MessageAnswer MessageBox::show(QWidget* parent, const Message& message) {
         return *queued;
     }
     if (DialogsScripted()) {
-        return message.buttons == MessageButtons::YesNo ? MessageAnswer::No : MessageAnswer::Ok;
+        return message.buttons == MessageButtons::Ok ? MessageAnswer::Ok : MessageAnswer::No;
     }
 
-    const bool yesNo = message.buttons == MessageButtons::YesNo;
     QMessageBox box(IconOf(message.icon), QString::fromStdString(message.title),
-                    QString::fromStdString(message.text),
-                    yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, parent);
-    const int pressed = box.exec();
-    if (!yesNo) {
-        return MessageAnswer::Ok;
+                    QString::fromStdString(message.text), ButtonsOf(message.buttons), parent);
+    if (message.buttons == MessageButtons::YesYesToAllNo) {
+        // Escape, or the close box, answers No.
+        box.setEscapeButton(QMessageBox::No);
     }
-    return pressed == QMessageBox::Yes ? MessageAnswer::Yes : MessageAnswer::No;
+    const auto pressed = static_cast<QMessageBox::StandardButton>(box.exec());
+    return message.buttons == MessageButtons::Ok ? MessageAnswer::Ok : AnswerOf(pressed);
 }
 
 void MessageBox::setNextAnswer(MessageAnswer answer) {

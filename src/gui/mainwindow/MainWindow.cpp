@@ -95,6 +95,8 @@ Form1::Form1(QWidget* parent) : QWidget(parent) {
     timer1_ = new QTimer(this);
     timer1_->setObjectName(QStringLiteral("Timer1"));
     timer1_->setInterval(750);
+    // Someone is there to ask before a key of minutes is derived.
+    session_.costlyKeys = CostlyKeys::Ask;
 
     connect(frmElab_->cmdCrypt(), &QPushButton::clicked, this,
             [this] { runBatch(RunKind::Encrypt); });
