@@ -19,7 +19,7 @@ std::string EncryptOutputName(const Session& s, std::string_view sourcePath, std
 
 namespace {
 
-Formats::CostlyKeyCheck CostlyKeyCheckFor(Session& s, const std::string& path) {
+CostlyKeyCheck CostlyKeyCheckFor(Session& s, const std::string& path) {
     return [&s, path](const CostlyKey& costly) { return DeriveCostlyKey(s, path, costly); };
 }
 

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "common/Module1.h"
 #include "fileops/FileProblems.h"
@@ -48,13 +49,10 @@ std::string FolderProblem(const std::string& folder, int err) {
     return "cannot be written: the folder " + folder + " cannot be made (" + ErrnoText(err) + ")";
 }
 
-// The levels of a walked tree's relative folder under the destination, each made (after the
-// same level of the walked tree) or opened from the one above it.
-FolderRef MakeTreeLevels(Session& s, const FolderRef& destination, const std::string& path,
-                         std::size_t treeBase) {
-    const std::string_view relative = TreeRelativeFolder(path, treeBase);
-    const std::string modelParent = path.substr(0, treeBase);
-    FolderRef level = destination;
+// The models of the levels of a relative folder: the same levels of the walked tree, under
+// modelParent.
+std::vector<std::string> ModelsOf(std::string_view relative, const std::string& modelParent) {
+    std::vector<std::string> models;
     std::string model = modelParent;
     std::size_t start = 0;
     while (start < relative.size()) {
@@ -62,24 +60,35 @@ FolderRef MakeTreeLevels(Session& s, const FolderRef& destination, const std::st
         while (end < relative.size() && relative[end] != '/' && relative[end] != kPathSeparator) {
             ++end;
         }
-        const std::string_view name = relative.substr(start, end - start);
+        if (end > start) {
+            if (!model.empty() && model.back() != '/' && model.back() != kPathSeparator) {
+                model += kPathSeparator;
+            }
+            model += relative.substr(start, end - start);
+            models.push_back(model);
+        }
         start = end + 1;
-        if (name.empty()) {
-            continue;
-        }
-        if (!model.empty() && model.back() != '/' && model.back() != kPathSeparator) {
-            model += kPathSeparator;
-        }
-        model += name;
-        int err = 0;
-        FolderRef next = HeldFolder::made(level, name, model, &err);
-        if (!next) {
-            LogBadInput(s, path, FolderProblem(level->pathOf(name), err));
-            return nullptr;
-        }
-        level = std::move(next);
     }
-    return level;
+    return models;
+}
+
+// The levels of a walked tree's relative folder under the destination, each made (after the
+// same level of the walked tree) or opened from the one above it; those the last output's
+// folder shares with it are held already.
+FolderRef MakeTreeLevels(Session& s, const std::string& path, std::size_t treeBase) {
+    const std::string_view relative = TreeRelativeFolder(path, treeBase);
+    const std::vector<std::string> models = ModelsOf(relative, path.substr(0, treeBase));
+    const auto make = [&models](const FolderRef& parent, std::string_view name, std::size_t index,
+                                int* err) {
+        return HeldFolder::made(parent, name, models[index], err);
+    };
+    int err = 0;
+    std::string failedAt;
+    FolderRef folder = s.folders.outputLevels().reach(relative, make, &err, &failedAt);
+    if (!folder) {
+        LogBadInput(s, path, FolderProblem(failedAt, err));
+    }
+    return folder;
 }
 
 }  // namespace
@@ -100,16 +109,10 @@ FolderRef OutputFolderFor(Session& s, const FileInFolder& item, const std::strin
     if (TreeRelativeFolder(path, treeBase).empty()) {
         return destination;
     }
-    std::string folder = TreeOutputFolder(path, treeBase, destinationPath);
-    if (FolderRef made = s.folders.treeFolder(folder)) {
-        return made;
-    }
-    FolderRef made = MakeTreeLevels(s, destination, path, treeBase);
+    FolderRef made = MakeTreeLevels(s, path, treeBase);
     if (!made) {
         *failed = FileOutcome::BadInput;
-        return nullptr;
     }
-    s.folders.keepTreeFolder(std::move(folder), made);
     return made;
 }
 

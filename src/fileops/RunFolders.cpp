@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <utility>
+#include <vector>
 
 #include "common/ProblemTexts.h"
 #include "fileops/OutputNames.h"
@@ -22,16 +23,77 @@ std::string ItemKey(const std::string& path, std::size_t treeBase) {
     return key;
 }
 
-FolderRef ReachFolder(const std::string& path, std::size_t treeBase, int* err) {
+bool IsSeparator(char c) {
+    return c == '/' || c == kPathSeparator;
+}
+
+// The names of a relative path, empty ones (doubled separators) left out.
+std::vector<std::string_view> NamesOf(std::string_view relative) {
+    std::vector<std::string_view> names;
+    std::size_t start = 0;
+    while (start < relative.size()) {
+        std::size_t end = start;
+        while (end < relative.size() && !IsSeparator(relative[end])) {
+            ++end;
+        }
+        if (end > start) {
+            names.push_back(relative.substr(start, end - start));
+        }
+        start = end + 1;
+    }
+    return names;
+}
+
+}  // namespace
+
+void FolderChain::start(std::string rootKey, FolderRef root) {
+    rootKey_ = std::move(rootKey);
+    root_ = std::move(root);
+    levels_.clear();
+}
+
+FolderRef FolderChain::reach(std::string_view relative, const Step& step, int* err,
+                             std::string* failedAt) {
+    const std::vector<std::string_view> names = NamesOf(relative);
+    std::size_t shared = 0;
+    while (shared < names.size() && shared < levels_.size() &&
+           levels_[shared].first == names[shared]) {
+        ++shared;
+    }
+    levels_.resize(shared);
+    FolderRef folder = shared == 0 ? root_ : levels_.back().second;
+    for (std::size_t i = shared; i < names.size(); ++i) {
+        FolderRef next = step(folder, names[i], i, err);
+        if (!next) {
+            *failedAt = folder->pathOf(names[i]);
+            return nullptr;
+        }
+        folder = next;
+        levels_.emplace_back(std::string(names[i]), folder);
+    }
+    return folder;
+}
+
+FolderRef RunFolders::reachFolder(const std::string& path, std::size_t treeBase, int* err) {
     if (treeBase == 0) {
         return HeldFolder::open(FolderOf(path), err);
     }
     // The walked folder's parent was named by the user; from the walked folder on, nothing.
-    const FolderRef parent = HeldFolder::open(path.substr(0, treeBase), err);
-    return parent ? HeldFolder::beneath(parent, TreeRelativeFolder(path, treeBase), err) : nullptr;
+    std::string parentPath = path.substr(0, treeBase);
+    if (walked_.rootKey() != parentPath) {
+        FolderRef parent = HeldFolder::open(parentPath, err);
+        if (!parent) {
+            return nullptr;
+        }
+        walked_.start(std::move(parentPath), std::move(parent));
+    }
+    const auto beneath = [](const FolderRef& parent, std::string_view name, std::size_t,
+                            int* stepError) {
+        return HeldFolder::beneath(parent, name, stepError);
+    };
+    std::string failedAt;
+    return walked_.reach(TreeRelativeFolder(path, treeBase), beneath, err, &failedAt);
 }
-
-}  // namespace
 
 std::string UnreachedFolderProblem(int err) {
     switch (err) {
@@ -50,7 +112,7 @@ ReachedItem RunFolders::reach(const std::string& path, std::size_t treeBase) {
     std::string key = ItemKey(path, treeBase);
     if (key != itemKey_ || !itemFolder_) {
         int err = 0;
-        itemFolder_ = ReachFolder(path, treeBase, &err);
+        itemFolder_ = reachFolder(path, treeBase, &err);
         itemKey_ = itemFolder_ ? std::move(key) : std::string();
         if (!itemFolder_) {
             item.problem = UnreachedFolderProblem(err);
@@ -65,17 +127,9 @@ FolderRef RunFolders::destination(const std::string& folder, int* err) {
     if (!destination_ || destinationPath_ != folder) {
         destination_ = HeldFolder::open(folder, err);
         destinationPath_ = folder;
+        outputLevels_.start(folder, destination_);
     }
     return destination_;
-}
-
-FolderRef RunFolders::treeFolder(const std::string& path) const {
-    return path == treePath_ ? treeFolder_ : nullptr;
-}
-
-void RunFolders::keepTreeFolder(std::string path, FolderRef folder) {
-    treePath_ = std::move(path);
-    treeFolder_ = std::move(folder);
 }
 
 void RunFolders::release() {

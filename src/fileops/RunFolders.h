@@ -5,11 +5,39 @@
 // goes through them (see HeldFolder), never through its path again.
 
 #include <cstddef>
+#include <functional>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "os/HeldFolder.h"
 
 namespace tarvok {
+
+// The folders from a root down to the last folder reached through it. A walk goes depth first, so
+// the next folder shares most of its levels with the last: only the levels below those are
+// opened (or made), each from the one above it.
+class FolderChain {
+public:
+    // Opens or makes the level `name`, the index-th below the root, in parent; nullptr with
+    // the system's error code in *err.
+    using Step = std::function<FolderRef(const FolderRef& parent, std::string_view name,
+                                         std::size_t index, int* err)>;
+
+    // Where the chain starts: a root held already, known by key.
+    const std::string& rootKey() const { return rootKey_; }
+    void start(std::string rootKey, FolderRef root);
+
+    // The folder `relative` (names joined by separators) below the root. nullptr with the
+    // system's error code in *err and the path of the level that failed in *failedAt.
+    FolderRef reach(std::string_view relative, const Step& step, int* err, std::string* failedAt);
+
+private:
+    std::string rootKey_;
+    FolderRef root_;
+    std::vector<std::pair<std::string, FolderRef>> levels_;
+};
 
 // An item reached, or why it could not be (the words after its path in a log line).
 struct ReachedItem {
@@ -30,20 +58,21 @@ public:
     // with the system's error code in *err.
     FolderRef destination(const std::string& folder, int* err);
 
-    // The folder last made for a walked tree's outputs, when it is the one at path.
-    FolderRef treeFolder(const std::string& path) const;
-    void keepTreeFolder(std::string path, FolderRef folder);
+    // The levels of a walked tree's outputs under the destination, as last made.
+    FolderChain& outputLevels() { return outputLevels_; }
 
     // Lets every folder go (a run's end): none stays busy after it.
     void release();
 
 private:
+    FolderRef reachFolder(const std::string& path, std::size_t treeBase, int* err);
+
     std::string itemKey_;
     FolderRef itemFolder_;
+    FolderChain walked_;  // below the parent of the walked folder of the last walked item
     std::string destinationPath_;
     FolderRef destination_;
-    std::string treePath_;
-    FolderRef treeFolder_;
+    FolderChain outputLevels_;
 };
 
 // The words after an item's path when its folder could not be reached (err from HeldFolder).
