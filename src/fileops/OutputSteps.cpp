@@ -54,20 +54,12 @@ std::string FolderProblem(const std::string& folder, int err) {
 std::vector<std::string> ModelsOf(std::string_view relative, const std::string& modelParent) {
     std::vector<std::string> models;
     std::string model = modelParent;
-    std::size_t start = 0;
-    while (start < relative.size()) {
-        std::size_t end = start;
-        while (end < relative.size() && relative[end] != '/' && relative[end] != kPathSeparator) {
-            ++end;
+    for (const std::string_view name : NamesOfRelativePath(relative)) {
+        if (!model.empty() && model.back() != '/' && model.back() != kPathSeparator) {
+            model += kPathSeparator;
         }
-        if (end > start) {
-            if (!model.empty() && model.back() != '/' && model.back() != kPathSeparator) {
-                model += kPathSeparator;
-            }
-            model += relative.substr(start, end - start);
-            models.push_back(model);
-        }
-        start = end + 1;
+        model += name;
+        models.push_back(model);
     }
     return models;
 }

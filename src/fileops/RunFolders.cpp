@@ -23,27 +23,6 @@ std::string ItemKey(const std::string& path, std::size_t treeBase) {
     return key;
 }
 
-bool IsSeparator(char c) {
-    return c == '/' || c == kPathSeparator;
-}
-
-// The names of a relative path, empty ones (doubled separators) left out.
-std::vector<std::string_view> NamesOf(std::string_view relative) {
-    std::vector<std::string_view> names;
-    std::size_t start = 0;
-    while (start < relative.size()) {
-        std::size_t end = start;
-        while (end < relative.size() && !IsSeparator(relative[end])) {
-            ++end;
-        }
-        if (end > start) {
-            names.push_back(relative.substr(start, end - start));
-        }
-        start = end + 1;
-    }
-    return names;
-}
-
 }  // namespace
 
 void FolderChain::start(std::string rootKey, FolderRef root) {
@@ -54,7 +33,7 @@ void FolderChain::start(std::string rootKey, FolderRef root) {
 
 FolderRef FolderChain::reach(std::string_view relative, const Step& step, int* err,
                              std::string* failedAt) {
-    const std::vector<std::string_view> names = NamesOf(relative);
+    const std::vector<std::string_view> names = NamesOfRelativePath(relative);
     std::size_t shared = 0;
     while (shared < names.size() && shared < levels_.size() &&
            levels_[shared].first == names[shared]) {

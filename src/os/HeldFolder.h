@@ -55,6 +55,11 @@ public:
 
 private:
     HeldFolder() = default;
+#ifndef _WIN32
+    // The folder open at fd, reached by path; nullptr (fd closed) with *err when fd is -1 or
+    // cannot be looked at.
+    static FolderRef held(int fd, std::string path, int* err);
+#endif
 
     std::string path_;
     int fd_ = -1;

@@ -159,4 +159,23 @@ std::string HiddenTemporaryPath(std::string_view finalPath) {
     return path;
 }
 
+std::vector<std::string_view> NamesOfRelativePath(std::string_view relative) {
+    const auto separator = [](char c) {
+        return c == '/' || (kPlatformPathStyle == PathStyle::Windows && c == '\\');
+    };
+    std::vector<std::string_view> names;
+    std::size_t start = 0;
+    while (start < relative.size()) {
+        std::size_t end = start;
+        while (end < relative.size() && !separator(relative[end])) {
+            ++end;
+        }
+        if (end > start) {
+            names.push_back(relative.substr(start, end - start));
+        }
+        start = end + 1;
+    }
+    return names;
+}
+
 }  // namespace tarvok

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tarvok {
 
@@ -28,6 +29,10 @@ std::string FileNameOf(std::string_view path, PathStyle style = kPlatformPathSty
 // The folder part: everything up to and including the last separator, or the root (empty when
 // there is neither). FolderOf(p) + FileNameOf(p) is always p.
 std::string FolderOf(std::string_view path, PathStyle style = kPlatformPathStyle);
+
+// The names of a relative path ("A/b", on Windows "A\\b" too), empty ones (doubled
+// separators) left out.
+std::vector<std::string_view> NamesOfRelativePath(std::string_view relative);
 
 // The same split at one separator alone, the other characters being ordinary ones.
 std::string FileNameOf(std::string_view path, char separator);

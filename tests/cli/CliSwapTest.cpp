@@ -46,7 +46,14 @@ protected:
         return p.Finish();
     }
 
-    // out/secret.txt: a file outside the tree, with a copy of the tree's name for it.
+    // Encrypts the file in place of itself, in the 1.0 format.
+    bool Seal(const std::string& file) {
+        return RunCli({"encrypt", "--password-stdin", "--delete-source", file}, dir_.path(),
+                      std::string(kPassword) + "\n")
+                   .status == 0;
+    }
+
+    // outside/f.txt: a file outside the tree, with a copy of the tree's name for it.
     void MakeOutside() {
         fs::create_directories(At("outside"));
         WriteText(At("outside/f.txt"), kSecret);
@@ -128,10 +135,7 @@ TEST_F(CliSwapTest, AFileSwappedForALinkIsRefused) {
 TEST_F(CliSwapTest, ADecryptionNeverWritesWhereALinkLeads) {
     fs::create_directories(At("tree/A/sub"));
     WriteText(At("tree/A/sub/f.txt"), "in the tree");
-    ASSERT_EQ(RunCli({"encrypt", "--password-stdin", "--delete-source", "tree/A/sub/f.txt"},
-                     dir_.path(), std::string(kPassword) + "\n")
-                  .status,
-              0);
+    ASSERT_TRUE(Seal("tree/A/sub/f.txt"));
     MakeOutside();
     fs::copy_file(At("tree/A/sub/f.tvk"), At("outside/f.tvk"));
     outsideEntries_ = 2;
@@ -151,10 +155,7 @@ TEST_F(CliSwapTest, AnArchiveSwappedForAFifoIsRefusedAtOnce) {
         fs::remove_all(At("tree"));
         fs::create_directories(At("tree/A"));
         WriteText(At("tree/A/f.txt"), "in the tree");
-        ASSERT_EQ(RunCli({"encrypt", "--password-stdin", "--delete-source", "tree/A/f.txt"},
-                         dir_.path(), std::string(kPassword) + "\n")
-                      .status,
-                  0);
+        ASSERT_TRUE(Seal("tree/A/f.txt"));
         const std::vector<std::string> args =
             walked ? std::vector<std::string>{"decrypt", "-r", "tree/A"}
                    : std::vector<std::string>{"decrypt", "tree/A/f.tvk"};
@@ -172,10 +173,7 @@ TEST_F(CliSwapTest, AnArchiveSwappedForAFifoIsRefusedAtOnce) {
 TEST_F(CliSwapTest, ADestinationLevelThatIsALinkIsRefused) {
     fs::create_directories(At("tree/A/sub"));
     WriteText(At("tree/A/sub/f.txt"), "in the tree");
-    ASSERT_EQ(RunCli({"encrypt", "--password-stdin", "--delete-source", "tree/A/sub/f.txt"},
-                     dir_.path(), std::string(kPassword) + "\n")
-                  .status,
-              0);
+    ASSERT_TRUE(Seal("tree/A/sub/f.txt"));
     MakeOutside();
     fs::create_directories(At("restored/A"));
     const CliResult r = RunWithSwap({"decrypt", "-r", "--dest", "restored", "tree/A"}, false, [&] {

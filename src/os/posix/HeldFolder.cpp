@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <utility>
 
 #include "os/MakeFolders.h"
 #include "os/Paths.h"
@@ -106,8 +107,7 @@ std::string HeldFolder::pathOf(std::string_view name) const {
     return path;
 }
 
-FolderRef HeldFolder::open(const std::string& path, int* err) {
-    const int fd = ::open(path.empty() ? "." : path.c_str(), kFolderFlags);
+FolderRef HeldFolder::held(int fd, std::string path, int* err) {
     struct stat st {};
     if (fd < 0 || ::fstat(fd, &st) != 0) {
         *err = errno;
@@ -117,10 +117,14 @@ FolderRef HeldFolder::open(const std::string& path, int* err) {
         return nullptr;
     }
     std::shared_ptr<HeldFolder> folder(new HeldFolder);
-    folder->path_ = path;
+    folder->path_ = std::move(path);
     folder->fd_ = fd;
     folder->key_ = KeyOf(st);
     return folder;
+}
+
+FolderRef HeldFolder::open(const std::string& path, int* err) {
+    return held(::open(path.empty() ? "." : path.c_str(), kFolderFlags), path, err);
 }
 
 FolderRef HeldFolder::beneath(const FolderRef& from, std::string_view relative, int* err) {
@@ -140,19 +144,7 @@ FolderRef HeldFolder::beneath(const FolderRef& from, std::string_view relative, 
     if (fd < 0 && errno != ENOENT && errno != EACCES) {
         fd = OpenBeneathStepwise(from->fd_, joined);
     }
-    struct stat st {};
-    if (fd < 0 || ::fstat(fd, &st) != 0) {
-        *err = errno;
-        if (fd >= 0) {
-            ::close(fd);
-        }
-        return nullptr;
-    }
-    std::shared_ptr<HeldFolder> folder(new HeldFolder);
-    folder->path_ = from->pathOf(joined);
-    folder->fd_ = fd;
-    folder->key_ = KeyOf(st);
-    return folder;
+    return held(fd, from->pathOf(joined), err);
 }
 
 FolderRef HeldFolder::made(const FolderRef& from, std::string_view name, const std::string& model,
