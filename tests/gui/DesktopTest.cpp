@@ -430,6 +430,30 @@ private slots:
                     .startsWith("The open Tarvok window could not be brought to the front: "));
     }
 
+    // The window takes the paths only on the start's word, sent once the start has the window's
+    // answer: a start that gave up waiting first (and opened its own window with them) leaves
+    // nothing behind in a window that answers late.
+    void aStartThatGaveUpLeavesNothingBehind() {
+        Files files;
+        SingleInstance window(files.dir());
+        QVERIFY(window.acquire());
+        QSignalSpy spy(&window, &SingleInstance::pathsHandedOver);
+        QLocalSocket gaveUp;
+        gaveUp.connectToServer(window.findChild<QLocalServer*>()->fullServerName());
+        QVERIFY(gaveUp.waitForConnected(5000));
+        QDataStream out(&gaveUp);
+        out.setVersion(QDataStream::Qt_6_0);
+        out << QByteArrayList{"/home/u/given-up.txt"};
+        QTRY_VERIFY(gaveUp.bytesAvailable() > 0);
+        gaveUp.abort();
+        QCOMPARE(spy.count(), 0);
+
+        SingleInstance later(files.dir());
+        QVERIFY(later.handOver({"/home/u/later.txt"}));
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(spy.at(0).at(0).value<QByteArrayList>(), QByteArrayList{"/home/u/later.txt"});
+    }
+
     // The name the window listens on is new with each window and known only through the private
     // folder (on Windows it is a pipe's, in one namespace for the whole machine).
     void theServersNameIsKeptInThePrivateFolder() {

@@ -11,6 +11,8 @@
 #include <QStandardPaths>
 #include <QThread>
 #include <algorithm>
+#include <functional>
+#include <optional>
 
 #include "common/RandomToken.h"
 #include "os/PrivateFolder.h"
@@ -23,8 +25,11 @@ namespace {
 // A later start gives up on a holder that does not take its paths within this time.
 constexpr int kHandOverTimeoutMs = 3000;
 constexpr int kPollMs = 20;
-// The window's answer once it has read a whole hand-over.
+// The window's answer once it has read a whole hand-over, and the start's word, sent only if it
+// still waits then, that the window may take the paths: a start that gave up waiting has taken
+// them itself.
 constexpr char kReceived = '\x06';
+constexpr char kTake = '\x01';
 // The first message's layout; a future change of it gets a new number.
 constexpr QDataStream::Version kStreamVersion = QDataStream::Qt_6_0;
 
@@ -52,6 +57,25 @@ std::string CannotListen(const std::string& why) {
 std::string NoAnswer(int waitMs) {
     return "it did not answer within " + QString::number(waitMs / 1000.0).toStdString() +
            " seconds";
+}
+
+// Waits for `done`, handling events meanwhile, until the deadline; false when it passed first.
+// (A Windows pipe takes the bytes only as the window reads them, and a window in this same
+// process, in the tests, reads only while events are handled.)
+bool WaitFor(QLocalSocket& socket, const QDeadlineTimer& deadline,
+             const std::function<bool()>& done) {
+    while (!done()) {
+        if (deadline.hasExpired()) {
+            return false;
+        }
+        if (socket.bytesToWrite() > 0) {
+            socket.waitForBytesWritten(kPollMs);
+        } else {
+            socket.waitForReadyRead(kPollMs);
+        }
+        QCoreApplication::processEvents();
+    }
+    return true;
 }
 
 bool IsToken(const QByteArray& text) {
@@ -167,26 +191,49 @@ void SingleInstance::takeConnections() {
             socket->deleteLater();
             continue;
         }
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readHandOver(socket); });
-        readHandOver(socket);
+        auto paths = std::make_shared<std::optional<QByteArrayList>>();
+        connect(socket, &QLocalSocket::readyRead, this,
+                [this, socket, paths] { readHandOver(*socket, *paths); });
+        readHandOver(*socket, *paths);
     }
 }
 
-void SingleInstance::readHandOver(QLocalSocket* socket) {
-    QDataStream in(socket);
-    in.setVersion(kStreamVersion);
-    in.startTransaction();
-    QByteArrayList paths;
-    in >> paths;
-    // The message may arrive in pieces: wait for the rest.
-    if (!in.commitTransaction()) {
+void SingleInstance::readHandOver(QLocalSocket& socket, std::optional<QByteArrayList>& paths) {
+    if (!paths) {
+        QDataStream in(&socket);
+        in.setVersion(kStreamVersion);
+        in.startTransaction();
+        QByteArrayList message;
+        in >> message;
+        // The message may arrive in pieces: wait for the rest.
+        if (!in.commitTransaction()) {
+            dropIfGone(socket);
+            return;
+        }
+        paths = std::move(message);
+        // Read, not taken yet: a start that gave up waiting meanwhile has opened its own window
+        // with them, and goes without sending the word to take them.
+        socket.putChar(kReceived);
+    }
+    char word = 0;
+    if (!socket.getChar(&word)) {
+        dropIfGone(socket);
         return;
     }
-    socket->disconnect(this);
-    socket->putChar(kReceived);
+    socket.disconnect(this);
     // The answer is written before the connection closes.
-    socket->disconnectFromServer();
-    emit pathsHandedOver(paths);
+    socket.disconnectFromServer();
+    if (word == kTake) {
+        emit pathsHandedOver(*paths);
+    }
+}
+
+void SingleInstance::dropIfGone(QLocalSocket& socket) {
+    // A start that left before its connection was taken, whose closing went unseen.
+    if (socket.state() == QLocalSocket::UnconnectedState) {
+        socket.disconnect(this);
+        socket.deleteLater();
+    }
 }
 
 bool SingleInstance::handOver(const QByteArrayList& paths) {
@@ -209,16 +256,22 @@ bool SingleInstance::handOver(const QByteArrayList& paths) {
     out.setVersion(kStreamVersion);
     out << paths;
     switch (awaitAnswer(socket, deadline)) {
-        case Answer::Taken:
-            socket.disconnectFromServer();
-            return true;
+        case Answer::Received:
+            break;
         case Answer::Closed:
             return failed(paths, kClosedUnread);
         case Answer::None:
-            break;
+            // Without the word to take them, the window drops them if it ever reads them.
+            socket.abort();
+            return failed(paths, NoAnswer(answerWaitMs_));
     }
-    socket.abort();
-    return failed(paths, NoAnswer(answerWaitMs_));
+    socket.putChar(kTake);
+    socket.flush();
+    // Taken once the window closes the connection. A window that stops answering just now has
+    // the word already, and takes them when it answers again.
+    WaitFor(socket, deadline, [&socket] { return socket.state() != QLocalSocket::ConnectedState; });
+    socket.disconnectFromServer();
+    return true;
 }
 
 bool SingleInstance::connectBefore(QLocalSocket& socket, const QDeadlineTimer& deadline) const {
@@ -241,25 +294,14 @@ bool SingleInstance::connectBefore(QLocalSocket& socket, const QDeadlineTimer& d
 
 SingleInstance::Answer SingleInstance::awaitAnswer(QLocalSocket& socket,
                                                    const QDeadlineTimer& deadline) const {
-    // Delivered once the window has read the whole message and said so. (A Windows pipe takes
-    // the bytes only as the window reads them, and a window in this same process, in the tests,
-    // reads only while events are handled.)
-    while (socket.bytesAvailable() == 0) {
-        if (socket.state() != QLocalSocket::ConnectedState) {
-            return Answer::Closed;
-        }
-        if (deadline.hasExpired()) {
-            return Answer::None;
-        }
-        if (socket.bytesToWrite() > 0) {
-            socket.waitForBytesWritten(kPollMs);
-        } else {
-            socket.waitForReadyRead(kPollMs);
-        }
-        QCoreApplication::processEvents();
+    const bool answered = WaitFor(socket, deadline, [&socket] {
+        return socket.bytesAvailable() > 0 || socket.state() != QLocalSocket::ConnectedState;
+    });
+    if (!answered) {
+        return Answer::None;
     }
     char answer = 0;
-    return socket.getChar(&answer) && answer == kReceived ? Answer::Taken : Answer::Closed;
+    return socket.getChar(&answer) && answer == kReceived ? Answer::Received : Answer::Closed;
 }
 
 bool SingleInstance::failed(const QByteArrayList& paths, const std::string& why) {

@@ -6,6 +6,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 class QDeadlineTimer;
@@ -62,7 +63,7 @@ signals:
 
 private:
     // How a hand-over that reached a window ended.
-    enum class Answer { Taken, Closed, None };
+    enum class Answer { Received, Closed, None };
 
     bool folderIsPrivate() const;
     QString serverName(const QString& token) const;
@@ -71,7 +72,9 @@ private:
     bool writeToken(const std::string& token);
     void listen();
     void takeConnections();
-    void readHandOver(QLocalSocket* socket);
+    // The paths, once read, wait for the word to take them.
+    void readHandOver(QLocalSocket& socket, std::optional<QByteArrayList>& paths);
+    void dropIfGone(QLocalSocket& socket);
     bool connectBefore(QLocalSocket& socket, const QDeadlineTimer& deadline) const;
     Answer awaitAnswer(QLocalSocket& socket, const QDeadlineTimer& deadline) const;
     bool failed(const QByteArrayList& paths, const std::string& why);
