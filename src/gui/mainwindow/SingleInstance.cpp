@@ -143,9 +143,12 @@ QString SingleInstance::readToken() const {
 bool SingleInstance::writeToken(const std::string& token) {
     // Whole or not at all: a later start reads it at any moment.
     QSaveFile file(tokenPath());
-    tokenWritten_ = file.open(QIODevice::WriteOnly) &&
-                    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner) &&
-                    file.write(token.data(), static_cast<qint64>(token.size())) == kTokenLength &&
+    if (!file.open(QIODevice::WriteOnly)) {
+        return false;
+    }
+    // The folder may be readable by others where only its being written to is refused.
+    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    tokenWritten_ = file.write(token.data(), static_cast<qint64>(token.size())) == kTokenLength &&
                     file.commit();
     return tokenWritten_;
 }

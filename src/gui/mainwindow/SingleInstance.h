@@ -17,7 +17,8 @@ namespace tarvok::gui {
 
 // One running program per user: a lock file in a folder private to the user, held for the life of
 // the program and released by the system if the program dies. The holder listens on a local
-// socket beside the lock, where a later start of the same user hands over its paths. Without
+// server whose name it keeps beside the lock (a socket there; on Windows a pipe named with a
+// token that the folder keeps), where a later start of the same user hands over its paths. Without
 // such a folder nothing is shared: each start opens its own window. A later start whose
 // hand-over fails opens its own window too; notice() says why, for its log.
 class SingleInstance : public QObject {
@@ -44,8 +45,8 @@ public:
     // Empty when nothing went wrong.
     const std::string& notice() const { return notice_; }
 
-    // The user's runtime folder when it is private to the user; else a folder of the program's own
-    // under the user's cache, made private if missing; empty when neither is private.
+    // The user's runtime folder (Linux's) when it is private to the user; else a folder of the
+    // program's own under the user's cache, made private if missing; empty when neither is private.
     static QString privateFolder();
     // The program's arguments as paths to hand over: relative ones made absolute against this
     // process's working folder.
@@ -62,7 +63,7 @@ signals:
     void pathsHandedOver(const QByteArrayList& paths);
 
 private:
-    // How a hand-over that reached a window ended.
+    // What the window a hand-over reached said, if anything, before the wait ended.
     enum class Answer { Received, Closed, None };
 
     bool folderIsPrivate() const;
