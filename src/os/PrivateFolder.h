@@ -33,9 +33,10 @@ std::string LocalServerName(const std::string& folder, const std::string& name,
 // Holds a local server's name for this process until its listener holds it, so that the program
 // listens only on a name nobody served before it. On Windows the first instance of the pipe, made
 // with FILE_FLAG_FIRST_PIPE_INSTANCE (which fails when any instance of the name exists, whoever
-// made it) and an access list that admits this user alone; on POSIX nothing is needed (the socket's
-// file lies in the private folder, which only the user can write to): 0. -1, with the error in
-// *err, when the name is taken. Release it once the listener's own instance holds the name.
+// made it; the instances are counted as well, for systems that ignore the flag) and an access list
+// that admits this user alone; on POSIX nothing is needed (the socket's file lies in the private
+// folder, which only the user can write to): 0. -1, with the error in *err, when the name is
+// taken. Release it once the listener's own instance holds the name.
 std::intptr_t ClaimLocalServerName(const std::string& serverName, int* err);
 void ReleaseLocalServerName(std::intptr_t claim);
 

@@ -152,6 +152,14 @@ std::intptr_t ClaimLocalServerName(const std::string& serverName, int* err) {
         *err = win32::ErrorCode(error);
         return -1;
     }
+    // Counted too: Wine makes the instance whatever the flag says, but counts the others.
+    DWORD instances = 0;
+    if (::GetNamedPipeHandleStateW(pipe, nullptr, &instances, nullptr, nullptr, nullptr, 0) == 0 ||
+        instances != 1) {
+        ::CloseHandle(pipe);
+        *err = win32::ErrorCode(ERROR_ALREADY_EXISTS);
+        return -1;
+    }
     return reinterpret_cast<std::intptr_t>(pipe);
 }
 
