@@ -372,13 +372,14 @@ private slots:
     }
 
     // A start whose hand-over fails opens its own window with its files, and its log says why;
-    // the open window gets nothing. Only "never answers" ends by the wait, so only it is given a
-    // short one.
+    // the open window gets nothing. Only the rows that end by the wait are given a short one.
     void aFailedHandOverOpensItsOwnWindow_data() {
         QTest::addColumn<QString>("server");
         QTest::addColumn<QString>("why");
         QTest::newRow("never answers") << "hung"
                                        << "it did not answer within 0.3 seconds";
+        QTest::newRow("holds the lock, listens nowhere") << "deaf"
+                                                         << "it did not answer within 0.3 seconds";
         QTest::newRow("ends the connection unread")
             << "refusing"
             << "it ended the connection without taking them";
@@ -398,6 +399,9 @@ private slots:
         if (server == QLatin1String("hung")) {
             // A window that no longer handles its events: nobody takes the connection.
             first.findChild<QLocalServer*>()->disconnect(&first);
+            second.setAnswerWait(300);
+        } else if (server == QLatin1String("deaf")) {
+            first.findChild<QLocalServer*>()->close();
             second.setAnswerWait(300);
         } else if (server == QLatin1String("refusing")) {
             first.setPeerCheck([](qintptr) { return false; });
@@ -428,6 +432,20 @@ private slots:
         QVERIFY(!HandedToOpenWindow(bare, {}));
         QVERIFY(QString::fromStdString(bare.notice())
                     .startsWith("The open Tarvok window could not be brought to the front: "));
+    }
+
+    // A window that cannot listen for later starts says so: they will open their own windows.
+    void aWindowThatCannotListenSaysSo() {
+#ifdef _WIN32
+        QSKIP("a socket's path too long for the system is Linux's way to refuse one");
+#endif
+        Files files;
+        const QString deep = files.folder(QString(120, QLatin1Char('d')));
+        SingleInstance window(deep);
+        QVERIFY(window.acquire());
+        QVERIFY(QString::fromStdString(window.notice())
+                    .startsWith("Later starts of Tarvok open their own windows: this window cannot "
+                                "listen for them ("));
     }
 
     // The window takes the paths only on the start's word, sent once the start has the window's
