@@ -2,7 +2,9 @@
 // handing its paths to the open window, a saved log that no program opens, and whole texts as
 // tooltips where the window cuts them short.
 #ifndef _WIN32
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 #endif
 #include <QDir>
@@ -10,6 +12,9 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QHelpEvent>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStyleOptionGroupBox>
 #include <QTest>
@@ -28,6 +33,8 @@
 #include "mainwindow/ProgressBand.h"
 #include "mainwindow/SaveLog.h"
 #include "mainwindow/SingleInstance.h"
+#include "mainwindow/WindowStart.h"
+#include "os/PrivateFolder.h"
 #include "widgets/HoverButton.h"
 
 namespace tarvok::gui::test {
@@ -164,6 +171,52 @@ QString MakeFolderOfKind(Files& files, const QString& kind) {
     return folder;
 }
 
+// A server of another user listening at `path` for as long as it lives: the socket listens
+// while this process runs as nobody, so its credentials are nobody's, and never takes a
+// connection. Root only: listening() is false elsewhere.
+class ForeignServer {
+public:
+    explicit ForeignServer(const QString& path) {
+#ifndef _WIN32
+        constexpr uid_t kNobody = 65534;
+        const QByteArray name = QFile::encodeName(path);
+        sockaddr_un address{};
+        if (::geteuid() != 0 || name.size() >= static_cast<qsizetype>(sizeof address.sun_path)) {
+            return;
+        }
+        address.sun_family = AF_UNIX;
+        std::copy(name.begin(), name.end(), address.sun_path);
+        ::unlink(name.constData());
+        fd_ = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        if (::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            ::chown(name.constData(), kNobody, kNobody) != 0 || ::seteuid(kNobody) != 0) {
+            return;
+        }
+        listening_ = ::listen(fd_, 4) == 0;
+        // Back to root, which the saved user id allows.
+        listening_ = ::seteuid(0) == 0 && listening_;
+#else
+        Q_UNUSED(path)
+#endif
+    }
+    ~ForeignServer() {
+#ifndef _WIN32
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+#endif
+    }
+    ForeignServer(const ForeignServer&) = delete;
+    ForeignServer& operator=(const ForeignServer&) = delete;
+    bool listening() const {
+        return listening_;
+    }
+
+private:
+    int fd_ = -1;
+    bool listening_ = false;
+};
+
 }  // namespace
 
 class DesktopTest : public QObject {
@@ -270,6 +323,9 @@ private slots:
         }
         QVERIFY(!second.handOver({"/home/u/a.txt"}));
         QCOMPARE(spy.count(), 0);
+        QCOMPARE(second.notice(),
+                 std::string("Each start of Tarvok opens its own window: this user "
+                             "has no private folder for the hand-over"));
         if (!folder.isEmpty() && QFileInfo(folder).isDir()) {
             QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                      QStringList());
@@ -315,14 +371,177 @@ private slots:
         QCOMPARE(spy.at(0).at(0).value<QByteArrayList>(), QByteArrayList{"/home/u/accepted.txt"});
     }
 
+    // A start whose hand-over fails opens its own window with its files, and its log says why;
+    // the open window gets nothing. Only the rows that end by the wait are given a short one.
+    void aFailedHandOverOpensItsOwnWindow_data() {
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("never answers") << "hung"
+                                       << "it did not answer within 0.3 seconds";
+        QTest::newRow("holds the lock, listens nowhere") << "deaf"
+                                                         << "it did not answer within 0.3 seconds";
+        QTest::newRow("ends the connection unread")
+            << "refusing"
+            << "it ended the connection without taking them";
+        QTest::newRow("another user's") << "nobody's"
+                                        << "the program that answered does not run as this user";
+    }
+    void aFailedHandOverOpensItsOwnWindow() {
+        QFETCH(QString, server);
+        QFETCH(QString, why);
+        const DropKinds kinds;
+        Files files;
+        SingleInstance first(files.dir());
+        QVERIFY(first.acquire());
+        QSignalSpy spy(&first, &SingleInstance::pathsHandedOver);
+        SingleInstance second(files.dir());
+        std::unique_ptr<ForeignServer> foreign;
+        if (server == QLatin1String("hung")) {
+            // A window that no longer handles its events: nobody takes the connection.
+            first.findChild<QLocalServer*>()->disconnect(&first);
+            second.setAnswerWait(300);
+        } else if (server == QLatin1String("deaf")) {
+            first.findChild<QLocalServer*>()->close();
+            second.setAnswerWait(300);
+        } else if (server == QLatin1String("refusing")) {
+            first.setPeerCheck([](qintptr) { return false; });
+        } else {
+            // In the window's place, where a pipe's name could be taken by another user first.
+            foreign = std::make_unique<ForeignServer>(
+                QDir(files.dir()).filePath(QStringLiteral("tarvok.socket")));
+            if (!foreign->listening()) {
+                QSKIP("only root on Linux can listen as another user");
+            }
+        }
+
+        const QByteArrayList arguments = kinds.bytes({QStringLiteral("a.txt"), "b.txt"});
+        QVERIFY(!HandedToOpenWindow(second, arguments));
+        Form1 form;
+        QVERIFY(StartWindow(form, second, arguments));
+
+        QCOMPARE(form.files().items(), kinds.paths({QStringLiteral("a.txt"), "b.txt"}));
+        const std::vector<std::string> expected = {
+            "This start's files could not be handed to the open Tarvok window: " +
+            why.toStdString() + "; this window takes them"};
+        QCOMPARE(form.frmElab()->lstLog()->entries(), expected);
+        QCOMPARE(spy.count(), 0);
+
+        // Started without files it says so in its own words.
+        SingleInstance bare(files.dir());
+        bare.setAnswerWait(300);
+        QVERIFY(!HandedToOpenWindow(bare, {}));
+        QVERIFY(QString::fromStdString(bare.notice())
+                    .startsWith("The open Tarvok window could not be brought to the front: "));
+    }
+
+    // A window that cannot listen for later starts says so: they will open their own windows.
+    void aWindowThatCannotListenSaysSo() {
+#ifdef _WIN32
+        QSKIP("a socket's path too long for the system is Linux's way to refuse one");
+#endif
+        Files files;
+        const QString deep = files.folder(QString(120, QLatin1Char('d')));
+        SingleInstance window(deep);
+        QVERIFY(window.acquire());
+        QVERIFY(QString::fromStdString(window.notice())
+                    .startsWith("Later starts of Tarvok open their own windows: this window cannot "
+                                "listen for them ("));
+    }
+
+    // The window takes the paths only on the start's word, sent once the start has the window's
+    // answer: a start that gave up waiting first (and opened its own window with them) leaves
+    // nothing behind in a window that answers late.
+    void aStartThatGaveUpLeavesNothingBehind() {
+        Files files;
+        SingleInstance window(files.dir());
+        QVERIFY(window.acquire());
+        QSignalSpy spy(&window, &SingleInstance::pathsHandedOver);
+        QLocalSocket gaveUp;
+        gaveUp.connectToServer(window.findChild<QLocalServer*>()->fullServerName());
+        QVERIFY(gaveUp.waitForConnected(5000));
+        QDataStream out(&gaveUp);
+        out.setVersion(QDataStream::Qt_6_0);
+        out << QByteArrayList{"/home/u/given-up.txt"};
+        QTRY_VERIFY(gaveUp.bytesAvailable() > 0);
+        gaveUp.abort();
+        QCOMPARE(spy.count(), 0);
+
+        SingleInstance later(files.dir());
+        QVERIFY(later.handOver({"/home/u/later.txt"}));
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(spy.at(0).at(0).value<QByteArrayList>(), QByteArrayList{"/home/u/later.txt"});
+    }
+
+    // The name the window listens on is new with each window and known only through the private
+    // folder (on Windows it is a pipe's, in one namespace for the whole machine).
+    void theServersNameIsKeptInThePrivateFolder() {
+        Files files;
+        const QString tokenFile =
+            QDir(files.dir()).filePath(QString::fromStdString(SessionFileName("tarvok.token")));
+        QString token;
+        {
+            SingleInstance window(files.dir());
+            QVERIFY(window.acquire());
+            QVERIFY(window.notice().empty());
+            token = QString::fromLatin1(Files::read(tokenFile));
+            QVERIFY(QRegularExpression(QStringLiteral("^[0-9a-f]{32}$")).match(token).hasMatch());
+            const QString name = window.findChild<QLocalServer*>()->fullServerName();
+#ifdef _WIN32
+            QVERIFY(name.startsWith(QStringLiteral(R"(\\.\pipe\tarvok.socket-S-1-)")));
+            QVERIFY(name.endsWith(token));
+#else
+            QCOMPARE(name, QDir(files.dir()).filePath(QStringLiteral("tarvok.socket")));
+            QCOMPARE(QFile::permissions(tokenFile) & (QFile::ReadGroup | QFile::WriteGroup |
+                                                      QFile::ReadOther | QFile::WriteOther),
+                     QFile::Permissions());
+#endif
+        }
+        QVERIFY(!QFile::exists(tokenFile));
+        SingleInstance next(files.dir());
+        QVERIFY(next.acquire());
+        QVERIFY(QString::fromLatin1(Files::read(tokenFile)) != token);
+    }
+
+    // A window listens only on a pipe's name that nobody served before it: whoever did could
+    // otherwise take the connections of this user's later starts. (A socket's file in the
+    // private folder needs no such claim.)
+    void aPipeNameServedAlreadyIsNotTaken() {
+#ifndef _WIN32
+        QSKIP("Windows' pipes; a socket's file lies in the private folder");
+#endif
+        const QString taken =
+            QStringLiteral("tarvok-test-taken-%1").arg(QCoreApplication::applicationPid());
+        QLocalServer first;
+        QVERIFY(first.listen(taken));
+        int err = 0;
+        QCOMPARE(ClaimLocalServerName(taken.toStdString(), &err), std::intptr_t{-1});
+        QVERIFY(err != 0);
+
+        const QString free =
+            QStringLiteral("tarvok-test-free-%1").arg(QCoreApplication::applicationPid());
+        const std::intptr_t claim = ClaimLocalServerName(free.toStdString(), &err);
+        QVERIFY(claim != -1);
+        QLocalServer own;
+        own.setSocketOptions(QLocalServer::UserAccessOption);
+        QVERIFY2(own.listen(free), qPrintable(own.errorString()));
+        ReleaseLocalServerName(claim);
+        QLocalSocket client;
+        client.connectToServer(free);
+        QVERIFY(client.waitForConnected(5000));
+        QVERIFY(own.waitForNewConnection(5000));
+    }
+
     // The runtime folder when it is private; else the program's own folder under the cache, made
     // for the user alone; else none, never the temporary folder.
     void thePrivateFolderIsTheUsersAlone() {
-#ifdef _WIN32
-        QSKIP("Linux's runtime and cache folders; on Windows the folder is under the profile");
-#endif
         Files files;
         const Environment runtimeBefore("XDG_RUNTIME_DIR");
+#ifdef _WIN32
+        // Wine passes Linux's runtime folder through; a Windows build keeps to its own places.
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(files.dir()));
+        QVERIFY(SingleInstance::privateFolder() != files.dir());
+        QSKIP("Linux's runtime and cache folders; on Windows the folder is under the profile");
+#endif
         const Environment cacheBefore("XDG_CACHE_HOME");
         const QString runtime = files.folder(QStringLiteral("run"));
         const QString cache = QDir(files.dir()).filePath(QStringLiteral("cache"));

@@ -4,11 +4,10 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QStringList>
-#include <string>
-#include <vector>
 
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/SingleInstance.h"
+#include "mainwindow/WindowStart.h"
 #include "os/CoreDumps.h"
 #include "widgets/ProductTexts.h"
 #include "widgets/ReadablePalette.h"
@@ -85,21 +84,13 @@ int main(int argc, char** argv) {
     const QByteArrayList arguments = PathArguments(ProgramArguments(argc, argv));
 
     tarvok::gui::SingleInstance instance;
-    if (!instance.acquire()) {
-        // The open window takes the paths; this start ends at once either way.
-        instance.handOver(tarvok::gui::SingleInstance::absolutePaths(arguments));
+    if (tarvok::gui::HandedToOpenWindow(instance, arguments)) {
         return 0;
     }
 
     tarvok::gui::KeepTextReadable(app);
     tarvok::gui::Form1 form;
-    QObject::connect(&instance, &tarvok::gui::SingleInstance::pathsHandedOver, &form,
-                     &tarvok::gui::Form1::takeHandedOverPaths);
-    std::vector<std::string> paths;
-    for (const QByteArray& argument : arguments) {
-        paths.push_back(argument.toStdString());
-    }
-    if (!form.startUp(paths)) {
+    if (!tarvok::gui::StartWindow(form, instance, arguments)) {
         return 1;
     }
     form.show();

@@ -60,13 +60,20 @@ bool PeerIsThisUser(std::intptr_t socketDescriptor) {
 #endif
 }
 
-std::string LocalServerName(const std::string& folder, const std::string& name) {
+std::string LocalServerName(const std::string& folder, const std::string& name,
+                            const std::string& /*token*/) {
     return folder + '/' + name;
 }
 
+std::intptr_t ClaimLocalServerName(const std::string& /*serverName*/, int* /*err*/) {
+    return 0;
+}
+
+void ReleaseLocalServerName(std::intptr_t /*claim*/) {}
+
 // The private folder (the runtime folder, else one under the home folder) is the user's own;
 // the sessions of one user share one window.
-std::string SessionLockName(const std::string& name) {
+std::string SessionFileName(const std::string& name) {
     return name;
 }
 

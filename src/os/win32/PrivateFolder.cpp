@@ -1,6 +1,7 @@
 #include "os/PrivateFolder.h"
 
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "os/win32/Win32.h"
@@ -100,6 +101,13 @@ std::optional<DWORD> PeerProcess(HANDLE pipe) {
     return peer;
 }
 
+// A pipe's name as the system takes it; Qt's local server adds the same prefix.
+std::wstring PipePath(const std::string& serverName) {
+    constexpr std::string_view kPipes = R"(\\.\pipe\)";
+    return win32::Widen(serverName.starts_with(kPipes) ? serverName
+                                                       : std::string(kPipes) + serverName);
+}
+
 }  // namespace
 
 bool PeerIsThisUser(std::intptr_t socketDescriptor) {
@@ -112,11 +120,56 @@ bool PeerIsThisUser(std::intptr_t socketDescriptor) {
            SessionOf(*peer) == SessionOf(::GetCurrentProcessId());
 }
 
-std::string LocalServerName(const std::string& /*folder*/, const std::string& name) {
-    return name + '-' + OwnSidText() + '-' + std::to_string(SessionOf(::GetCurrentProcessId()));
+std::string LocalServerName(const std::string& /*folder*/, const std::string& name,
+                            const std::string& token) {
+    if (token.empty()) {
+        return {};
+    }
+    return name + '-' + OwnSidText() + '-' + std::to_string(SessionOf(::GetCurrentProcessId())) +
+           '-' + token;
 }
 
-std::string SessionLockName(const std::string& name) {
+std::intptr_t ClaimLocalServerName(const std::string& serverName, int* err) {
+    // The access list of the window's own listeners: this user alone may connect or make an
+    // instance.
+    const std::wstring access = win32::Widen("D:P(A;;FA;;;" + OwnSidText() + ")");
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (::ConvertStringSecurityDescriptorToSecurityDescriptorW(access.c_str(), SDDL_REVISION_1,
+                                                               &descriptor, nullptr) == 0) {
+        *err = win32::LastErrorCode();
+        return -1;
+    }
+    SECURITY_ATTRIBUTES attributes{sizeof(SECURITY_ATTRIBUTES), descriptor, FALSE};
+    // Every instance of one name must be of one kind: the kind Qt's listeners make (both ways,
+    // bytes, as many instances as wanted).
+    const HANDLE pipe = ::CreateNamedPipeW(PipePath(serverName).c_str(),
+                                           PIPE_ACCESS_DUPLEX | FILE_FLAG_FIRST_PIPE_INSTANCE,
+                                           PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT,
+                                           PIPE_UNLIMITED_INSTANCES, 0, 0, 0, &attributes);
+    const DWORD error = ::GetLastError();
+    ::LocalFree(descriptor);
+    if (pipe == INVALID_HANDLE_VALUE) {
+        *err = win32::ErrorCode(error);
+        return -1;
+    }
+    // Counted too: Wine makes the instance whatever the flag says, but counts the others.
+    DWORD instances = 0;
+    if (::GetNamedPipeHandleStateW(pipe, nullptr, &instances, nullptr, nullptr, nullptr, 0) == 0 ||
+        instances != 1) {
+        ::CloseHandle(pipe);
+        *err = win32::ErrorCode(ERROR_ALREADY_EXISTS);
+        return -1;
+    }
+    return reinterpret_cast<std::intptr_t>(pipe);
+}
+
+void ReleaseLocalServerName(std::intptr_t claim) {
+    if (claim != -1) {
+        ::CloseHandle(reinterpret_cast<HANDLE>(claim));
+    }
+}
+
+std::string SessionFileName(const std::string& name) {
     return std::to_string(SessionOf(::GetCurrentProcessId())) + '-' + name;
 }
 

@@ -1,0 +1,32 @@
+#include "mainwindow/WindowStart.h"
+
+#include <string>
+#include <vector>
+
+#include "mainwindow/MainWindow.h"
+#include "mainwindow/SingleInstance.h"
+
+namespace tarvok::gui {
+
+bool HandedToOpenWindow(SingleInstance& instance, const QByteArrayList& arguments) {
+    return !instance.acquire() && instance.handOver(SingleInstance::absolutePaths(arguments));
+}
+
+bool StartWindow(Form1& form, SingleInstance& instance, const QByteArrayList& arguments) {
+    QObject::connect(&instance, &SingleInstance::pathsHandedOver, &form,
+                     &Form1::takeHandedOverPaths);
+    std::vector<std::string> paths;
+    for (const QByteArray& argument : arguments) {
+        paths.push_back(argument.toStdString());
+    }
+    if (!form.startUp(paths)) {
+        return false;
+    }
+    // The start-up empties the log: the line comes after it.
+    if (!instance.notice().empty()) {
+        form.appendLog(instance.notice());
+    }
+    return true;
+}
+
+}  // namespace tarvok::gui

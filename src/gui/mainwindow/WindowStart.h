@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QByteArrayList>
+
+namespace tarvok::gui {
+
+class Form1;
+class SingleInstance;
+
+// True when the open window of this user took the arguments' paths: this start ends there. False
+// when this start opens a window of its own: it holds the lock, or there is no private folder to
+// share, or the hand-over failed (no answer within its wait, a server not of this user); the
+// instance's notice then says why.
+bool HandedToOpenWindow(SingleInstance& instance, const QByteArrayList& arguments);
+
+// Starts the window with the arguments, says in its log why it shares nothing with other starts
+// when that is so, and from then on takes the paths later starts hand over. False as
+// Form1::startUp.
+bool StartWindow(Form1& form, SingleInstance& instance, const QByteArrayList& arguments);
+
+}  // namespace tarvok::gui
