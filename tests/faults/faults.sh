@@ -289,9 +289,26 @@ make_run_files() { # [format]
     make_file a.bin 2500
     make_file b.bin 0
     make_file c.bin 40
-    local n
-    for n in $RUN_NAMES; do
-        seal "${1:-$FORMAT}" "$n.bin"
+    seal_together "${1:-$FORMAT}" $RUN_NAMES
+}
+
+# The archives of several files made by one run, in Tarvok 2 under one key: a run decrypting
+# them derives it once, for its first file, before any other thread of the run exists. The
+# stops aimed at a derivation count the main thread's k-th mapping; a later derivation would
+# come after threads whose allocations (the sanitizer's allocator maps memory for whichever
+# thread needs it first) move that count from run to run.
+seal_together() { # format name...
+    local format=$1 n
+    shift
+    local -a plain=()
+    for n in "$@"; do plain+=("$D/$n.bin"); done
+    "$CLI" encrypt -q --format "$format" --password-file "$PW" "${plain[@]}" >/dev/null 2>&1 ||
+        fail "cannot prepare the run's files in format $format"
+    for n in "$@"; do
+        local made=$D/$(archive_of "$format" "$n.bin") archive=$D/$n.tvk
+        is_format "$made" "$format" || fail "cannot prepare $n.bin in format $format"
+        [ "$made" = "$archive" ] || mv "$made" "$archive"
+        cp "$archive" "$REF/"
     done
 }
 
@@ -580,8 +597,9 @@ kill9)
     echo "kill9: $RUNS runs, $STOPS killed by SIGKILL ($DERIVATION_STOPS in a key derivation)," \
         "nothing lost: $([ "$FAILS" = 0 ] && echo yes || echo NO)"
     [ "$STOPS" -gt 10 ] || fail "only $STOPS runs were killed: the injection did not reach the run"
-    [ "$FORMAT" = 1 ] || [ "$DERIVATION_STOPS" -ge 8 ] ||
-        fail "only $DERIVATION_STOPS runs were killed in a key derivation, wanted 8"
+    # One derivation encrypting, one decrypting: its start and its end each.
+    [ "$FORMAT" = 1 ] || [ "$DERIVATION_STOPS" -ge 4 ] ||
+        fail "only $DERIVATION_STOPS runs were killed in a key derivation, wanted 4"
     rm -rf "$D"; mkdir -p "$D"
     ;;
 
@@ -609,8 +627,8 @@ interrupt)
             decrypt --delete-source --password-file "$PW" $(run_files tvk)
         echo "interrupt: SIG$signal: $RUNS runs, $STOPS stopped ($DERIVATION_STOPS in a key derivation)"
         [ "$STOPS" -gt 5 ] || fail "only $STOPS runs were stopped by SIG$signal"
-        [ "$FORMAT" = 1 ] || [ "$DERIVATION_STOPS" -ge 8 ] ||
-            fail "only $DERIVATION_STOPS runs were stopped by SIG$signal in a key derivation, wanted 8"
+        [ "$FORMAT" = 1 ] || [ "$DERIVATION_STOPS" -ge 4 ] ||
+            fail "only $DERIVATION_STOPS runs were stopped by SIG$signal in a key derivation, wanted 4"
     done
     rm -rf "$D"; mkdir -p "$D"
     ;;
