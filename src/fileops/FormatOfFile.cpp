@@ -17,22 +17,11 @@ std::string EncryptOutputName(const Session& s, std::string_view sourcePath, std
                                  EncryptedNameRuleOf(s));
 }
 
-namespace {
-
-CostlyKeyCheck CostlyKeyCheckFor(Session& s, const std::string& path) {
-    return [&s, path](const CostlyKey& costly) { return DeriveCostlyKey(s, path, costly); };
-}
-
-}  // namespace
-
-FileOpenedForReading OpenInItsFormat(Session& s, const std::string& path,
-                                     const ConsumedBytes& consumed) {
-    return s.formats.open(path, consumed, CostlyKeyCheckFor(s, path));
-}
-
 FileOpenedForReading OpenInItsFormat(Session& s, const std::string& path, int fd,
                                      const ConsumedBytes& consumed) {
-    return s.formats.openDescriptor(fd, consumed, CostlyKeyCheckFor(s, path));
+    return s.formats.openDescriptor(fd, consumed, [&s, path](const CostlyKey& costly) {
+        return DeriveCostlyKey(s, path, costly);
+    });
 }
 
 }  // namespace tarvok

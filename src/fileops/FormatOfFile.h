@@ -19,11 +19,9 @@ EncryptedNameRule EncryptedNameRuleOf(const Session& s);
 std::string EncryptOutputName(const Session& s, std::string_view sourcePath,
                               std::size_t treeBase = 0);
 
-// An encrypted file opened in the format its first bytes name; a key costlier than Tarvok
-// writes is derived as the session's CostlyKeys say (KeyNotDerived when it is not).
-FileOpenedForReading OpenInItsFormat(Session& s, const std::string& path,
-                                     const ConsumedBytes& consumed);
-// The same for the file at path already open at fd, which the result now owns.
+// The encrypted file at path, already open at fd (which the result now owns), opened in the
+// format its first bytes name; a key costlier than Tarvok writes is derived as the session's
+// CostlyKeys say (KeyNotDerived when it is not).
 FileOpenedForReading OpenInItsFormat(Session& s, const std::string& path, int fd,
                                      const ConsumedBytes& consumed);
 

@@ -27,12 +27,6 @@ bool Opened(SourceFile::OpenResult result, int err, std::string* problem) {
 
 }  // namespace
 
-bool OpenSource(SourceFile& source, const std::string& path, std::string* problem) {
-    int err = 0;
-    const SourceFile::OpenResult result = source.open(path, &err);
-    return Opened(result, err, problem);
-}
-
 bool OpenItem(Session& s, const std::string& path, std::size_t treeBase, FileInFolder* item,
               SourceFile& source, std::string* problem) {
     ReachedItem reached = s.folders.reach(path, treeBase);

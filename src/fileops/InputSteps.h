@@ -13,9 +13,6 @@
 
 namespace tarvok {
 
-// Opens a source for reading; false with the words that follow its path in a log line.
-bool OpenSource(SourceFile& source, const std::string& path, std::string* problem);
-
 // Reaches a listed item through its folder (see RunFolders) and opens it for reading: a file
 // added on its own as it is named, a link at its name followed once; a file found by walking a
 // folder only where no link stands on its way or at its name. A FIFO put in its place is

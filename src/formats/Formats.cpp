@@ -93,20 +93,6 @@ std::unique_ptr<FileFormat> Formats::forWriting(ArchiveFormat format, Compressio
     return std::make_unique<Tvk1Format>(keys_->tvk1, method, stamp);
 }
 
-FileOpenedForReading Formats::open(const std::string& path, const ConsumedBytes& consumed,
-                                   const CostlyKeyCheck& costlyKeyCheck) {
-    int err = 0;
-    const int fd = OpenForReading(path, &err);
-    if (fd >= 0) {
-        return openDescriptor(fd, consumed, costlyKeyCheck);
-    }
-    // The 1.0 reader words why a file cannot be opened, as it always has.
-    FileOpenedForReading out;
-    out.format = std::make_unique<Tvk1Format>(keys_->tvk1, zip::Method::Store, kNotWriting);
-    out.payload = out.format->open(path, consumed);
-    return out;
-}
-
 FileOpenedForReading Formats::openDescriptor(int fd, const ConsumedBytes& consumed,
                                              const CostlyKeyCheck& costlyKeyCheck) {
     FileOpenedForReading out;

@@ -54,13 +54,10 @@ public:
     std::unique_ptr<FileFormat> forWriting(ArchiveFormat format, Compression compression,
                                            WallClock::time_point stamp);
 
-    // Opens an encrypted file in the format its first bytes name; a file of no format opens as
-    // one that says so. A key costlier than Tarvok writes is derived only when costlyKeyCheck
-    // says so. Nothing is written by opening.
-    FileOpenedForReading open(const std::string& path, const ConsumedBytes& consumed,
-                              const CostlyKeyCheck& costlyKeyCheck);
-    // The same for a file already open for reading at fd, which the result now owns: nothing
-    // is opened by name again, so the file read is the one the caller opened.
+    // Opens the encrypted file open for reading at fd (which the result now owns) in the format
+    // its first bytes name; a file of no format opens as one that says so. A key costlier than
+    // Tarvok writes is derived only when costlyKeyCheck says so. Nothing is written by opening,
+    // and nothing is opened by name, so the file read is the one the caller opened.
     FileOpenedForReading openDescriptor(int fd, const ConsumedBytes& consumed,
                                         const CostlyKeyCheck& costlyKeyCheck);
 

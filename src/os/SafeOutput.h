@@ -50,20 +50,15 @@ public:
     // The committed file gets sourcePermissions limited by the umask, as cp gives a copy: an
     // output is never readable by more users than what it was made from.
     bool create(const std::string& finalPath, std::uint32_t sourcePermissions, int* err);
-    // An output that takes the place of an existing file (an archive rewritten in another
-    // format): it gets exactly that file's permission bits, whatever the umask.
-    bool createReplacement(const std::string& finalPath, std::uint32_t replacedPermissions,
-                           int* err);
     // The same for an output made from the file read at sourcePath, `source` as it was read: on
     // Windows it also takes that file's DACL at commit, read here from the file the path leads
     // to if that is still the file read. Without one (another file there now, no DACL, none
     // readable) it keeps the DACL it was created with: its owner's alone, never a wider one.
     bool create(const std::string& finalPath, const std::string& sourcePath,
                 const FileIdentity& source, int* err);
-    bool createReplacement(const std::string& finalPath, const std::string& replacedPath,
-                           const FileIdentity& replaced, int* err);
-    // The same in a folder the run holds, made from (or replacing) the file `source`, read as
-    // `read`.
+    // The same in a folder the run holds, made from the file `source`, read as `read`; and an
+    // output that takes the place of an existing file (an archive rewritten in another format),
+    // which gets exactly that file's permission bits, whatever the umask.
     bool create(const FileInFolder& final, const FileInFolder& source, const FileIdentity& read,
                 int* err);
     bool createReplacement(const FileInFolder& final, const FileInFolder& replaced,

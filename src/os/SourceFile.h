@@ -46,7 +46,11 @@ private:
     int fd_ = -1;
     FileIdentity identity_;
     bool throughLink_ = false;
+#ifdef _WIN32
+    OpenResult adopt(void* handle, int* err);  // the handle of a file opened for reading
+#else
     OpenResult opened(int* err);
+#endif
 };
 
 // Whether two paths name the same file on disk (device and inode); false when either is missing.

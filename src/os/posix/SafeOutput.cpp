@@ -149,11 +149,6 @@ bool SafeOutput::create(const std::string& finalPath, std::uint32_t sourcePermis
                 err);
 }
 
-bool SafeOutput::createReplacement(const std::string& finalPath, std::uint32_t replacedPermissions,
-                                   int* err) {
-    return open(finalPath, replacedPermissions & kPermissionBits, err);
-}
-
 bool SafeOutput::open(const std::string& finalPath, std::uint32_t finalMode, int* err) {
     discard();
     const FolderRef folder = HeldFolder::open(FolderOf(finalPath), err);
@@ -209,12 +204,6 @@ bool SafeOutput::createNamed(int* err) {
 bool SafeOutput::create(const std::string& finalPath, const std::string& /*sourcePath*/,
                         const FileIdentity& source, int* err) {
     return create(finalPath, source.permissions(), err);
-}
-
-bool SafeOutput::createReplacement(const std::string& finalPath,
-                                   const std::string& /*replacedPath*/,
-                                   const FileIdentity& replaced, int* err) {
-    return createReplacement(finalPath, replaced.permissions(), err);
 }
 
 bool SafeOutput::create(const FileInFolder& final, const FileInFolder& /*source*/,

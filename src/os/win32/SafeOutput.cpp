@@ -253,11 +253,6 @@ bool SafeOutput::createTemporary(const std::string& finalPath, std::uint32_t fin
     return true;
 }
 
-bool SafeOutput::createReplacement(const std::string& finalPath, std::uint32_t replacedPermissions,
-                                   int* err) {
-    return create(finalPath, replacedPermissions, err);
-}
-
 bool SafeOutput::create(const std::string& finalPath, const std::string& sourcePath,
                         const FileIdentity& source, int* err) {
     if (!create(finalPath, source.permissions(), err)) {
@@ -265,11 +260,6 @@ bool SafeOutput::create(const std::string& finalPath, const std::string& sourceP
     }
     sourceDacl_ = DaclOf(sourcePath, source);
     return true;
-}
-
-bool SafeOutput::createReplacement(const std::string& finalPath, const std::string& replacedPath,
-                                   const FileIdentity& replaced, int* err) {
-    return create(finalPath, replacedPath, replaced, err);
 }
 
 // The folder is held (see HeldFolder), so its path leads to it until the output is done.
