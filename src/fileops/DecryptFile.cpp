@@ -123,8 +123,7 @@ FileOutcome WriteDecrypted(Session& s, const SourceRead& archive, PayloadReader&
     SafeOutput output;
     int err = 0;
     if (!output.create(final, archive.file, payload.identity(), &err)) {
-        TrappedError(s, ErrnoText(err) + " (" + OutputPath + ")", kProcedure);
-        return FileOutcome::Fatal;
+        return OutputNotMade(s, NomeFile, final, err, kProcedure, "decrypted");
     }
     AggiungiLog(s.ui, "Decrypting " + NomeFile);
     std::string problem;

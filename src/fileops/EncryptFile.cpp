@@ -155,10 +155,9 @@ FileOutcome Crypta(Session& s, const std::string& NomeFile, std::size_t treeBase
         return failed;
     }
     SafeOutput output;
-    int err = 0;
-    if (!output.create({outputFolder, FileNameOf(OutputPath)}, item, source.identity(), &err)) {
-        TrappedError(s, ErrnoText(err) + " (" + OutputPath + ")", kProcedure);
-        return FileOutcome::Fatal;
+    const FileInFolder final{outputFolder, FileNameOf(OutputPath)};
+    if (int err = 0; !output.create(final, item, source.identity(), &err)) {
+        return OutputNotMade(s, NomeFile, final, err, kProcedure, "encrypted");
     }
     s.ui.viewEvent(ViewEvent::TimerOn);
     AggiungiLog(s.ui, "Encrypting " + NomeFile);

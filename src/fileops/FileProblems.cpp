@@ -1,5 +1,7 @@
 #include "fileops/FileProblems.h"
 
+#include <cerrno>
+
 #include "common/LogText.h"
 #include "common/Module1.h"
 #include "common/Wait.h"
@@ -28,6 +30,10 @@ void DeletionError(Session& session, const std::string& path) {
 
 std::string ErrnoText(int err) {
     return SystemErrorText(err);
+}
+
+bool FolderRefusesWriting(int err) {
+    return err == EACCES || err == EPERM || err == EROFS;
 }
 
 FileOutcome WrongPassword(Session& s, const std::string& startLine) {

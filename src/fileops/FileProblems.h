@@ -20,6 +20,10 @@ void DeletionError(Session& session, const std::string& path);
 
 std::string ErrnoText(int err);
 
+// Whether a system error code says that a folder may not be written in (its permissions, a
+// read-only file system), which fails the files of that folder and no other.
+bool FolderRefusesWriting(int err);
+
 // A password that does not open the file: the start line, the wait that slows down guessing,
 // "Wrong Password" (and "Aborted Procedure" when the wait was aborted). Nothing is written.
 FileOutcome WrongPassword(Session& session, const std::string& startLine);

@@ -78,6 +78,47 @@ std::size_t KeepAll(Session& s, const std::vector<PendingDeletion>& group, std::
     return group.size() - first;
 }
 
+// After the run deleted one name of a file that has others, the file has one name less and its
+// change time has moved (a link count is part of it). A later source of the group that is
+// another name of that file is still the file read when nothing else changed: it is expected as
+// it stands now, so that the run's own deletion is not taken for someone's change.
+bool OnlyOneNameLess(const FileIdentity& read, const FileIdentity& now) {
+    FileIdentity expected = read;
+    expected.links = read.links - 1;
+    expected.changedNs = now.changedNs;
+    return read.links > 1 && now == expected;
+}
+
+void FollowOwnDeletion(std::vector<PendingDeletion>& group, std::size_t deleted) {
+    const FileKey key = group[deleted].sourceRead.key();
+    for (std::size_t i = deleted + 1; i < group.size(); ++i) {
+        PendingDeletion& later = group[i];
+        if (later.sourceRead.key() != key) {
+            continue;
+        }
+        if (const auto now = IdentityAt(later.sourceFile);
+            now && OnlyOneNameLess(later.sourceRead, *now)) {
+            later.sourceRead = *now;
+        }
+    }
+}
+
+// The line of a deleted source: said only for a file whose result line it comes before, or for
+// any file whose content other names (hard links) still lead to, as the deletion did not take
+// the content away.
+void LogDeleted(Session& s, const PendingDeletion& p) {
+    const std::uint32_t others = p.sourceRead.links > 1 ? p.sourceRead.links - 1 : 0;
+    if (others > 0) {
+        AggiungiLog(s.ui, FileEntry(s.ui.now(), p.source +
+                                                    " deleted as required, but its content "
+                                                    "stays readable through " +
+                                                    std::to_string(others) + " other name" +
+                                                    (others == 1 ? "" : "s") + " (hard links)"));
+    } else if (!p.heldEntry.empty()) {
+        AggiungiLog(s.ui, p.source + " deleted as required");
+    }
+}
+
 constexpr const char* kRunEnded =
     "has not been deleted: the run ended before its output was flushed to disk";
 
@@ -100,7 +141,7 @@ void DeleteSourceLater(Session& s, const SourceRead& source, const SafeOutput& o
 
 GroupFlush FlushGroup(Session& s) {
     GroupFlush result;
-    const std::vector<PendingDeletion> group = s.deletions.take();
+    std::vector<PendingDeletion> group = s.deletions.take();
     if (group.empty()) {
         return result;
     }
@@ -112,10 +153,18 @@ GroupFlush FlushGroup(Session& s) {
     }
     for (std::size_t i = 0; i < group.size(); ++i) {
         const PendingDeletion& p = group[i];
+        int err = 0;
         if (const std::string problem = WhyKept(p); !problem.empty()) {
             LogKept(s, p, problem);
             ++result.kept;
-        } else if (DeleteChecked(s.ui, p.sourceFile) != DeleteResult::Deleted) {
+        } else if (const DeleteResult deleted = DeleteChecked(s.ui, p.sourceFile, &err);
+                   deleted == DeleteResult::Failed && FolderRefusesWriting(err)) {
+            // A folder that may not be written in keeps its own sources; the run goes on.
+            LogKept(s, p,
+                    "has not been deleted: cannot delete in " + p.sourceFile.folder->path() + ": " +
+                        ErrnoText(err));
+            ++result.kept;
+        } else if (deleted != DeleteResult::Deleted) {
             // The run ends here: no line is left behind, the rest of the group stays.
             LogHeld(s, p);
             result.kept += 1 + KeepAll(s, group, i + 1, kRunEnded);
@@ -123,10 +172,9 @@ GroupFlush FlushGroup(Session& s) {
             result.fatal = true;
             return result;
         } else {
-            if (!p.heldEntry.empty()) {
-                AggiungiLog(s.ui, p.source + " deleted as required");
-            }
+            LogDeleted(s, p);
             LogHeld(s, p);
+            FollowOwnDeletion(group, i);
         }
     }
     return result;

@@ -120,6 +120,18 @@ FolderRef RoomAndFolderFor(Session& s, const FileInFolder& item, const std::stri
     return OutputFolderFor(s, item, path, treeBase, procedure, failed);
 }
 
+FileOutcome OutputNotMade(Session& s, const std::string& path, const FileInFolder& final, int err,
+                          const char* procedure, const char* done) {
+    if (FolderRefusesWriting(err) && !s.folders.isDestination(*final.folder)) {
+        LogBadInput(s, path,
+                    std::string("has not been ") + done + ": cannot write in " +
+                        final.folder->path() + ": " + ErrnoText(err));
+        return FileOutcome::BadInput;
+    }
+    TrappedError(s, ErrnoText(err) + " (" + final.path() + ")", procedure);
+    return FileOutcome::Fatal;
+}
+
 CommitRule RunCommitRule(const Session& s) {
     return {s.options.OverwriteExisting, false, s.options.DeleteSource};
 }

@@ -55,6 +55,14 @@ FolderRef RoomAndFolderFor(Session& session, const FileInFolder& item, const std
                            const std::string& outputPath, const char* procedure,
                            FileOutcome* failed);
 
+// An output that could not be made in its folder (err from SafeOutput). A folder that refuses
+// writing (its permissions, a read-only file system) fails only the files that would be written
+// there, each with a line naming the folder and the reason, and the run goes on; anything else
+// (a full disk, the destination itself refusing every file) ends the run through FatalError.
+// `done` is what the file would have been: "encrypted", "decrypted", "upgraded".
+FileOutcome OutputNotMade(Session& session, const std::string& path, const FileInFolder& final,
+                          int err, const char* procedure, const char* done);
+
 enum class CommitOutcome { Done, Exists, Fatal };
 // Renames a complete output into place by the rule. A failure is reported through FatalError;
 // a committed output is remembered as written by this run.

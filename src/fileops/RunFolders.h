@@ -58,6 +58,11 @@ public:
     // with the system's error code in *err.
     FolderRef destination(const std::string& folder, int* err);
 
+    // Whether folder is the run's destination itself (not a level made under it).
+    bool isDestination(const HeldFolder& folder) const {
+        return destination_ && destination_->key() == folder.key();
+    }
+
     // The levels of a walked tree's outputs under the destination, as last made.
     FolderChain& outputLevels() { return outputLevels_; }
 

@@ -107,15 +107,17 @@ FileOutcome Preserved(Session& s, const std::string& OutputPath) {
     return FileOutcome::OutputExists;
 }
 
-bool CreateOutput(Session& s, SafeOutput& output, const FileInFolder& final, bool inPlace,
-                  const FileInFolder& archive, const FileIdentity& old) {
+// nullopt once the output is made; else how the file ends.
+std::optional<FileOutcome> CreateOutput(Session& s, SafeOutput& output, const FileInFolder& final,
+                                        bool inPlace, const std::string& path,
+                                        const FileInFolder& archive, const FileIdentity& old) {
     int err = 0;
     const bool created = inPlace ? output.createReplacement(final, archive, old, &err)
                                  : output.create(final, archive, old, &err);
-    if (!created) {
-        TrappedError(s, ErrnoText(err) + " (" + final.path() + ")", kProcedure);
+    if (created) {
+        return std::nullopt;
     }
-    return created;
+    return OutputNotMade(s, path, final, err, kProcedure, "upgraded");
 }
 
 // Writes the new file from the old one's plaintext; nullopt when it was written whole, with
@@ -162,8 +164,9 @@ FileOutcome Upgrade(Session& s, const std::string& NomeFile, const FileInFolder&
     const std::string OutputPath = final.path();
     const bool inPlace = OutputPath == NomeFile;
     SafeOutput output;
-    if (!CreateOutput(s, output, final, inPlace, archive, payload.identity())) {
-        return FileOutcome::Fatal;
+    if (auto notMade =
+            CreateOutput(s, output, final, inPlace, NomeFile, archive, payload.identity())) {
+        return *notMade;
     }
     s.ui.viewEvent(ViewEvent::TimerOn);
     AggiungiLog(s.ui, "Upgrading " + NomeFile);

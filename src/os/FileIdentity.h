@@ -20,6 +20,8 @@ struct FileIdentity {
     std::int64_t changedNs = 0;
     // The type and permission bits it had; a chmod also moves the change time.
     std::uint32_t mode = 0;
+    // How many names lead to it (hard links); a name added or removed also moves the change time.
+    std::uint32_t links = 0;
 
     bool operator==(const FileIdentity&) const = default;
     FileKey key() const { return {device, inode}; }

@@ -134,6 +134,17 @@ decrypts_to() { # archive name
         cmp -s "$c/[Decrypted]$2" "$REF/$2"
 }
 
+# Root writes everywhere: a case about permissions runs the program as nobody, in a work
+# folder nobody may write to.
+as_nobody() {
+    command -v setpriv >/dev/null || skip "setpriv is not installed"
+    [ "$(id -u)" = 0 ] || skip "needs root to run the program as another user"
+    AS_NOBODY=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+    chmod 755 "$W"
+    chmod 777 "$D"
+    "${AS_NOBODY[@]}" "$CLI" --version >/dev/null 2>&1 || skip "nobody cannot run $CLI from here"
+}
+
 need_strace() {
     command -v strace >/dev/null || skip "strace is not installed"
     strace -f -o /dev/null -e inject=fsync:error=EIO true 2>/dev/null ||
@@ -497,12 +508,7 @@ unreadable_paths)
     # Root reads everything, so this runs as nobody: a file without read permission and one in a
     # folder that may not be searched are refused as unreadable (not as read-only or missing),
     # the others are processed, and the summary counts every path that was not.
-    command -v setpriv >/dev/null || skip "setpriv is not installed"
-    [ "$(id -u)" = 0 ] || skip "needs root to run the program as another user"
-    AS_NOBODY=(setpriv --reuid=65534 --regid=65534 --clear-groups)
-    chmod 755 "$W"
-    chmod 777 "$D"
-    "${AS_NOBODY[@]}" "$CLI" --version >/dev/null 2>&1 || skip "nobody cannot run $CLI from here"
+    as_nobody
     make_file good.bin 1
     make_file secret.bin 1
     chmod 000 "$D/secret.bin"
@@ -515,6 +521,37 @@ unreadable_paths)
     expect_intact secret.bin
     decrypts_to "$D/$(archive_of "$FORMAT" good.bin)" good.bin || fail "good.bin was not encrypted"
     expect_only "$D" good.bin secret.bin closed "$(archive_of "$FORMAT" good.bin)"
+    ;;
+
+readonly_folders)
+    # A folder of a walked tree where nothing may be written fails its own files alone, each with
+    # a line that names the folder; the files before and after it are done. Its archives cannot
+    # be made beside their sources, or, with a destination, their sources cannot be deleted.
+    as_nobody
+    mkdir -p "$D/A/ro" "$D/A/z"
+    for f in a.bin ro/r.bin z/z.bin; do
+        make_file "${f#*/}" 3
+        mv "$D/${f#*/}" "$D/A/$f"
+    done
+    chmod -R a+rwX "$D/A"
+    chmod 555 "$D/A/ro"
+    r_intact() { cmp -s "$D/A/ro/r.bin" "$REF/r.bin" || fail "r.bin is not intact"; }
+    cli "${AS_NOBODY[@]}" "$CLI" "${ENCRYPT[@]}" -r --delete-source --password-file "$PW" "$D/A"
+    [ "$RC" = 1 ] || fail "exit status $RC, wanted 1"
+    expect_message "A/ro/r.bin has not been encrypted: cannot write in $D/A/ro" "Permission denied"
+    expect_message "1 of 3 files not encrypted" "1 of 3"
+    expect_only "$D/A/ro" r.bin
+    r_intact
+    expect_only "$D/A" "$(archive_of "$FORMAT" a.bin)" ro z
+    decrypts_to "$D/A/z/$(archive_of "$FORMAT" z.bin)" z.bin || fail "z.bin was not encrypted"
+
+    mkdir -m 777 "$W/dest"
+    cli "${AS_NOBODY[@]}" "$CLI" "${ENCRYPT[@]}" -r --delete-source --password-file "$PW" --dest "$W/dest" "$D/A/ro"
+    [ "$RC" = 1 ] || fail "exit status $RC, wanted 1"
+    expect_message "A/ro/r.bin has not been deleted: cannot delete in $D/A/ro" "Permission denied"
+    r_intact
+    decrypts_to "$W/dest/ro/$(archive_of "$FORMAT" r.bin)" r.bin || fail "r.bin was not encrypted"
+    expect_no_leftovers "$D/A/ro" "$W/dest/ro"
     ;;
 
 source_changes)

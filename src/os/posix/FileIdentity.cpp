@@ -19,6 +19,7 @@ FileIdentity FromStat(const struct stat& st) {
     id.modifiedNs = Nanoseconds(st.st_mtim);
     id.changedNs = Nanoseconds(st.st_ctim);
     id.mode = static_cast<std::uint32_t>(st.st_mode);
+    id.links = static_cast<std::uint32_t>(st.st_nlink);
     return id;
 }
 

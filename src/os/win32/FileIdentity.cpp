@@ -37,6 +37,7 @@ FileIdentity FromFacts(const win32::FileFacts& facts, DWORD type) {
     id.modifiedNs = facts.modifiedNs;
     id.changedNs = facts.changedNs;
     id.mode = ModeOf(facts.attributes, type);
+    id.links = facts.links;
     return id;
 }
 

@@ -153,6 +153,7 @@ std::optional<FileFacts> FactsOf(HANDLE handle) {
     facts.index = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
     facts.size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
     facts.modifiedNs = UnixNsOfTicks(TicksOf(info.ftLastWriteTime));
+    facts.links = info.nNumberOfLinks;
     // The change time moves on every write and attribute change and cannot be set back; where
     // the file system keeps none, the modification time stands in for it.
     FILE_BASIC_INFO basic{};

@@ -43,6 +43,7 @@ struct FileFacts {
     std::uint64_t size = 0;
     std::int64_t modifiedNs = 0;
     std::int64_t changedNs = 0;
+    std::uint32_t links = 0;
 };
 std::optional<FileFacts> FactsOf(HANDLE handle);
 // Through symbolic links unless `ofLink`; nullopt with the error code in *err.
