@@ -1,5 +1,6 @@
 #include "common/ProblemTexts.h"
 
+#include "os/FileAttributes.h"
 #include "os/SystemError.h"
 
 namespace tarvok {
@@ -9,7 +10,7 @@ std::string CannotBeRead(int err) {
 }
 
 std::string AlreadyExistsAndPreserved(const std::string& outputPath) {
-    return outputPath + " already exists and has been preserved";
+    return AsSpelledOnDisk(outputPath) + " already exists and has been preserved";
 }
 
 }  // namespace tarvok

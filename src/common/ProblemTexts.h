@@ -10,7 +10,8 @@ namespace tarvok {
 // What follows a path that could not be read: "cannot be read: " and the system's words.
 std::string CannotBeRead(int err);
 
-// The line for an output kept because its name is taken and the run may not replace it.
+// The line for an output kept because its name is taken and the run may not replace it; the
+// file is named as the disk spells it (see AsSpelledOnDisk).
 std::string AlreadyExistsAndPreserved(const std::string& outputPath);
 
 }  // namespace tarvok

@@ -93,7 +93,8 @@ FileOutcome AbortedBeforeWriting(Session& s, const std::string& NomeFile) {
 }
 
 FileOutcome OutputPreserved(Session& s, const std::string& OutputPath) {
-    AggiungiLog(s.ui, OutputPath + " already exists. Elaboration aborted as required");
+    AggiungiLog(s.ui,
+                AsSpelledOnDisk(OutputPath) + " already exists. Elaboration aborted as required");
     s.ui.viewEvent(ViewEvent::TimerOff);
     return FileOutcome::OutputExists;
 }

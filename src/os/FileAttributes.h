@@ -44,6 +44,11 @@ FileAttributes ReadAttributes(const std::string& path);
 // A hidden file as the platform makes one, for a message that says why it was not taken.
 const char* HiddenFileWords();
 
+// The path with its file name as the folder spells it: where names match whatever their case
+// (Windows), "Readme.txt.tvk" may find "README.txt.tvk", and a message names the file that is
+// there. The path as given when nothing is found, or where names match exactly.
+std::string AsSpelledOnDisk(const std::string& path);
+
 // Whether anything at all (a dangling symbolic link included) stands at the path.
 bool NameTaken(const std::string& path);
 

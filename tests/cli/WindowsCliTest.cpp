@@ -254,6 +254,17 @@ TEST_F(WindowsCli, ReservedOutputNamesAreRefusedAndNothingIsWritten) {
 
 // A file readable by its owner alone gives an archive readable by its owner alone, and that
 // archive a decrypted file likewise, in both formats; a file readable by all stays so.
+// Names match whatever their case: the line names the file that is there, as it is spelled.
+TEST_F(WindowsCli, AnExistingOutputIsNamedAsTheDiskSpellsIt) {
+    WriteText(At("Readme.txt"), "plain");
+    WriteText(At("README.txt.tvk"), "the user's own file");
+    const CliResult r = Run("encrypt", {"--format", "2", At("Readme.txt")});
+    EXPECT_EQ(r.status, 1) << r.out << r.err;
+    EXPECT_TRUE(Contains(r.out, "README.txt.tvk already exists and has been preserved")) << r.out;
+    EXPECT_FALSE(Contains(r.out, "Readme.txt.tvk")) << r.out;
+    EXPECT_EQ(ReadText(At("README.txt.tvk")), "the user's own file");
+}
+
 TEST_F(WindowsCli, EveryOutputTakesTheAccessListOfWhatItWasMadeFrom) {
     // Tarvok 2 keeps the whole name: a.txt becomes a.txt.tvk.
     const struct {

@@ -40,6 +40,10 @@ FileAttributes ReadAttributes(const std::string& path) {
     return a;
 }
 
+std::string AsSpelledOnDisk(const std::string& path) {
+    return path;
+}
+
 bool NameTaken(const std::string& path) {
     struct stat st {};
     return ::lstat(path.c_str(), &st) == 0;

@@ -67,6 +67,21 @@ FileAttributes ReadAttributes(const std::string& path) {
     return a;
 }
 
+std::string AsSpelledOnDisk(const std::string& path) {
+    // A name Windows cannot hold ("a*b", "a?b") would be taken as a pattern by the search.
+    if (CannotBeAFile(path) || FileNameOf(path).empty()) {
+        return path;
+    }
+    WIN32_FIND_DATAW found{};
+    const HANDLE search = ::FindFirstFileExW(win32::ApiPath(path).c_str(), FindExInfoBasic, &found,
+                                             FindExSearchNameMatch, nullptr, 0);
+    if (search == INVALID_HANDLE_VALUE) {
+        return path;
+    }
+    ::FindClose(search);
+    return FolderOf(path) + win32::Narrow(found.cFileName);
+}
+
 bool NameTaken(const std::string& path) {
     if (CannotBeAFile(path)) {
         return false;
