@@ -552,6 +552,14 @@ readonly_folders)
     r_intact
     decrypts_to "$W/dest/ro/$(archive_of "$FORMAT" r.bin)" r.bin || fail "r.bin was not encrypted"
     expect_no_leftovers "$D/A/ro" "$W/dest/ro"
+
+    # An archive in such a folder cannot be decrypted beside itself; the one elsewhere can.
+    cp "$W/dest/ro/$(archive_of "$FORMAT" r.bin)" "$D/A/ro/r.tvk"
+    cli "${AS_NOBODY[@]}" "$CLI" decrypt --password-file "$PW" "$D/A/ro/r.tvk" "$W/dest/ro/$(archive_of "$FORMAT" r.bin)"
+    [ "$RC" = 1 ] || fail "exit status $RC, wanted 1"
+    expect_message "A/ro/r.tvk has not been decrypted: cannot write in $D/A/ro" "Permission denied"
+    cmp -s "$W/dest/ro/[Decrypted]r.bin" "$REF/r.bin" || fail "the other archive was not decrypted"
+    expect_only "$D/A/ro" r.bin r.tvk
     ;;
 
 source_changes)
