@@ -114,6 +114,8 @@ private:
                 args.compress = true;
             } else if (name == "-q" || name == "--quiet") {
                 args.quiet = true;
+            } else if (name == "-v" || name == "--verbose") {
+                args.verbose = true;
             } else if (name == "--dest") {
                 args.dest = value;
             } else if (name == "--files-from") {
@@ -166,7 +168,7 @@ private:
             return "--allow-costly-keys applies to decrypt only (upgrade reads 1.0 files only)";
         }
         if (args.command == Command::Inspect &&
-            (args.nullSeparated || !args.filesFrom.empty() || args.recursive)) {
+            (args.nullSeparated || !args.filesFrom.empty() || args.recursive || args.verbose)) {
             return "inspect takes no options besides --quiet";
         }
         if (const std::string problem = checkFilesFrom(args); !problem.empty()) {
