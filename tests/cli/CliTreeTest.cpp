@@ -212,7 +212,7 @@ std::vector<std::string> Lines(const std::string& text) {
 
 // What an encryption of a tree leaves in clear, by the folder it is in: hidden files, a hidden
 // folder, and plain files whose name ends in "tvk"; the files named so that are archives by
-// their first bytes are not plaintext and go unmentioned.
+// their first bytes are not plaintext and go unmentioned (a read-only one too).
 std::map<std::string, std::vector<std::uint8_t>> MakeTreeWithPlainFilesLeft(const TempDir& dir) {
     fs::create_directories(PathOf(dir.file("src/A/b")));
     fs::create_directories(PathOf(dir.file("src/A/.git")));
@@ -234,6 +234,10 @@ std::map<std::string, std::vector<std::uint8_t>> MakeTreeWithPlainFilesLeft(cons
     for (const char* hidden : {".env", ".git", "b/.DS_Store"}) {
         MakeHidden(dir.file(std::string("src/A/") + hidden));
     }
+    // An archive is no file for an encryption to refuse, whatever its attributes.
+    left["sealed.tvk"] = tvk2Start;
+    WriteBytes(dir.file("src/A/sealed.tvk"), tvk2Start);
+    MakeReadOnly(dir.file("src/A/sealed.tvk"));
     WriteBytes(dir.file("src/A/keep.txt"), PatternBytes(11, 7));
     WriteBytes(dir.file("src/A/b/deep.txt"), PatternBytes(12, 8));
     return left;
