@@ -43,13 +43,13 @@ _tarvok_cli() {
             return
             ;;
         encrypt) options='--overwrite --delete-source --dest --password-stdin --password-file
-                          --files-from --null -r --recursive --format --compress -q --quiet
-                          -h --help' ;;
+                          --files-from --null -r --recursive -v --verbose --format --compress
+                          -q --quiet -h --help' ;;
         decrypt) options='--overwrite --delete-source --dest --password-stdin --password-file
-                          --files-from --null -r --recursive --allow-costly-keys -q --quiet
-                          -h --help' ;;
+                          --files-from --null -r --recursive -v --verbose --allow-costly-keys
+                          -q --quiet -h --help' ;;
         upgrade) options='--overwrite --dest --password-stdin --password-file --files-from --null
-                          -r --recursive -q --quiet -h --help' ;;
+                          -r --recursive -v --verbose -q --quiet -h --help' ;;
         inspect) options='-q --quiet -h --help' ;;
     esac
     if [[ ! $options_ended && $cur == -* ]]; then

@@ -31,6 +31,7 @@ complete -c tarvok-cli -n $runs -l password-file -r -F -d 'Read the password fro
 complete -c tarvok-cli -n $runs -l files-from -r -F -d 'Also handle the paths listed in this file'
 complete -c tarvok-cli -n $runs -l null -d 'The listed paths end with NUL, not a line break'
 complete -c tarvok-cli -n $runs -s r -l recursive -d 'Walk each folder with its subfolders'
+complete -c tarvok-cli -n $runs -s v -l verbose -d 'Name each entry that -r only counts'
 complete -c tarvok-cli -n "__fish_seen_subcommand_from encrypt decrypt" -l delete-source -d 'Delete each source once its output is written'
 complete -c tarvok-cli -n "__fish_seen_subcommand_from decrypt" -l allow-costly-keys -d 'Derive keys costlier than Tarvok writes, not skip their files'
 complete -c tarvok-cli -n "__fish_seen_subcommand_from encrypt" -l format -x -a '1\t"Tarvok 1.0" 2\t"Tarvok 2"' -d 'The format to write'

@@ -114,6 +114,8 @@ private:
                 args.compress = true;
             } else if (name == "-q" || name == "--quiet") {
                 args.quiet = true;
+            } else if (name == "-v" || name == "--verbose") {
+                args.verbose = true;
             } else if (name == "--dest") {
                 args.dest = value;
             } else if (name == "--files-from") {
@@ -166,7 +168,7 @@ private:
             return "--allow-costly-keys applies to decrypt only (upgrade reads 1.0 files only)";
         }
         if (args.command == Command::Inspect &&
-            (args.nullSeparated || !args.filesFrom.empty() || args.recursive)) {
+            (args.nullSeparated || !args.filesFrom.empty() || args.recursive || args.verbose)) {
             return "inspect takes no options besides --quiet";
         }
         if (const std::string problem = checkFilesFrom(args); !problem.empty()) {
@@ -246,7 +248,8 @@ Encrypt turns every PATH into a password-protected ".tvk" archive next to it (or
 decrypt restores every ".tvk" PATH as "[Decrypted]" + the name it was encrypted under. The PATHs
 are handled in the order given. A PATH that is missing, a folder, hidden (name starting with
 "."), read-only (owner write bit clear) or a special file is refused and reported. Encrypt leaves
-PATHs ending in "tvk" alone, decrypt every other PATH; both are reported as skipped.
+PATHs ending in "tvk" alone (saying so when one is not an encrypted file), decrypt every other
+PATH; both are reported as skipped.
 
 Upgrade rewrites every 1.0 FILE.tvk as a Tarvok 2 file under the same password. Each new file
 is decrypted again and must hold exactly the old payload (and its CRC must hold) before it is
@@ -266,10 +269,16 @@ Options:
                              break (as find -print0 writes them)
   -r, --recursive            a folder PATH is walked with its subfolders (folder by folder,
                              names sorted): its files of the run's kind join the run, each
-                             file on its own; hidden entries and the --dest folder are left
-                             out, symbolic links are never followed (links, special and
-                             read-only files are reported); with --dest DIR the outputs keep
-                             their place: A/b/c.txt goes into DIR/A/b/, made as needed
+                             file on its own; with --dest DIR the outputs keep their place:
+                             A/b/c.txt goes into DIR/A/b/, made as needed. The --dest folder
+                             is left out, hidden files are not taken, hidden folders not
+                             entered, symbolic links never followed. Read-only and
+                             unreadable files are reported one by one; symbolic links and
+                             special files are counted in one line a run; encrypt counts
+                             the plain files it leaves in clear (hidden ones, and those
+                             whose name ends in "tvk" but that are not encrypted files) in
+                             one line a folder, and once more at the end
+  -v, --verbose              name each entry that -r only counts, one line each
       --password-stdin       read the password from the first line of standard input
       --password-file FILE   read it from the first line of FILE
       --format 1|2           the format encrypt writes: 1, Tarvok 1.0 (the default, which
@@ -306,7 +315,8 @@ deleted then, and the last case is reported on standard error.
 Exit status:
   0    every PATH succeeded
   1    a PATH was refused, skipped, bad, kept because its output exists, or had a wrong
-       password (inspect: the file is not a readable archive)
+       password (inspect: the file is not a readable archive); under -r each file found
+       counts as a PATH, but links, special files and the plain files left in clear do not
   2    usage error: bad command line, no or unacceptable password, --dest not a folder
   3    a fatal error ended the run (e.g. an output could not be written, or standard output
        could not be written other than to a closed pipe)

@@ -19,7 +19,8 @@ struct Args {
     int format = 1;  // of the files encrypt writes: 1 (1.0) or 2 (Tarvok 2)
     bool formatGiven = false;
     bool quiet = false;
-    std::string dest;  // as given; checked by the caller
+    bool verbose = false;  // the walks' lines name each entry they would only count
+    std::string dest;      // as given; checked by the caller
     PasswordSource passwordSource = PasswordSource::Terminal;
     std::string passwordFile;
     std::vector<std::string> paths;

@@ -10,7 +10,9 @@
 #include <utility>
 
 #include "common/ProblemTexts.h"
+#include "formats/FileKind.h"
 #include "os/FileAttributes.h"
+#include "os/FileIdentity.h"
 #include "os/FileIo.h"
 #include "runs/AddFolderTree.h"
 #include "runs/BatchRun.h"
@@ -72,10 +74,32 @@ std::string RefusalReason(const std::string& path) {
     return "not acceptable";
 }
 
+// The kind of a file whose name ends in "tvk", by its first bytes, with the error that kept
+// them from being read.
+struct FirstBytes {
+    FileKind kind = FileKind::Unreadable;
+    int error = 0;
+};
+
+FirstBytes FirstBytesOf(const std::string& path) {
+    int err = 0;
+    const int fd = OpenForReading(path, &err);
+    if (fd < 0) {
+        return {FileKind::Unreadable, err};
+    }
+    const FileKind kind = KindOfOpenFile(fd);
+    CloseFile(fd);
+    return {kind, kind == FileKind::Unreadable ? EIO : 0};
+}
+
+bool IsEncrypted(FileKind kind) {
+    return kind == FileKind::Tvk1 || kind == FileKind::Tvk2;
+}
+
 }  // namespace
 
 void ListedPaths::add(const std::string& path) {
-    if (recursive_ && IsFolder(path)) {
+    if (walks_.recursive && IsFolder(path)) {
         addTree(path);
         return;
     }
@@ -83,54 +107,116 @@ void ListedPaths::add(const std::string& path) {
         report_(path + ": not added: " + RefusalReason(path));
         ++notTaken;
     } else if (!TakenByRun(path, kind_)) {
-        report_(path + (ReadsArchives(kind_)
-                            ? ": skipped: not an encrypted file (name does not end in "
-                              "\"tvk\")"
-                            : ": skipped: already an encrypted file (name ends in "
-                              "\"tvk\")"));
+        report_(path + ": skipped: " + skipWords(path));
         ++notTaken;
     } else {
         ++toProcess;
     }
 }
 
-// The files of the run's kind join the list as the walk finds them; the others in the tree are
-// not the run's and are passed over in silence, as hidden entries are. What the list refuses
-// (links, special files, read-only or unreadable entries) is reported as a given path would be.
+// A name that ends in "tvk" says nothing of what the file holds: a plain file so named must not
+// be taken for one that is already safe.
+std::string ListedPaths::skipWords(const std::string& path) const {
+    if (ReadsArchives(kind_)) {
+        return "not an encrypted file (name does not end in \"tvk\")";
+    }
+    const FirstBytes first = FirstBytesOf(path);
+    if (IsEncrypted(first.kind)) {
+        return "already an encrypted file (name ends in \"tvk\")";
+    }
+    if (first.kind == FileKind::Unreadable) {
+        return "its name ends in \"tvk\" and it " + CannotBeRead(first.error);
+    }
+    return "its name ends in \"tvk\" but it is not an encrypted file";
+}
+
+// The files of the run's kind join the list as the walk finds them. What the list refuses
+// (read-only or unreadable files and folders) is reported as a given path would be, unless it
+// is a file the run would not take anyway. Links and special files, which no run takes, and the
+// plain files an encryption leaves in clear go to the tree's report; other files not of the
+// run's kind (a decryption's plain files, an encryption's archives) pass in silence.
 class ListedPaths::TreeSink : public FolderTreeSink {
 public:
     explicit TreeSink(ListedPaths& listed) : listed_(listed) {}
+
     bool take(const std::string& path, std::size_t treeBase) override {
         if (TakenByRun(path, listed_.kind_)) {
             listed_.list.add(path, treeBase);
             ++listed_.toProcess;
+        } else if (!ReadsArchives(listed_.kind_)) {
+            tellNamedLikeArchive(path);
         }
         return true;
     }
+
     void leftOut(std::string_view path, LeftOutReason reason, int error) override {
-        if (reason == LeftOutReason::Hidden || reason == LeftOutReason::Outputs) {
-            return;
+        switch (reason) {
+            case LeftOutReason::Outputs:
+                return;
+            case LeftOutReason::Hidden:
+                tellHidden(path);
+                return;
+            case LeftOutReason::Link:
+                listed_.tree_.link(path);
+                return;
+            case LeftOutReason::Special:
+                listed_.tree_.specialFile(path);
+                return;
+            case LeftOutReason::ReadOnly:
+                refuse(path, "a read-only file");
+                return;
+            case LeftOutReason::Unreadable:
+                refuse(path, CannotBeRead(error));
+                return;
         }
-        listed_.report_(std::string(path) + ": not added: " + leftOutWords(reason, error));
-        ++listed_.notTaken;
     }
 
 private:
-    static std::string leftOutWords(LeftOutReason reason, int error) {
-        switch (reason) {
-            case LeftOutReason::ReadOnly:
-                return "a read-only file";
-            case LeftOutReason::Unreadable:
-                return CannotBeRead(error);
-            case LeftOutReason::Special:
-                return "not a regular file";
-            case LeftOutReason::Link:
-                return "a symbolic link, which is not followed";
-            case LeftOutReason::Hidden:
-            case LeftOutReason::Outputs:
-                break;
+    void tellNamedLikeArchive(const std::string& path) {
+        const FirstBytes first = FirstBytesOf(path);
+        if (first.kind == FileKind::Unreadable) {
+            report(path, CannotBeRead(first.error));
+        } else if (!IsEncrypted(first.kind)) {
+            listed_.tree_.inClear(path, InClear::NamedLikeArchive);
         }
-        return "not acceptable";
+    }
+
+    // Only an encryption tells what stays in clear; what a hidden link or special file leads
+    // to is not in the tree.
+    void tellHidden(std::string_view path) {
+        if (ReadsArchives(listed_.kind_)) {
+            return;
+        }
+        const auto found = FileIdentity::ofName(std::string(path));
+        if (found && found->folder()) {
+            listed_.tree_.inClear(path, InClear::HiddenFolder);
+        } else if (found && found->regular()) {
+            listed_.tree_.inClear(path, InClear::HiddenFile);
+        }
+    }
+
+    void refuse(std::string_view path, const std::string& words) {
+        if (!notTheRuns(std::string(path))) {
+            report(path, words);
+        }
+    }
+
+    // A file the run would pass over whatever its attributes: a decryption's plain file, or an
+    // archive met by an encryption.
+    bool notTheRuns(const std::string& path) const {
+        if (TakenByRun(path, listed_.kind_)) {
+            return false;
+        }
+        const auto found = FileIdentity::ofName(path);
+        if (!found || !found->regular()) {
+            return false;  // an unreadable folder hides files of every kind
+        }
+        return ReadsArchives(listed_.kind_) || IsEncrypted(FirstBytesOf(path).kind);
+    }
+
+    void report(std::string_view path, const std::string& words) {
+        listed_.report_(std::string(path) + ": not added: " + words);
+        ++listed_.notTaken;
     }
 
     ListedPaths& listed_;
@@ -138,7 +224,8 @@ private:
 
 void ListedPaths::addTree(const std::string& folder) {
     TreeSink sink(*this);
-    const FolderTreeTally tally = WalkFolderTree(folder, sink, destination_);
+    const FolderTreeTally tally = WalkFolderTree(folder, sink, walks_.destination);
+    tree_.endWalk();
     if (tally.walk.refused()) {
         report_(FolderTreeLogLine(tally));
         ++notTaken;

@@ -165,6 +165,14 @@ RunSummary RunOn(Command command, Session& session, FileList& list) {
     }
 }
 
+// Plain files left in clear are no failure of the run (a tree with a .DS_Store would fail every
+// time), but a user who wanted the tree safe must not miss them among the log's lines.
+void ReportInClear(const ListedPaths& listed) {
+    if (const std::string line = listed.inClearSummary(); !line.empty()) {
+        Error(line);
+    }
+}
+
 int RunBatch(const Args& args) {
     const RunKind kind = RunKindOf(args.command);
     Options options;
@@ -187,7 +195,7 @@ int RunBatch(const Args& args) {
 #endif
     InstallInterruptHandlers(&session.AbortRequested);
 
-    ListedPaths listed(kind, args.recursive, options.DestinationFolder, &Error);
+    ListedPaths listed(kind, {args.recursive, args.verbose, options.DestinationFolder}, &Error);
     for (const auto& path : args.paths) {
         listed.add(path);
     }
@@ -197,10 +205,12 @@ int RunBatch(const Args& args) {
             return UsageError(problem);
         }
     }
+    listed.finish();
     FileList& list = listed.list;
     const std::size_t notTaken = listed.notTaken;
     const std::size_t toProcess = listed.toProcess;
     if (toProcess == 0) {
+        ReportInClear(listed);
         Error("nothing to " + RunVerb(args.command));
         return kFileFailed;
     }
@@ -233,7 +243,11 @@ int RunBatch(const Args& args) {
     if (summary.fatal) {
         return kFatal;
     }
-    // Every path given counts: a refused or skipped one is a file not processed too.
+    if (ui.logWriteError() == 0) {
+        ReportInClear(listed);
+    }
+    // Every file given or found counts: a refused or skipped one is a file not processed too.
+    // Links and special files are no files to process: the listing has counted them apart.
     const std::size_t notDone = summary.failed + notTaken;
     const std::size_t given = toProcess + notTaken;
     if (notDone > 0 && ui.logWriteError() == 0) {

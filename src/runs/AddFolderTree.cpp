@@ -7,6 +7,7 @@
 
 #include "common/ProblemTexts.h"
 #include "os/FileAttributes.h"
+#include "os/FileIo.h"
 #include "os/Paths.h"
 
 namespace tarvok {
@@ -72,18 +73,38 @@ std::optional<LeftOutReason> ReasonOf(WalkEntryKind kind) {
     }
 }
 
+// The error that keeps a refused file from being read, 0 when it can be: a file without read
+// permission usually lacks the write bit too, and is then no read-only file but an unreadable one.
+int ReadError(const std::string& path) {
+    int err = 0;
+    const int fd = OpenForReading(path, &err);
+    if (fd < 0) {
+        return err;
+    }
+    CloseFile(fd);
+    return 0;
+}
+
+struct Refusal {
+    LeftOutReason reason = LeftOutReason::ReadOnly;
+    int error = 0;
+};
+
 // Why the list refuses a regular file the walk found: the reasons of its acceptance rule.
-LeftOutReason RefusalOf(const FileAttributes& a) {
+Refusal RefusalOf(const std::string& path, const FileAttributes& a) {
     if (!a.exists) {
-        return LeftOutReason::Unreadable;
+        return {LeftOutReason::Unreadable, a.error};
     }
     if (a.hidden || a.system) {
-        return LeftOutReason::Hidden;
+        return {LeftOutReason::Hidden, 0};
     }
     if (!a.regular) {
-        return LeftOutReason::Special;
+        return {LeftOutReason::Special, 0};
     }
-    return LeftOutReason::ReadOnly;
+    if (const int err = ReadError(path); err != 0) {
+        return {LeftOutReason::Unreadable, err};
+    }
+    return {LeftOutReason::ReadOnly, 0};
 }
 
 class TallyingVisitor {
@@ -102,7 +123,8 @@ public:
         const std::string path(entry.path);
         const FileAttributes a = ReadAttributes(path);
         if (!a.isArchiveOnly()) {
-            leaveOut(path, RefusalOf(a), a.error);
+            const Refusal refusal = RefusalOf(path, a);
+            leaveOut(path, refusal.reason, refusal.error);
             return true;
         }
         ++tally_.added;

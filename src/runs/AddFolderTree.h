@@ -13,8 +13,8 @@ namespace tarvok {
 // Why an entry under a walked folder did not join the list.
 enum class LeftOutReason {
     Hidden,      // hidden or system, a folder with everything under it
-    ReadOnly,    // a file the list refuses for its attributes
-    Unreadable,  // a folder or entry that could not be read
+    ReadOnly,    // a readable file the list refuses for its attributes
+    Unreadable,  // a folder or entry that could not be read, a file without read permission too
     Special,     // a FIFO, socket or device
     Link,        // a symbolic link, never followed
     Outputs,     // the destination folder, met inside the walked one

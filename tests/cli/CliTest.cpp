@@ -259,7 +259,7 @@ TEST_F(CliTest, RefusedAndSkippedPathsAreReportedAndTheOthersAreEncrypted) {
         "tarvok-cli: .hidden: not added: a hidden file (its name starts with \".\")",
 #endif
         "tarvok-cli: locked.txt: not added: a read-only file",
-        "tarvok-cli: old.tvk: skipped: already an encrypted file (name ends in \"tvk\")",
+        "tarvok-cli: old.tvk: skipped: its name ends in \"tvk\" but it is not an encrypted file",
     };
 #ifndef _WIN32  // Windows has no named pipe in a folder
     ASSERT_EQ(::mkfifo(At("pipe").c_str(), 0644), 0);

@@ -3,7 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <ostream>
@@ -118,22 +123,22 @@ TEST_P(CliTreeTest, ATreeRoundTripsFileForFileAndFolderForFolder) {
         expected_.erase("b/" + kLongName);
     }
 #ifndef _WIN32
-    EXPECT_NE(enc.err.find(Native("src/A/b/c/up") + ": not added: a symbolic link"),
+    // A link is counted, not failed: it is no file to encrypt.
+    EXPECT_NE(enc.err.find("tarvok-cli: 1 symbolic link not followed (--verbose names it)\n"),
               std::string::npos)
         << enc.err;
-    EXPECT_EQ(enc.status, 1) << enc.err;
-#else
-    EXPECT_EQ(enc.status, oneZero ? 1 : 0) << enc.err;
 #endif
-    EXPECT_EQ(enc.err.find(".hidden"), std::string::npos) << "hidden entries pass in silence";
+    EXPECT_EQ(enc.status, oneZero ? 1 : 0) << enc.err;
+    EXPECT_NE(enc.err.find("tarvok-cli: 1 hidden file and 1 hidden folder (not entered) stay in "
+                           "clear\n"),
+              std::string::npos)
+        << enc.err;
+    EXPECT_EQ(enc.err.find(".hidden"), std::string::npos)
+        << "hidden entries are counted, not named";
 
     const CliResult dec = Run(decrypt);
-#ifndef _WIN32
-    // Beside the sources the link is met again, and reported again.
-    EXPECT_EQ(dec.status, c.dest ? 0 : 1) << dec.err;
-#else
     EXPECT_EQ(dec.status, 0) << dec.err;
-#endif
+    EXPECT_EQ(dec.err.find("stay in clear"), std::string::npos) << "plain files are not decrypt's";
 
     std::map<std::string, std::vector<std::uint8_t>> files;
     std::set<std::string> folders;
@@ -193,6 +198,158 @@ TEST(CliTreeOutputs, ExistingMirroredOutputsAreKeptAndAFolderThatCannotBeMadeIsR
     EXPECT_EQ(ReadText(dir.file("D/A/b")), "a file where a folder would go");
     EXPECT_EQ(dir.entries(), (std::vector<std::string>{"D", "src"}));
 }
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find('\n', start);
+        lines.push_back(text.substr(start, end - start));
+        start = end == std::string::npos ? text.size() : end + 1;
+    }
+    return lines;
+}
+
+// What an encryption of a tree leaves in clear, by the folder it is in: hidden files, a hidden
+// folder, and plain files whose name ends in "tvk"; the files named so that are archives by
+// their first bytes are not plaintext and go unmentioned (a read-only one too).
+std::map<std::string, std::vector<std::uint8_t>> MakeTreeWithPlainFilesLeft(const TempDir& dir) {
+    fs::create_directories(PathOf(dir.file("src/A/b")));
+    fs::create_directories(PathOf(dir.file("src/A/.git")));
+    const std::vector<std::uint8_t> zipStart = {'P', 'K', 3, 4, 20, 0, 0, 0};
+    const std::vector<std::uint8_t> tvk2Start = {0x89, 'T', 'V', 'K', '\r', '\n', 0x1a, '\n', 1};
+    std::map<std::string, std::vector<std::uint8_t>> left = {
+        {".env", PatternBytes(5, 1)},
+        {".git/config", PatternBytes(6, 2)},
+        {"abctvk", PatternBytes(7, 3)},
+        {"notes.tvk", PatternBytes(8, 4)},
+        {"one.tvk", zipStart},
+        {"two.tvk", tvk2Start},
+        {"b/.DS_Store", PatternBytes(9, 5)},
+        {"b/photo.jpg.tvk", PatternBytes(10, 6)},
+    };
+    for (const auto& [relative, bytes] : left) {
+        WriteBytes(dir.file("src/A/" + relative), bytes);
+    }
+    for (const char* hidden : {".env", ".git", "b/.DS_Store"}) {
+        MakeHidden(dir.file(std::string("src/A/") + hidden));
+    }
+    // An archive is no file for an encryption to refuse, whatever its attributes.
+    left["sealed.tvk"] = tvk2Start;
+    WriteBytes(dir.file("src/A/sealed.tvk"), tvk2Start);
+    MakeReadOnly(dir.file("src/A/sealed.tvk"));
+    WriteBytes(dir.file("src/A/keep.txt"), PatternBytes(11, 7));
+    WriteBytes(dir.file("src/A/b/deep.txt"), PatternBytes(12, 8));
+    return left;
+}
+
+// Each is there byte for byte afterwards and told: by default a line a folder that counts them
+// (a folder's entries reach the walk together), with --verbose a line each; and once more for
+// the whole run. They are no failure: the run's own files were all encrypted.
+TEST(CliTreePlainFiles, WhatEncryptLeavesInClearIsToldAndKept) {
+    const std::string a = "src/A";
+    const std::string b = "src/A" + Native("/b");
+    const std::string named =
+        ": stays in clear: its name ends in \"tvk\" but it is not an encrypted file";
+    const std::string summary =
+        "tarvok-cli: 5 plain files and 1 hidden folder (not entered) stay "
+        "in clear (2 hidden, 3 named like an encrypted file)";
+    const struct {
+        bool verbose;
+        std::vector<std::string> err;
+    } cases[] = {
+        {false,
+         {"tarvok-cli: " + a +
+              ": 3 files and 1 hidden folder (not entered) stay in clear: "
+              "1 hidden, 2 named like an encrypted file (--verbose names them)",
+          "tarvok-cli: " + b +
+              ": 2 files stay in clear: 1 hidden, 1 named like an encrypted "
+              "file (--verbose names them)",
+          summary}},
+        {true,
+         {"tarvok-cli: " + a + Native("/.env") + ": stays in clear: a hidden file",
+          "tarvok-cli: " + a + Native("/.git") +
+              ": stays in clear: a hidden folder, which is not entered",
+          "tarvok-cli: " + a + Native("/abctvk") + named,
+          "tarvok-cli: " + a + Native("/notes.tvk") + named,
+          "tarvok-cli: " + b + Native("/.DS_Store") + ": stays in clear: a hidden file",
+          "tarvok-cli: " + b + Native("/photo.jpg.tvk") + named, summary}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.verbose ? "--verbose" : "default");
+        TempDir dir;
+        const auto left = MakeTreeWithPlainFilesLeft(dir);
+        std::vector<std::string> args = {"encrypt", "--password-stdin", "-r", "--delete-source"};
+        if (c.verbose) {
+            args.push_back("--verbose");
+        }
+        args.push_back("src/A");
+
+        const CliResult r = RunCli(args, dir.path(), std::string(kPassword) + "\n");
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(Lines(r.err), c.err);
+        for (const auto& [relative, bytes] : left) {
+            EXPECT_EQ(ReadBytes(dir.file("src/A/" + relative)), bytes) << relative;
+        }
+        EXPECT_FALSE(Exists(dir.file("src/A/keep.txt")));
+        EXPECT_TRUE(Exists(dir.file("src/A/keep.tvk")));
+        EXPECT_FALSE(Exists(dir.file("src/A/b/deep.txt")));
+        EXPECT_TRUE(Exists(dir.file("src/A/b/deep.tvk")));
+    }
+}
+
+#ifndef _WIN32
+// Links and special files are no files to encrypt: one line a run counts each kind, so that the
+// line about a file that was refused stands out, and the summary counts the files alone.
+TEST(CliTreeLinks, AHundredLinksMakeOneLineAndAreNoFilesOfTheSummary) {
+    constexpr int kLinks = 100;
+    const std::string linkLine = ": not added: a symbolic link, which is not followed";
+    for (const bool verbose : {false, true}) {
+        SCOPED_TRACE(verbose ? "--verbose" : "default");
+        TempDir dir;
+        fs::create_directories(PathOf(dir.file("src/A")));
+        WriteText(dir.file("src/A/a.txt"), "a");
+        WriteText(dir.file("src/A/b.txt"), "b");
+        WriteText(dir.file("src/A/locked.txt"), "read-only");
+        MakeReadOnly(dir.file("src/A/locked.txt"));
+        ASSERT_EQ(::mkfifo(dir.file("src/A/fifo").c_str(), 0644), 0);
+        for (int i = 0; i < kLinks; ++i) {
+            // Some lead to a file of the tree, some nowhere: neither is followed.
+            fs::create_symlink(i % 2 == 0 ? "a.txt" : "gone",
+                               dir.file("src/A/l" + std::to_string(i)));
+        }
+        std::vector<std::string> args = {"encrypt", "--password-stdin", "-r"};
+        if (verbose) {
+            args.push_back("-v");
+        }
+        args.push_back("src/A");
+
+        const CliResult r = RunCli(args, dir.path(), std::string(kPassword) + "\n");
+        EXPECT_EQ(r.status, 1) << r.err;
+        const std::vector<std::string> lines = Lines(r.err);
+        const auto count = [&lines](const std::string& part) {
+            return std::count_if(lines.begin(), lines.end(), [&part](const std::string& line) {
+                return line.find(part) != std::string::npos;
+            });
+        };
+        EXPECT_EQ(count("symbolic link"), verbose ? kLinks : 1) << r.err;
+        EXPECT_EQ(count(linkLine), verbose ? kLinks : 0) << r.err;
+        if (!verbose) {
+            EXPECT_EQ(count("tarvok-cli: 100 symbolic links not followed (--verbose names each)"),
+                      1);
+            EXPECT_EQ(count("tarvok-cli: 1 special file not taken: a FIFO, socket or device "
+                            "(--verbose names it)"),
+                      1);
+        } else {
+            EXPECT_EQ(count("tarvok-cli: src/A/fifo: not added: not a regular file"), 1);
+        }
+        EXPECT_EQ(count("tarvok-cli: src/A/locked.txt: not added: a read-only file"), 1);
+        EXPECT_EQ(lines.back(), "tarvok-cli: 1 of 3 files not encrypted (see the log above)");
+        EXPECT_TRUE(Exists(dir.file("src/A/a.tvk")));
+        EXPECT_TRUE(fs::is_symlink(dir.file("src/A/l0")));
+    }
+}
+#endif
 
 }  // namespace
 }  // namespace tarvok::test

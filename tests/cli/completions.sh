@@ -82,7 +82,7 @@ tarvok-cli decrypt |-x.tvk a.tvk sub
 tarvok-cli upgrade a|a.tvk
 tarvok-cli decrypt -- -|-x.tvk
 tarvok-cli inspect -|--help --quiet -h -q
-tarvok-cli decrypt --|--allow-costly-keys --delete-source --dest --files-from --help --null --overwrite --password-file --password-stdin --quiet --recursive
+tarvok-cli decrypt --|--allow-costly-keys --delete-source --dest --files-from --help --null --overwrite --password-file --password-stdin --quiet --recursive --verbose
 tarvok-cli upgrade --d|--dest
 tarvok-cli encrypt --format |1 2
 tarvok-cli encrypt --dest |sub
@@ -101,7 +101,7 @@ tarvok-cli decrypt |-x.tvk a.tvk sub
 tarvok-cli upgrade a|a.tvk
 tarvok-cli decrypt -- -|-x.tvk
 tarvok-cli inspect --|--help --quiet
-tarvok-cli decrypt --|--allow-costly-keys --delete-source --dest --files-from --help --null --overwrite --password-file --password-stdin --quiet --recursive
+tarvok-cli decrypt --|--allow-costly-keys --delete-source --dest --files-from --help --null --overwrite --password-file --password-stdin --quiet --recursive --verbose
 tarvok-cli upgrade --d|--dest
 tarvok-cli encrypt --format |1 2
 tarvok-cli encrypt --dest |sub

@@ -521,6 +521,18 @@ unreadable_paths)
     expect_intact secret.bin
     decrypts_to "$D/$(archive_of "$FORMAT" good.bin)" good.bin || fail "good.bin was not encrypted"
     expect_only "$D" good.bin secret.bin closed "$(archive_of "$FORMAT" good.bin)"
+
+    # Found by a walk, such a file is told as a named one is: its mode has no write bit either,
+    # but it is unreadable before it is read-only.
+    mkdir -m 777 "$D/tree" "$REF/tree"
+    make_file tree/good.bin 1
+    make_file tree/secret.bin 1
+    chmod 000 "$D/tree/secret.bin"
+    cli "${AS_NOBODY[@]}" "$CLI" "${ENCRYPT[@]}" --password-file "$PW" -r "$D/tree"
+    expect_failure "tree/secret.bin: not added: cannot be read: Permission denied" "1 of 2 files not encrypted"
+    ! grep -qF "read-only" "$W/err" || fail "the unreadable file is called read-only: $(cat "$W/err")"
+    chmod 600 "$D/tree/secret.bin"
+    expect_intact tree/secret.bin
     ;;
 
 readonly_folders)
