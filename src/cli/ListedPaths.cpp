@@ -14,6 +14,7 @@
 #include "os/FileAttributes.h"
 #include "os/FileIdentity.h"
 #include "os/FileIo.h"
+#include "os/Paths.h"
 #include "runs/AddFolderTree.h"
 #include "runs/BatchRun.h"
 
@@ -51,7 +52,7 @@ std::string RefusalReason(const std::string& path) {
         return *problem;
     }
     if (!a.exists) {
-        return "no such file";
+        return SystemCanHoldName(FileNameOf(path)) ? "no such file" : kNameCannotExist;
     }
     if (a.directory) {
         return "a folder";
@@ -166,7 +167,7 @@ public:
                 refuse(path, "a read-only file");
                 return;
             case LeftOutReason::Unreadable:
-                refuse(path, CannotBeRead(error));
+                refuse(path, CannotBeRead(error, path));
                 return;
         }
     }

@@ -265,6 +265,14 @@ TEST_F(WindowsCli, AnExistingOutputIsNamedAsTheDiskSpellsIt) {
     EXPECT_EQ(ReadText(At("README.txt.tvk")), "the user's own file");
 }
 
+// Linux archives may hold ":" in their names; seen from Windows such a name is no file at all.
+TEST_F(WindowsCli, ANameWindowsCannotHoldIsSaidToBeOne) {
+    const CliResult r = Run("decrypt", {At("notes:2026.tvk")});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_TRUE(Contains(r.err, "notes:2026.tvk: not added: its name cannot exist on Windows"))
+        << r.err;
+}
+
 TEST_F(WindowsCli, EveryOutputTakesTheAccessListOfWhatItWasMadeFrom) {
     // Tarvok 2 keeps the whole name: a.txt becomes a.txt.tvk.
     const struct {
