@@ -1,5 +1,7 @@
 #include "cli/Args.h"
 
+#include "os/Paths.h"
+
 #include <optional>
 
 namespace tarvok::cli {
@@ -234,8 +236,59 @@ ParseResult ParseArgs(const std::vector<std::string>& argv) {
     return Parser(argv).run();
 }
 
+namespace {
+
+// What the help says of the system it runs on: what hidden and read-only mean there, how a run
+// is stopped and what it then exits with.
+struct HelpWords {
+    const char* hiddenAndReadOnly;
+    const char* nullSeparated;
+    const char* listHint;
+    const char* links;
+    const char* stopping;
+    const char* stopStatuses;
+};
+
+constexpr HelpWords kLinuxHelpWords{
+    R"((name starting with
+"."), read-only (owner write bit clear))",
+    R"( (as find -print0 writes them))",
+    "",
+    "symbolic links",
+    R"(Ctrl-C aborts the run: the file in hand and the rest end as aborted and no
+partial output is left. So do SIGTERM, a hangup (SIGHUP), Ctrl-\ (SIGQUIT), SIGPIPE, and
+standard output that can no longer be written (a closed pipe, a full disk): no source is
+deleted then, and the last case is reported on standard error.)",
+    R"(interrupted by Ctrl-C; 128 + the signal's number for the others: 129 SIGHUP,
+       131 SIGQUIT, 141 SIGPIPE or standard output a closed pipe, 143 SIGTERM)",
+};
+
+constexpr HelpWords kWindowsHelpWords{
+    R"((the hidden or the system
+attribute; a name starting with "." is not hidden unless its attribute says so), read-only (the
+read-only attribute))",
+    "",
+    R"(; FILE is read as UTF-8, which
+                             PowerShell writes with Set-Content -Encoding utf8
+                             (Get-ChildItem -Recurse -File | ForEach-Object FullName |
+                             Set-Content -Encoding utf8 FILE))",
+    "symbolic links and junctions",
+    R"(Ctrl+C or Ctrl+Break aborts the run: the file in hand and the rest end as
+aborted and no partial output is left. So do closing the console window, logging off or
+shutting down, and standard output that can no longer be written (a closed pipe, a full
+disk): no source is deleted then, and the last case is reported on standard error.)",
+    R"(interrupted by Ctrl+C or Ctrl+Break; 129 the console window was closed,
+       143 the user logged off or Windows shut down, 141 standard output a closed pipe)",
+};
+
+constexpr const HelpWords& kHelpWords =
+    kPlatformPathStyle == PathStyle::Windows ? kWindowsHelpWords : kLinuxHelpWords;
+
+}  // namespace
+
 std::string UsageText() {
-    return R"(Usage:
+    const HelpWords& words = kHelpWords;
+    return std::string() + R"(Usage:
   tarvok-cli encrypt [options] PATH...
   tarvok-cli decrypt [options] PATH...
   tarvok-cli encrypt|decrypt|upgrade [options] --files-from FILE [--null] [PATH...]
@@ -246,8 +299,8 @@ std::string UsageText() {
 
 Encrypt turns every PATH into a password-protected ".tvk" archive next to it (or in --dest);
 decrypt restores every ".tvk" PATH as "[Decrypted]" + the name it was encrypted under. The PATHs
-are handled in the order given. A PATH that is missing, a folder, hidden (name starting with
-"."), read-only (owner write bit clear) or a special file is refused and reported. Encrypt leaves
+are handled in the order given. A PATH that is missing, a folder, hidden )" +
+           words.hiddenAndReadOnly + R"( or a special file is refused and reported. Encrypt leaves
 PATHs ending in "tvk" alone (saying so when one is not an encrypted file), decrypt every other
 PATH; both are reported as skipped.
 
@@ -264,15 +317,18 @@ Options:
       --dest DIR             write every output into the existing folder DIR
       --files-from FILE      also handle the paths listed in FILE, one a line, after the
                              PATHs; "-" reads them from standard input (the password
-                             must then come from --password-file); empty lines are ignored
+                             must then come from --password-file); empty lines are ignored)" +
+           words.listHint + R"(
       --null                 the paths in FILE end with a NUL character, not a line
-                             break (as find -print0 writes them)
+                             break)" +
+           words.nullSeparated + R"(
   -r, --recursive            a folder PATH is walked with its subfolders (folder by folder,
                              names sorted): its files of the run's kind join the run, each
                              file on its own; with --dest DIR the outputs keep their place:
                              A/b/c.txt goes into DIR/A/b/, made as needed. The --dest folder
                              is left out, hidden files are not taken, hidden folders not
-                             entered, symbolic links never followed. Read-only and
+                             entered, )" +
+           words.links + R"( never followed. Read-only and
                              unreadable files are reported one by one; symbolic links and
                              special files are counted in one line a run; encrypt counts
                              the plain files it leaves in clear (hidden ones, and those
@@ -307,10 +363,8 @@ report.tvk), a format-2 one after the whole name (report.odt -> report.odt.tvk).
 inspect shows the readable header fields of a file in either format: no password needed.
 
 Standard output carries the activity log; standard error carries errors and, on a terminal,
-a progress line. Ctrl-C aborts the run: the file in hand and the rest end as aborted and no
-partial output is left. So do SIGTERM, a hangup (SIGHUP), Ctrl-\ (SIGQUIT), SIGPIPE, and
-standard output that can no longer be written (a closed pipe, a full disk): no source is
-deleted then, and the last case is reported on standard error.
+a progress line. )" +
+           words.stopping + R"(
 
 Exit status:
   0    every PATH succeeded
@@ -320,8 +374,8 @@ Exit status:
   2    usage error: bad command line, no or unacceptable password, --dest not a folder
   3    a fatal error ended the run (e.g. an output could not be written, or standard output
        could not be written other than to a closed pipe)
-  130  interrupted by Ctrl-C; 128 + the signal's number for the others: 129 SIGHUP,
-       131 SIGQUIT, 141 SIGPIPE or standard output a closed pipe, 143 SIGTERM
+  130  )" + words.stopStatuses +
+           R"(
 )";
 }
 

@@ -22,6 +22,8 @@ namespace tarvok::cli {
 
 namespace {
 
+constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+
 // A folder, or a link to one (which the walk then refuses by name).
 bool IsFolder(const std::string& path) {
     int err = 0;
@@ -245,7 +247,17 @@ std::string ReadListFile(const std::string& name, bool nullSeparated, ListedPath
     std::istream& in = name == "-" ? std::cin : file;
     const char separator = nullSeparated ? '\0' : '\n';
     std::string path;
+    bool first = true;
     while (std::getline(in, path, separator)) {
+        // What Windows tools write: a byte order mark before the first path (PowerShell's
+        // utf8), a carriage return before each line feed.
+        if (first && path.starts_with(kUtf8ByteOrderMark)) {
+            path.erase(0, kUtf8ByteOrderMark.size());
+        }
+        first = false;
+        if (!nullSeparated && path.ends_with('\r')) {
+            path.pop_back();
+        }
         if (!path.empty()) {
             listed.add(path);
         }

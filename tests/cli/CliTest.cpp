@@ -287,15 +287,18 @@ TEST_F(CliTest, RefusedAndSkippedPathsAreReportedAndTheOthersAreEncrypted) {
     EXPECT_EQ(Entries(), after);
 }
 
-// A list of paths as find and xargs users write it: after the PATHs of the command line, empty
-// entries ignored, blanks kept at both ends of NUL-separated names.
+// A list of paths as find and xargs users write it, or PowerShell (a byte order mark, line ends
+// of CR LF): after the PATHs of the command line, empty entries ignored, blanks kept at both ends
+// of NUL-separated names.
 TEST_F(CliTest, FilesFromAddsListedPathsAfterTheCommandLine) {
     for (const char* name : {"first.txt", "b c.txt", "d.txt", " lead and trail .txt", "e.txt"}) {
         WriteText(At(name), name);
     }
     WriteText(At("pw"), std::string(kPassword) + "\n");
     // A list named outside ASCII: on Windows it opens by its wide name.
-    WriteText(At("listé"), "b c.txt\n\nd.txt\n");
+    WriteText(At("listé"),
+              "\xEF\xBB\xBF"
+              "b c.txt\r\n\r\nd.txt\r\n");
 
     const CliResult r =
         Cli({"encrypt", "--password-file", "pw", "--files-from", "listé", "first.txt"});
