@@ -375,6 +375,8 @@ encrypted_then_finished() { # point
         rm -f "$W/before.$n"
         [ ! -e "$archive" ] || cp "$archive" "$W/before.$n"
         [ ! -e "$D/$n.bin" ] || left+=("$D/$n.bin")
+        # Both there: the second run must take the archive as it is.
+        [ ! -e "$archive" ] || [ ! -e "$D/$n.bin" ] || ARCHIVES_TAKEN=$((${ARCHIVES_TAKEN:-0} + 1))
     done
     [ "${#left[@]}" -gt 0 ] || return 0
     cli "$CLI" "${ENCRYPT[@]}" --delete-source --password-file "$PW" "${left[@]}"
@@ -626,8 +628,11 @@ kill9)
     stop_at_every_step KILL archives_in_place decrypted_or_kept "$STEP_CALLS" \
         decrypt --delete-source --password-file "$PW" $(run_files tvk)
     echo "kill9: $RUNS runs, $STOPS killed by SIGKILL ($DERIVATION_STOPS in a key derivation)," \
+        "${ARCHIVES_TAKEN:-0} archives left beside their sources taken by a second run," \
         "nothing lost: $([ "$FAILS" = 0 ] && echo yes || echo NO)"
     [ "$STOPS" -gt 10 ] || fail "only $STOPS runs were killed: the injection did not reach the run"
+    [ "${ARCHIVES_TAKEN:-0}" -gt 0 ] ||
+        fail "no kill left an archive beside its source: the second run was never put to the test"
     # One derivation encrypting, one decrypting: its start and its end each.
     [ "$FORMAT" = 1 ] || [ "$DERIVATION_STOPS" -ge 4 ] ||
         fail "only $DERIVATION_STOPS runs were killed in a key derivation, wanted 4"
