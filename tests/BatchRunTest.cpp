@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
-#include <utility>
 
 #include "formats/tvk1/KeyMaterial.h"
 #include "runs/BatchRun.h"
@@ -140,22 +139,25 @@ TEST_F(BatchRun, AnArchiveCheckedAndKeptMustStillBeInPlaceWhenItsSourceGoes) {
     const std::string result = "T: " + a + " Encrypted in " + archive;
     struct Case {
         const char* name;
-        std::function<void()> atFirstPump;
+        std::function<void()> onceChecked;  // between the check and the group's flush
+        bool abortWhileChecking;
         bool sourceGoes;
         Lines log;
     };
     const std::vector<Case> cases = {
-        {"left alone", nullptr, true, {kept, a + " deleted as required", result}},
-        {"replaced by another file while checked",
+        {"left alone", nullptr, false, true, {kept, a + " deleted as required", result}},
+        {"replaced by another file before the flush",
          [&] {
              test::WriteText(dir.file("new"), "another file");
              std::filesystem::rename(test::PathOf(dir.file("new")), test::PathOf(archive));
          },
          false,
+         false,
          {kept, "T: " + a + " has not been deleted: its output " + archive + " has changed",
           result}},
         {"aborted while checked",
-         [&] { session.AbortRequested = true; },
+         nullptr,
+         true,
          false,
          {"Checking " + archive + " against " + a, "Aborted Procedure"}},
     };
@@ -165,12 +167,12 @@ TEST_F(BatchRun, AnArchiveCheckedAndKeptMustStillBeInPlaceWhenItsSourceGoes) {
         MakeFile("a.doc", bytes);
         test::WriteBytes(archive, sealed);
         ui.log.clear();
-        bool first = true;
-        ui.onPump = [&](int) {
-            if (std::exchange(first, false) && c.atFirstPump) {
-                c.atFirstPump();
+        ui.onLog = [&](const std::string& entry) {
+            if (entry == kept && c.onceChecked) {
+                c.onceChecked();
             }
         };
+        ui.onPump = [&](int) { session.AbortRequested = c.abortWhileChecking; };
         List({a});
         const RunSummary r = EnCrypt();
         EXPECT_EQ(r.succeeded, c.sourceGoes ? 1u : 0u);
