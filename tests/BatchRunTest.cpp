@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 
-#include "runs/BatchRun.h"
 #include "formats/tvk1/KeyMaterial.h"
+#include "runs/BatchRun.h"
+#include "support/ArchiveFile.h"
 #include "support/Platform.h"
 #include "support/SessionFixture.h"
 
@@ -107,17 +109,80 @@ TEST_F(BatchRun, PreScanPreservesExistingOutputsAndCountsEveryPlainFile) {
 TEST_F(BatchRun, OverwriteReplacesOutputsOnlyWhenTheNewOneIsComplete) {
     session.options.OverwriteExisting = true;
     const std::string a = MakeFile("a.doc", PatternBytes(3 << 20));
-    test::WriteText(dir.file("a.tvk"), "old a");
+    // Only an archive is replaced: this one starts as one.
+    test::WriteStoredArchive(dir.file("a.tvk"), PatternBytes(5, 9));
+    const std::vector<std::uint8_t> old = ReadBytes(dir.file("a.tvk"));
     List({a});
     ui.onPump = [&](int) { session.AbortRequested = true; };
     EnCrypt();
-    EXPECT_EQ(test::ReadText(dir.file("a.tvk")), "old a");  // aborted: the old archive stays
+    EXPECT_EQ(ReadBytes(dir.file("a.tvk")), old);  // aborted: the old archive stays
 
     ui.onPump = nullptr;
     List({a});
     EXPECT_EQ(EnCrypt().succeeded, 1u);
-    EXPECT_NE(test::ReadText(dir.file("a.tvk")), "old a");
+    EXPECT_NE(ReadBytes(dir.file("a.tvk")), old);
     ExpectOnlyEntries({"a.doc", "a.tvk"});
+}
+
+// A run that finds a file's own archive in place (left by a run that ended before it deleted
+// the source) keeps it; with delete source the source still goes only while that archive is the
+// very file checked, and an abort during the check touches nothing.
+TEST_F(BatchRun, AnArchiveCheckedAndKeptMustStillBeInPlaceWhenItsSourceGoes) {
+    const std::vector<std::uint8_t> bytes = PatternBytes(3 << 20);  // a pump after each chunk
+    const std::string a = MakeFile("a.doc", bytes);
+    const std::string archive = dir.file("a.tvk");
+    List({a});
+    ASSERT_EQ(EnCrypt().succeeded, 1u);
+    const std::vector<std::uint8_t> sealed = ReadBytes(archive);
+    const std::string kept =
+        archive + " already holds " + a + " under this password: checked and kept";
+    const std::string result = "T: " + a + " Encrypted in " + archive;
+    struct Case {
+        const char* name;
+        std::function<void()> onceChecked;  // between the check and the group's flush
+        bool abortWhileChecking;
+        bool sourceGoes;
+        Lines log;
+    };
+    const std::vector<Case> cases = {
+        {"left alone", nullptr, false, true, {kept, a + " deleted as required", result}},
+        {"replaced by another file before the flush",
+         [&] {
+             test::WriteText(dir.file("new"), "another file");
+             std::filesystem::rename(test::PathOf(dir.file("new")), test::PathOf(archive));
+         },
+         false,
+         false,
+         {kept, "T: " + a + " has not been deleted: its output " + archive + " has changed",
+          result}},
+        {"aborted while checked",
+         nullptr,
+         true,
+         false,
+         {"Checking " + archive + " against " + a, "Aborted Procedure"}},
+    };
+    session.options.DeleteSource = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MakeFile("a.doc", bytes);
+        test::WriteBytes(archive, sealed);
+        ui.log.clear();
+        ui.onLog = [&](const std::string& entry) {
+            if (entry == kept && c.onceChecked) {
+                c.onceChecked();
+            }
+        };
+        ui.onPump = [&](int) { session.AbortRequested = c.abortWhileChecking; };
+        List({a});
+        const RunSummary r = EnCrypt();
+        EXPECT_EQ(r.succeeded, c.sourceGoes ? 1u : 0u);
+        Lines log = LogWithoutTimes();
+        ASSERT_GE(log.size(), 2u);
+        EXPECT_EQ(Lines(log.begin() + 1, log.end() - 1), c.log);
+        EXPECT_EQ(test::Exists(a), !c.sourceGoes);
+        ExpectOnlyEntries(c.sourceGoes ? Lines{"a.tvk"} : Lines{"a.doc", "a.tvk"});
+    }
+    EXPECT_EQ(ReadBytes(archive), sealed) << "the last case left the archive as it was";
 }
 
 TEST_F(BatchRun, AbortDuringTheSecondOfFourFiles) {
@@ -286,7 +351,7 @@ TEST_F(BatchRun, EveryRunEndsWithThePasswordWiped) {
 TEST_F(BatchRun, ReadOnlyExistingOutputWithOverwriteIsFatalBeforeAnyFile) {
     session.options.OverwriteExisting = true;
     const std::string a = MakeFile("a.doc", PatternBytes(10));
-    test::WriteText(dir.file("a.tvk"), "old");
+    test::WriteStoredArchive(dir.file("a.tvk"), PatternBytes(5, 9));
     test::MakeReadOnly(dir.file("a.tvk"));
     List({a});
     const RunSummary r = EnCrypt();

@@ -311,8 +311,11 @@ flushed to disk and renamed over the old file (same name, folder and permission 
 1.0 files whose stored name Tarvok 2 cannot store are skipped and left in place.
 
 Options:
-      --overwrite            replace outputs that already exist (without it they are kept
-                             and the PATH is not processed)
+      --overwrite            replace outputs that already exist; encrypt replaces only an
+                             archive (a plain file at its name is kept). Without it an
+                             output is kept and its PATH not processed, except that encrypt
+                             counts a file as done when the archive in its place holds it
+                             under this password (a run that ended early, run again)
       --delete-source        delete each source once its output is safely written
       --dest DIR             write every output into the existing folder DIR
       --files-from FILE      also handle the paths listed in FILE, one a line, after the

@@ -8,6 +8,7 @@
 #include "common/Module1.h"
 #include "common/PrintableText.h"
 #include "common/ProblemTexts.h"
+#include "fileops/ExistingArchive.h"
 #include "fileops/FileProblems.h"
 #include "fileops/FormatOfFile.h"
 #include "fileops/GroupCommit.h"
@@ -16,6 +17,7 @@
 #include "fileops/OutputSteps.h"
 #include "fileops/PlainSourceFile.h"
 #include "fileops/RunOutputs.h"
+#include "os/FileAttributes.h"
 #include "os/Paths.h"
 #include "os/SafeOutput.h"
 
@@ -82,6 +84,20 @@ std::optional<FileOutcome> StoppedBeforeOpening(Session& s, const std::string& N
     return std::nullopt;
 }
 
+// A file whose archive is in place: the result line, or the source's deletion with its group
+// (the result line then waits to follow its deletion's line).
+FileOutcome EncryptedInto(Session& s, const SourceRead& source, const OutputOnDisk& output,
+                          const char* changedProblem) {
+    std::string entry =
+        source.path + " Encrypted in " + output.path + ResultLineSuffix(s.options.format);
+    if (!s.options.DeleteSource) {
+        AggiungiLog(s.ui, FileEntry(s.ui.now(), entry));
+    } else {
+        DeleteSourceLater(s, source, output, changedProblem, std::move(entry));
+    }
+    return FileOutcome::Encrypted;
+}
+
 // The end of a file whose archive was written (or not): the commit, the result line, the
 // source's deletion with its group.
 FileOutcome Conclude(Session& s, const SourceRead& source, SafeOutput& output, WriteResult written,
@@ -115,17 +131,40 @@ FileOutcome Conclude(Session& s, const SourceRead& source, SafeOutput& output, W
         AggiungiLog(s.ui, "Aborted Procedure");
         return FileOutcome::Aborted;
     }
-    std::string entry =
-        NomeFile + " Encrypted in " + OutputPath + ResultLineSuffix(s.options.format);
-    if (!s.options.DeleteSource) {
-        AggiungiLog(s.ui, FileEntry(s.ui.now(), entry));
-        return FileOutcome::Encrypted;
+    return EncryptedInto(s, source, {OutputPath, output.finalFile(), output.committed()},
+                         "changed while it was being encrypted and has not been deleted");
+}
+
+// An output already there, which only overwrite replaces: an archive that holds this very
+// source under this password is the file's archive, and the file counts as encrypted into it.
+// Anything else stays as it is. nullopt to go on and write the archive.
+std::optional<FileOutcome> SettleExistingOutput(Session& s, const SourceRead& read,
+                                                SourceFile& source, const FileInFolder& final) {
+    if (s.options.OverwriteExisting || !NameTaken(final)) {
+        return std::nullopt;
     }
-    // The deletion comes with its group's flush; the result line waits to follow its line.
-    DeleteSourceLater(s, source, output,
-                      "changed while it was being encrypted and has not been deleted",
-                      std::move(entry));
-    return FileOutcome::Encrypted;
+    const std::string OutputPath = final.path();
+    s.ui.viewEvent(ViewEvent::TimerOn);
+    const CheckedArchive checked = CheckExistingArchive(s, source, FileNameOf(read.path), final);
+    switch (checked.verdict) {
+        case ArchiveCheck::Holds:
+            AggiungiLog(s.ui, AsSpelledOnDisk(OutputPath) + " already holds " + read.path +
+                                  " under this password: checked and kept");
+            return EncryptedInto(s, read, {OutputPath, final, checked.identity},
+                                 "changed while its archive was being checked and has not been "
+                                 "deleted");
+        case ArchiveCheck::Aborted:
+            AggiungiLog(s.ui, "Checking " + OutputPath + " against " + read.path);
+            AggiungiLog(s.ui, "Aborted Procedure");
+            return FileOutcome::Aborted;
+        case ArchiveCheck::BadSource:
+            LogBadInput(s, read.path, checked.problem);
+            return FileOutcome::BadInput;
+        case ArchiveCheck::Differs:
+            break;
+    }
+    AggiungiLog(s.ui, AlreadyExistsAndPreserved(OutputPath));
+    return FileOutcome::OutputExists;
 }
 
 }  // namespace
@@ -154,8 +193,12 @@ FileOutcome Crypta(Session& s, const std::string& NomeFile, std::size_t treeBase
     if (!outputFolder) {
         return failed;
     }
-    SafeOutput output;
+    const SourceRead read{NomeFile, item, source.identity(), source.throughLink()};
     const FileInFolder final{outputFolder, FileNameOf(OutputPath)};
+    if (const auto settled = SettleExistingOutput(s, read, source, final)) {
+        return *settled;
+    }
+    SafeOutput output;
     if (int err = 0; !output.create(final, item, source.identity(), &err)) {
         return OutputNotMade(s, NomeFile, final, err, kProcedure, "encrypted");
     }
@@ -164,7 +207,6 @@ FileOutcome Crypta(Session& s, const std::string& NomeFile, std::size_t treeBase
     const WriteResult written =
         WriteEncrypted(s, *format, storedName, source, output.descriptor(), &problem);
     s.ui.viewEvent(ViewEvent::TimerOff);
-    const SourceRead read{NomeFile, item, source.identity(), source.throughLink()};
     return Conclude(s, read, output, written, problem);
 }
 

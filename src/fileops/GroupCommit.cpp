@@ -126,14 +126,20 @@ constexpr const char* kRunEnded =
 
 void DeleteSourceLater(Session& s, const SourceRead& source, const SafeOutput& output,
                        std::string changedProblem, std::string heldEntry) {
+    DeleteSourceLater(s, source, {output.finalPath(), output.finalFile(), output.committed()},
+                      std::move(changedProblem), std::move(heldEntry));
+}
+
+void DeleteSourceLater(Session& s, const SourceRead& source, const OutputOnDisk& output,
+                       std::string changedProblem, std::string heldEntry) {
     PendingDeletion p;
     p.source = source.path;
     p.sourceFile = source.file;
     p.sourceRead = source.identity;
     p.sourceThroughLink = source.throughLink;
-    p.output = output.finalPath();
-    p.outputFile = output.finalFile();
-    p.outputWritten = output.committed();
+    p.output = output.path;
+    p.outputFile = output.file;
+    p.outputWritten = output.identity;
     p.changedProblem = std::move(changedProblem);
     p.heldEntry = std::move(heldEntry);
     s.deletions.add(std::move(p), s.ui.now());

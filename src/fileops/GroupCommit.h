@@ -17,11 +17,22 @@ struct SourceRead {
     bool throughLink = false;  // a link at its name led to the file read
 };
 
+// An output as a source's deletion finds it again: where it is, and what it was when the run
+// wrote or checked it (its full identity, read through its descriptor).
+struct OutputOnDisk {
+    std::string path;
+    FileInFolder file;
+    FileIdentity identity;
+};
+
 // A source to delete once its output, just committed with its identity kept, is on disk. A
 // non-empty heldEntry is the file's result line: it is logged after "... deleted as required"
 // (or after the reason its source stays), when the group is flushed; the deletion line is
 // logged only for such a file.
 void DeleteSourceLater(Session& session, const SourceRead& source, const SafeOutput& output,
+                       std::string changedProblem, std::string heldEntry);
+// The same for an output that was there already and has been checked to hold the source.
+void DeleteSourceLater(Session& session, const SourceRead& source, const OutputOnDisk& output,
                        std::string changedProblem, std::string heldEntry);
 
 struct GroupFlush {

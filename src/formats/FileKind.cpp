@@ -37,6 +37,19 @@ FileKind KindOfFirstBytes(const std::uint8_t* bytes, std::size_t n) {
     return StartsWithZipLocalHeader(bytes, n) ? FileKind::Tvk1 : FileKind::NotTarvok;
 }
 
+std::optional<ArchiveFormat> ArchiveFormatOf(FileKind kind) {
+    switch (kind) {
+        case FileKind::Tvk1:
+            return ArchiveFormat::Tvk1;
+        case FileKind::Tvk2:
+            return ArchiveFormat::Tvk2;
+        case FileKind::NotTarvok:
+        case FileKind::Unreadable:
+            break;
+    }
+    return std::nullopt;
+}
+
 FileKind KindOfFile(const std::string& path) {
     int err = 0;
     const int fd = OpenForReading(path, &err);

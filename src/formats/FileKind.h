@@ -6,7 +6,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
+
+#include "formats/FormatChoice.h"
 
 namespace tarvok {
 
@@ -25,6 +28,9 @@ inline constexpr std::size_t kKindBytes = 8;
 
 // The kind of a file that starts with these n bytes (all of it when n is short).
 FileKind KindOfFirstBytes(const std::uint8_t* bytes, std::size_t n);
+
+// The format a file of that kind is in; nullopt for no Tarvok file.
+std::optional<ArchiveFormat> ArchiveFormatOf(FileKind kind);
 
 // The kind of the file at path.
 FileKind KindOfFile(const std::string& path);

@@ -10,6 +10,7 @@
 #include "common/ProblemTexts.h"
 #include "fileops/DecryptFile.h"
 #include "fileops/EncryptFile.h"
+#include "fileops/ExistingArchive.h"
 #include "fileops/FileProblems.h"
 #include "fileops/FormatOfFile.h"
 #include "fileops/GroupCommit.h"
@@ -118,8 +119,17 @@ std::string OutputTakenInRun(const Session& s, const std::string& path, const st
     return line;
 }
 
+// The line of an existing output that drops its item: why the pre-scan keeps it, or the
+// output of the item itself.
+std::string ExistingOutputKept(const std::string& output, const std::string& whyKept) {
+    return whyKept.empty() ? AlreadyExistsAndPreserved(output) : whyKept;
+}
+
 // The encryption pre-scan. Existing outputs are kept here and only replaced, with overwrite,
-// when the new archive is complete, so an aborted run still leaves the old one in place.
+// when the new archive is complete, so an aborted run still leaves the old one in place; a file
+// that is no archive is never replaced. Without overwrite an archive in the run's format stays
+// for its file to check: it may be that file's archive, left by a run that ended before it was
+// done with the file.
 bool PreScanForEncryption(Session& s, FileList& list, RunSummary& summary) {
     PlannedOutputs plannedOutputs(list.count());
     std::size_t pos = 0;
@@ -138,17 +148,18 @@ bool PreScanForEncryption(Session& s, FileList& list, RunSummary& summary) {
         const bool duplicate = plannedOutputs.taken(s, list, pos, output, &earlier);
         const bool taken = NameTaken(output);
         const bool clash = duplicate || (taken && SameFile(a, ReadAttributes(output)));
+        const std::string kept = taken && !clash ? WhyExistingOutputStays(s, output) : "";
         bool removed = false;
-        if (clash || (taken && !s.options.OverwriteExisting)) {
+        if (clash || !kept.empty()) {
             if (clash && !duplicate) {
                 plannedOutputs.itemLeft(output);
             }
-            AggiungiLog(s.ui, earlier.empty() ? AlreadyExistsAndPreserved(output)
+            AggiungiLog(s.ui, earlier.empty() ? ExistingOutputKept(output, kept)
                                               : OutputTakenInRun(s, path, output, earlier));
             list.removeAt(pos);
             ++summary.failed;
             removed = true;
-        } else if (taken && !DeletionAllowed(s.ui, output)) {
+        } else if (taken && s.options.OverwriteExisting && !DeletionAllowed(s.ui, output)) {
             DeletionError(s, output);
             return false;
         }

@@ -187,14 +187,17 @@ TEST_F(CliTest, CompressedArchiveFromPasswordFileRoundTripsAndInspectShowsItsHea
 }
 
 TEST_F(CliTest, ExistingOutputIsKeptUnlessOverwriteAndDeleteSourceRemovesTheSource) {
+    // An archive of an older version: overwrite replaces only an archive.
+    WriteText(At("a.txt"), "an older version");
+    ASSERT_EQ(Encrypt({"a.txt"}).status, 0);
+    const auto older = ReadBytes(At("a.tvk"));
     WriteText(At("a.txt"), "the document");
-    WriteText(At("a.tvk"), "an older archive");
 
     CliResult r = Encrypt({"a.txt"});
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(Contains(r.out, "a.tvk already exists and has been preserved")) << r.out;
     EXPECT_TRUE(Contains(r.err, "1 of 1 file not encrypted")) << r.err;
-    EXPECT_EQ(ReadText(At("a.tvk")), "an older archive");
+    EXPECT_EQ(ReadBytes(At("a.tvk")), older);
 
     r = Encrypt({"--overwrite", "--delete-source", "-q", "a.txt"});
     ASSERT_EQ(r.status, 0) << r.err;

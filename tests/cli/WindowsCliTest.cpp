@@ -143,6 +143,8 @@ TEST_F(WindowsCli, ReadOnlyFilesAreNeitherTakenNorReplaced) {
 
     const auto archive = ReadBytes(At("open.tvk"));
     MakeReadOnly(At("open.tvk"));
+    // A source changed since: its archive no longer holds it.
+    WriteText(At("open.txt"), "ordinary source, edited");
     r = Run("encrypt", {"open.txt"});
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(Contains(r.out, "open.tvk already exists and has been preserved")) << r.out;

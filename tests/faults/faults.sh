@@ -373,6 +373,38 @@ encrypted_or_kept() { # point
     only_run_files "$1" "[abc]\\.(bin|$ENCRYPTED_SUFFIX)"
 }
 
+# After a killed encryption run, as encrypted_or_kept; then the same run, given the sources
+# left and no --overwrite, finishes the job: each source gone, each archive the killed run
+# completed kept byte for byte (it holds its source: checked, not written again), each other
+# archive complete and correct, nothing else.
+encrypted_then_finished() { # point
+    encrypted_or_kept "$1"
+    local n archive
+    local -a left=()
+    for n in $RUN_NAMES; do
+        archive=$D/$n.$ENCRYPTED_SUFFIX
+        rm -f "$W/before.$n"
+        [ ! -e "$archive" ] || cp "$archive" "$W/before.$n"
+        [ ! -e "$D/$n.bin" ] || left+=("$D/$n.bin")
+        # Both there: the second run must take the archive as it is.
+        [ ! -e "$archive" ] || [ ! -e "$D/$n.bin" ] || ARCHIVES_TAKEN=$((${ARCHIVES_TAKEN:-0} + 1))
+    done
+    [ "${#left[@]}" -gt 0 ] || return 0
+    cli "$CLI" "${ENCRYPT[@]}" --delete-source --password-file "$PW" "${left[@]}"
+    [ "$RC" = 0 ] || fail "$1, then run again: exit status $RC"
+    for n in $RUN_NAMES; do
+        archive=$D/$n.$ENCRYPTED_SUFFIX
+        [ ! -e "$D/$n.bin" ] || fail "$1, then run again: $n.bin kept"
+        if [ -e "$W/before.$n" ]; then
+            cmp -s "$W/before.$n" "$archive" || fail "$1, then run again: $n's archive rewritten"
+        else
+            is_format "$archive" "$FORMAT" && decrypts_to "$archive" "$n.bin" ||
+                fail "$1, then run again: $n.$ENCRYPTED_SUFFIX incomplete or wrong"
+        fi
+    done
+    only_run_files "$1, then run again" "[abc]\\.$ENCRYPTED_SUFFIX"
+}
+
 # After a decryption run: each archive intact, or its output complete and correct; nothing
 # else.
 decrypted_or_kept() { # point
@@ -643,17 +675,21 @@ kill9)
     # many k, and at the start and the end of each key derivation, while encrypting and while
     # decrypting with --delete-source. After every kill each file must be there as
     # its intact source or as a complete, correct output, and nothing else is left: the output
-    # being written has no name yet, so it goes with the process.
+    # being written has no name yet, so it goes with the process. After a killed encryption the
+    # same command, run again without --overwrite, must finish the job.
     need_strace
     need_same_layout
     make_run_files
-    stop_at_every_step KILL sources_in_place encrypted_or_kept "$STEP_CALLS" \
+    stop_at_every_step KILL sources_in_place encrypted_then_finished "$STEP_CALLS" \
         "${ENCRYPT[@]}" --delete-source --password-file "$PW" $(run_files bin)
     stop_at_every_step KILL archives_in_place decrypted_or_kept "$STEP_CALLS" \
         decrypt --delete-source --password-file "$PW" $(run_files tvk)
     echo "kill9: $RUNS runs, $STOPS killed by SIGKILL ($DERIVATION_STOPS in a key derivation)," \
+        "${ARCHIVES_TAKEN:-0} archives left beside their sources taken by a second run," \
         "nothing lost: $([ "$FAILS" = 0 ] && echo yes || echo NO)"
     [ "$STOPS" -gt 10 ] || fail "only $STOPS runs were killed: the injection did not reach the run"
+    [ "${ARCHIVES_TAKEN:-0}" -gt 0 ] ||
+        fail "no kill left an archive beside its source: the second run was never put to the test"
     # One derivation encrypting, one decrypting: its start and its end each.
     [ "$FORMAT" = 1 ] || [ "$DERIVATION_STOPS" -ge 4 ] ||
         fail "only $DERIVATION_STOPS runs were killed in a key derivation, wanted 4"
