@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "CliProcess.h"
+#include "OutputText.h"
 #include "support/Platform.h"
 #include "support/TempDir.h"
 
@@ -19,10 +20,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kPassword = "three names, one file";
-
-bool Contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
 
 class CliHardLinksTest : public ::testing::Test {
 protected:

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "CliProcess.h"
+#include "OutputText.h"
 #include "support/Platform.h"
 #include "support/TempDir.h"
 
@@ -24,10 +25,6 @@ namespace fs = std::filesystem;
 
 constexpr const char* kPassword = "rerun password";
 constexpr const char* kOtherPassword = "another password";
-
-bool Contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
 
 // The files a run is given: one within a chunk, one over several, one empty.
 const std::map<std::string, std::vector<std::uint8_t>> kSources = {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "CliProcess.h"
+#include "OutputText.h"
 #include "support/Platform.h"
 #include "support/TempDir.h"
 
@@ -23,10 +24,6 @@ namespace fs = std::filesystem;
 
 constexpr const char* kPassword = "swap the folder";
 const std::string kSecret = "root's own secret, never to be touched";
-
-bool Contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
 
 class CliSwapTest : public ::testing::Test {
 protected:

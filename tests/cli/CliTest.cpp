@@ -16,6 +16,7 @@
 #include <set>
 
 #include "CliProcess.h"
+#include "OutputText.h"
 #include "common/PasswordStrength.h"
 #include "support/ArchiveFile.h"
 #include "support/Platform.h"
@@ -28,24 +29,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kPassword = "secret pass";
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        const std::size_t end = text.find('\n', start);
-        lines.push_back(text.substr(start, end - start));
-        if (end == std::string::npos) {
-            break;
-        }
-        start = end + 1;
-    }
-    return lines;
-}
-
-bool Contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
 
 std::string RepeatText(const std::string& unit, int times) {
     std::string text;

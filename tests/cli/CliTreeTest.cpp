@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "CliProcess.h"
+#include "OutputText.h"
 #include "support/Platform.h"
 #include "support/TempDir.h"
 
@@ -197,17 +198,6 @@ TEST(CliTreeOutputs, ExistingMirroredOutputsAreKeptAndAFolderThatCannotBeMadeIsR
     EXPECT_EQ(ReadText(dir.file("D/A/top.tvk")), "kept");
     EXPECT_EQ(ReadText(dir.file("D/A/b")), "a file where a folder would go");
     EXPECT_EQ(dir.entries(), (std::vector<std::string>{"D", "src"}));
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        const std::size_t end = text.find('\n', start);
-        lines.push_back(text.substr(start, end - start));
-        start = end == std::string::npos ? text.size() : end + 1;
-    }
-    return lines;
 }
 
 // What an encryption of a tree leaves in clear, by the folder it is in: hidden files, a hidden

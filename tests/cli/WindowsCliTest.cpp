@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "CliProcess.h"
+#include "OutputText.h"
 #include "support/Platform.h"
 #include "support/TempDir.h"
 #include "support/WindowsAccess.h"
@@ -22,10 +23,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kPassword = "secret pass";
-
-bool Contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
 
 // A file held open the way another program holds it: without sharing it (a sharing violation for
 // everyone else), or sharing reading alone.

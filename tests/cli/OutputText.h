@@ -1,0 +1,29 @@
+#pragma once
+
+// Reading what tarvok-cli printed.
+
+#include <string>
+#include <vector>
+
+namespace tarvok::test {
+
+// The lines of a text, without their line feeds (a last line without one included).
+inline std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find('\n', start);
+        lines.push_back(text.substr(start, end - start));
+        if (end == std::string::npos) {
+            break;
+        }
+        start = end + 1;
+    }
+    return lines;
+}
+
+inline bool Contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+}  // namespace tarvok::test
