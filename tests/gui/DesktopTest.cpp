@@ -568,9 +568,9 @@ private slots:
         const QByteArrayList resolved =
             SingleInstance::absolutePaths({"a.txt", "sub/../b.txt", "/elsewhere/c.txt", ""});
         QVERIFY(QDir::setCurrent(before));
-        const QByteArray here = QFile::encodeName(files.dir());
+        const QByteArray here = QDir::toNativeSeparators(files.dir() + QLatin1Char('/')).toUtf8();
         QCOMPARE(resolved,
-                 QByteArrayList({here + "/a.txt", here + "/sub/../b.txt", "/elsewhere/c.txt", ""}));
+                 QByteArrayList({here + "a.txt", here + "sub/../b.txt", "/elsewhere/c.txt", ""}));
     }
 
     void handedOverPathsJoinTheList() {

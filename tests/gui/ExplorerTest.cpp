@@ -41,7 +41,7 @@ namespace {
 QStringList Items(const FileList& list) {
     QStringList paths;
     for (const std::string& item : list.items())
-        paths << QDir::fromNativeSeparators(QFile::decodeName(item.c_str()));
+        paths << QDir::fromNativeSeparators(QString::fromUtf8(item));
     return paths;
 }
 

@@ -26,7 +26,7 @@ QStringList Paths(const FileListView& view) {
 QStringList Items(const FileList& list) {
     QStringList paths;
     for (const std::string& item : list.items())
-        paths << QDir::fromNativeSeparators(QFile::decodeName(item.c_str()));
+        paths << QDir::fromNativeSeparators(QString::fromUtf8(item));
     return paths;
 }
 

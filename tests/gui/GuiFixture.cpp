@@ -32,7 +32,7 @@ QString Files::folder(const QString& name) {
 }
 
 std::string Files::native(const QString& path) {
-    return QFile::encodeName(QDir::toNativeSeparators(path)).toStdString();
+    return QDir::toNativeSeparators(path).toUtf8().toStdString();
 }
 
 #ifdef _WIN32

@@ -17,6 +17,7 @@ public:
     // Writes a file of `size` bytes (a repeating pattern) and returns its path.
     QString write(const QString& name, qint64 size);
     QString folder(const QString& name);
+    // The path as the core takes it: the system's separators, in UTF-8.
     static std::string native(const QString& path);
     // Hidden as the system knows it: a dot name already is on Linux; Windows needs the attribute.
     static QString hide(const QString& path);
@@ -58,6 +59,7 @@ QObject* NewExplorerTest();
 QObject* NewAboutTest();
 QObject* NewKeyboardTest();
 QObject* NewDesktopTest();
+QObject* NewNamesTest();
 QObject* NewImagesTest();
 QObject* NewStyleTest();
 QObject* NewAccessibilityTest();

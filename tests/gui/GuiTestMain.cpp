@@ -36,8 +36,8 @@ int main(int argc, char** argv) {
         {"MainWindowTest", NewMainWindowTest}, {"RunTest", NewRunTest},
         {"ExplorerTest", NewExplorerTest},     {"AboutTest", NewAboutTest},
         {"KeyboardTest", NewKeyboardTest},     {"DesktopTest", NewDesktopTest},
-        {"ImagesTest", NewImagesTest},         {"StyleTest", NewStyleTest},
-        {"AccessibilityTest", NewAccessibilityTest},
+        {"NamesTest", NewNamesTest},           {"ImagesTest", NewImagesTest},
+        {"StyleTest", NewStyleTest},           {"AccessibilityTest", NewAccessibilityTest},
     };
     int failures = 0;
     bool ran = false;

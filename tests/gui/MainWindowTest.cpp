@@ -109,8 +109,7 @@ private slots:
         QVERIFY(form.startUp(Files::native(text)));
         QCOMPARE(form.files().count(), std::size_t{added ? 1u : 0u});
         if (added) {
-            QCOMPARE(QFile::decodeName(form.files().text(0).c_str()),
-                     QDir::toNativeSeparators(text));
+            QCOMPARE(QString::fromUtf8(form.files().text(0)), QDir::toNativeSeparators(text));
         }
         QVERIFY(MessageBox::takeShown().empty());
     }

@@ -81,7 +81,7 @@ void Select(Form1& form, const QStringList& paths) {
     FileListView& view = *form.frmElab()->lstVwFile();
     for (int i = 0; i < view.topLevelItemCount(); ++i) {
         const QString path = QDir::fromNativeSeparators(
-            QFile::decodeName(form.files().text(static_cast<std::size_t>(i)).c_str()));
+            QString::fromUtf8(form.files().text(static_cast<std::size_t>(i))));
         view.topLevelItem(i)->setSelected(paths.contains(path));
     }
 }
@@ -89,7 +89,7 @@ void Select(Form1& form, const QStringList& paths) {
 QStringList Items(const FileList& list) {
     QStringList paths;
     for (const std::string& item : list.items()) {
-        paths << QDir::fromNativeSeparators(QFile::decodeName(item.c_str()));
+        paths << QDir::fromNativeSeparators(QString::fromUtf8(item));
     }
     return paths;
 }

@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QEventLoop>
-#include <QFile>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
@@ -30,6 +29,7 @@
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/ProcessingFrame.h"
 #include "widgets/HoverButton.h"
+#include "widgets/SystemPath.h"
 
 namespace tarvok::gui {
 
@@ -103,7 +103,7 @@ void SaveWithMenu(Form1& form, QMenu& menu, const QString& folder, const QString
 void UpgradeThroughTheMenu(Form1& form, const QString& folder, const QStringList& files) {
     FileListView& view = *form.frmElab()->lstVwFile();
     for (const QString& path : files.mid(0, 2)) {
-        const std::string source = QFile::encodeName(path).toStdString();
+        const std::string source = SystemPath(path);
         AggiungiLstVw(form.files(), EncryptOutputName(source, ""));
         view.topLevelItem(view.topLevelItemCount() - 1)->setSelected(true);
         AggiungiLstVw(form.files(), source);
@@ -149,7 +149,7 @@ void WearDarkPalette() {
 void StartScreenshotTour(Form1& form, const QString& folder, const QStringList& files) {
     QDir().mkpath(folder);
     for (const QString& path : files) {
-        AggiungiLstVw(form.files(), QFile::encodeName(path).toStdString());
+        AggiungiLstVw(form.files(), SystemPath(path));
     }
     // Once the bar has moved, the run is held for a few timer ticks (the tick runs inside the
     // core's event pump), so that the picture shows bar, estimate and animation at work.

@@ -2,7 +2,6 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QFile>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -26,6 +25,7 @@
 #include "widgets/Images.h"
 #include "widgets/ScreenFit.h"
 #include "widgets/StrengthMeter.h"
+#include "widgets/SystemPath.h"
 #include "widgets/TabBarAccessible.h"
 
 namespace tarvok::gui {
@@ -306,7 +306,7 @@ QLabel* FrmPWD::makeUpgradeNote() {
 
 void FrmPWD::showFolder() {
     lblFolder_->setVisible(optChosenFolder_->isChecked());
-    const QString folder = QFile::decodeName(options_.DestinationFolder.c_str());
+    const QString folder = QtPath(options_.DestinationFolder);
     if (folder.isEmpty()) {
         lblFolder_->setFullText(QStringLiteral("No folder chosen"));
         lblFolder_->setAccessibleDescription(

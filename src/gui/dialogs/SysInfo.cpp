@@ -1,6 +1,5 @@
 #include "dialogs/SysInfo.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <exception>
@@ -9,6 +8,7 @@
 #include "dialogs/MessageBox.h"
 #include "os/GetKeyValue.h"
 #include "os/Paths.h"
+#include "widgets/SystemPath.h"
 
 namespace tarvok::gui {
 
@@ -21,10 +21,6 @@ constexpr const char* kToolFileName = "MSINFO32.EXE";
 
 bool StartDetached(const QString& program) {
     return QProcess::startDetached(program, {});
-}
-
-QString Native(const std::string& text) {
-    return QFile::decodeName(QByteArray::fromStdString(text));
 }
 
 }  // namespace
@@ -49,12 +45,12 @@ bool StartSysInfo(QWidget* parent) {
         if (!found &&
             platform::GetKeyValue(registry, platform::kLocalMachine,
                                   "SOFTWARE\\Microsoft\\Shared Tools Location", "MSINFO", path) &&
-            QFileInfo::exists(Native(path + kPathSeparator + kToolFileName))) {
+            QFileInfo::exists(QtPath(path + kPathSeparator + kToolFileName))) {
             path += kPathSeparator;
             path += kToolFileName;
             found = true;
         }
-        if (found && start(Native(path))) {
+        if (found && start(QtPath(path))) {
             return true;
         }
     } catch (const std::exception&) {

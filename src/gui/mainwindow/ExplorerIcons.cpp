@@ -1,9 +1,8 @@
 #include "mainwindow/ExplorerIcons.h"
 
-#include <QFile>
-
 #include "fileops/OutputNames.h"
 #include "widgets/Images.h"
+#include "widgets/SystemPath.h"
 
 namespace tarvok::gui {
 
@@ -13,7 +12,7 @@ QIcon ExplorerIcons::icon(const QFileInfo& info) const {
         return own.isNull() ? ImageIcon(QStringLiteral("Folder")) : own;
     }
     // The program's own lock marks what it would decrypt, whatever the desktop calls the type.
-    if (IsEncryptedFileName(QFile::encodeName(info.fileName()).toStdString())) {
+    if (IsEncryptedFileName(CorePath(info.fileName()))) {
         return ImageIcon(QStringLiteral("Lock"));
     }
     const QIcon own = QFileIconProvider::icon(info);

@@ -1,7 +1,6 @@
 #include "mainwindow/ExplorerList.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -16,6 +15,7 @@
 #include "mainwindow/FolderListView.h"
 #include "mainwindow/TileDelegate.h"
 #include "os/FileAttributes.h"
+#include "widgets/SystemPath.h"
 
 namespace tarvok::gui {
 
@@ -125,7 +125,7 @@ std::int32_t ExplorerList::ClickedAttributes() const {
 }
 
 std::int32_t ExplorerList::attributesOf(const QString& path) {
-    const FileAttributes a = ReadAttributes(QFile::encodeName(path).toStdString());
+    const FileAttributes a = ReadAttributes(SystemPath(path));
     std::int32_t bits = 0;
     if (a.directory) {
         bits = kFolder;

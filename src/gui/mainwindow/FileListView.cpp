@@ -3,7 +3,6 @@
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QDropEvent>
-#include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -46,8 +45,8 @@ constexpr int kPathRole = Qt::UserRole;
 void ShowFile(QTreeWidgetItem& item, const std::string& path) {
     const FileListRow row = RowOf(path, ReadAttributes(path).size);
     const QString icon = row.encrypted ? QStringLiteral("Lock") : QStringLiteral("Doc");
-    item.setText(0, QFile::decodeName(QByteArray::fromStdString(row.path)));
-    item.setText(1, QFile::decodeName(QByteArray::fromStdString(row.fileName)));
+    item.setText(0, QtPath(row.path));
+    item.setText(1, QtPath(row.fileName));
     item.setText(2, QString::fromStdString(row.kbyte));
     item.setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
     item.setIcon(0, ImageIcon(icon));
@@ -147,8 +146,7 @@ void FileListView::showHeldRows() {
 }
 
 QString FileListView::treeToolTip(const std::string& path, std::size_t treeBase) {
-    const QString folder = QFile::decodeName(
-        QByteArray::fromStdString(std::string(TreeRelativeFolder(path, treeBase))));
+    const QString folder = QtPath(TreeRelativeFolder(path, treeBase));
     return QStringLiteral("With a destination folder, its output goes into %1%2 there")
         .arg(folder, QDir::separator());
 }

@@ -2,13 +2,13 @@
 
 #include <QDesktopServices>
 #include <QDir>
-#include <QFile>
 #include <QUrl>
 
 #include "common/LogText.h"
 #include "common/PrintableText.h"
 #include "dialogs/SaveDialog.h"
 #include "os/FileAttributes.h"
+#include "widgets/SystemPath.h"
 
 namespace tarvok::gui {
 
@@ -46,7 +46,7 @@ void SaveLogCommand(QWidget* parent, FrontEnd& ui, const std::vector<std::string
         return;
     }
 
-    const std::string path = QFile::encodeName(chosen).toStdString();
+    const std::string path = SystemPath(chosen);
     const SaveLogResult saved = WriteLogFile(path, ui.now(), entries);
     if (!saved.ok) {
         Message failure;

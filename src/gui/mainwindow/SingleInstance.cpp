@@ -17,6 +17,7 @@
 #include "common/RandomToken.h"
 #include "os/PrivateFolder.h"
 #include "os/SystemError.h"
+#include "widgets/SystemPath.h"
 
 namespace tarvok::gui {
 
@@ -44,10 +45,6 @@ constexpr const char* kNotShared =
     "Each start of Tarvok opens its own window: this user has no private folder for the hand-over";
 constexpr const char* kNotThisUsers = "the program that answered does not run as this user";
 constexpr const char* kClosedUnread = "it ended the connection without taking them";
-
-std::string Native(const QString& path) {
-    return QFile::encodeName(path).toStdString();
-}
 
 std::string CannotListen(const std::string& why) {
     return "Later starts of Tarvok open their own windows: this window cannot listen for them (" +
@@ -103,7 +100,8 @@ SingleInstance::~SingleInstance() {
 bool SingleInstance::folderIsPrivate() const {
     // A folder others can write to would let them hold the lock, swallowing this user's starts,
     // or listen in the window's place and read the paths handed over.
-    return !folder_.isEmpty() && CheckPrivateFolder(Native(folder_)) == PrivateFolderProblem::None;
+    return !folder_.isEmpty() &&
+           CheckPrivateFolder(CorePath(folder_)) == PrivateFolderProblem::None;
 }
 
 bool SingleInstance::acquire() {
@@ -123,8 +121,7 @@ bool SingleInstance::acquire() {
 }
 
 QString SingleInstance::serverName(const QString& token) const {
-    return QFile::decodeName(
-        LocalServerName(Native(folder_), kSocketName, token.toStdString()).c_str());
+    return QtPath(LocalServerName(CorePath(folder_), kSocketName, token.toStdString()));
 }
 
 QString SingleInstance::tokenPath() const {
@@ -166,7 +163,7 @@ void SingleInstance::listen() {
     // Whoever held the lock before is gone; a socket file it left behind is stale.
     QLocalServer::removeServer(name);
     int err = 0;
-    const std::intptr_t claim = ClaimLocalServerName(Native(name), &err);
+    const std::intptr_t claim = ClaimLocalServerName(CorePath(name), &err);
     if (claim == -1) {
         notice_ = CannotListen(name.toStdString() + " is served already: " + SystemErrorText(err));
         return;
@@ -181,7 +178,7 @@ void SingleInstance::listen() {
     }
     connect(server_, &QLocalServer::newConnection, this, &SingleInstance::takeConnections);
     if (!writeToken(token)) {
-        notice_ = CannotListen("cannot write " + Native(tokenPath()));
+        notice_ = CannotListen("cannot write " + SystemPath(tokenPath()));
     }
 }
 
@@ -321,7 +318,7 @@ QString SingleInstance::privateFolder() {
     // Linux's runtime folder; never on Windows, to which Wine passes the variable through (a
     // Unix path there).
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && CheckPrivateFolder(Native(runtime)) == PrivateFolderProblem::None) {
+    if (!runtime.isEmpty() && CheckPrivateFolder(CorePath(runtime)) == PrivateFolderProblem::None) {
         return runtime;
     }
 #endif
@@ -331,17 +328,23 @@ QString SingleInstance::privateFolder() {
         return {};
     }
     const QString own = QDir(cache).filePath(kCacheFolderName);
-    return MakePrivateFolder(Native(own)) == PrivateFolderProblem::None ? own : QString();
+    return MakePrivateFolder(CorePath(own)) == PrivateFolderProblem::None ? own : QString();
 }
 
 QByteArrayList SingleInstance::absolutePaths(const QByteArrayList& arguments) {
-    // Bytes, not text: a name in another encoding must reach the other instance unchanged.
-    const QByteArray here = QFile::encodeName(QDir::currentPath());
+    // Bytes, not text: a name in another encoding must reach the other instance unchanged. The
+    // folder in the system's spelling, as the window lists every other path.
+    QString folder = QDir::currentPath();
+    if (!folder.endsWith(QLatin1Char('/'))) {
+        folder += QLatin1Char('/');
+    }
+    const QByteArray here = QByteArray::fromStdString(SystemPath(folder));
     QByteArrayList paths;
     for (const QByteArray& argument : arguments) {
         // An empty argument names no file here either; it must not become the folder itself.
-        const bool keep = argument.isEmpty() || QDir::isAbsolutePath(QFile::decodeName(argument));
-        paths << (keep ? argument : here + '/' + argument);
+        const bool keep =
+            argument.isEmpty() || QDir::isAbsolutePath(QtPath(argument.toStdString()));
+        paths << (keep ? argument : here + argument);
     }
     return paths;
 }

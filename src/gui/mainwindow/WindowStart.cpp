@@ -5,8 +5,17 @@
 
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/SingleInstance.h"
+#include "widgets/SystemPath.h"
 
 namespace tarvok::gui {
+
+QByteArrayList CoreArguments(const QStringList& arguments) {
+    QByteArrayList paths;
+    for (const QString& argument : arguments) {
+        paths << QByteArray::fromStdString(CorePath(argument));
+    }
+    return paths;
+}
 
 bool HandedToOpenWindow(SingleInstance& instance, const QByteArrayList& arguments) {
     return !instance.acquire() && instance.handOver(SingleInstance::absolutePaths(arguments));

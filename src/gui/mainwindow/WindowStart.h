@@ -1,11 +1,16 @@
 #pragma once
 
 #include <QByteArrayList>
+#include <QStringList>
 
 namespace tarvok::gui {
 
 class Form1;
 class SingleInstance;
+
+// The program's arguments as Qt read them (on Windows from the wide command line, whole whatever
+// the ANSI code page holds) as the paths the core takes.
+QByteArrayList CoreArguments(const QStringList& arguments);
 
 // True when the open window of this user took the arguments' paths: this start ends there. False
 // when this start opens a window of its own: it holds the lock, or there is no private folder to

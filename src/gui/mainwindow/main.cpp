@@ -2,7 +2,6 @@
 #include <QByteArrayList>
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QFile>
 #include <QStringList>
 
 #include "mainwindow/MainWindow.h"
@@ -38,23 +37,20 @@ void AnswerTerminalOptions(int argc, char** argv) {
 }
 
 // The arguments left after Qt took its own options, as the file system spells them: on Linux the
-// bytes of argv; on Windows argv holds the ANSI code page's spelling, which loses every name
-// outside it, so they come from the wide command line, in the UTF-8 the core takes.
+// bytes of argv, a name in another encoding too; on Windows argv holds the ANSI code page's
+// spelling, which loses every name outside it, so they come from the wide command line.
 QByteArrayList ProgramArguments(int argc, char** argv) {
-    QByteArrayList arguments;
 #ifdef Q_OS_WIN
     Q_UNUSED(argc)
     Q_UNUSED(argv)
-    const QStringList wide = QCoreApplication::arguments();
-    for (qsizetype i = 1; i < wide.size(); ++i) {
-        arguments << QFile::encodeName(wide.at(i));
-    }
+    return tarvok::gui::CoreArguments(QCoreApplication::arguments().mid(1));
 #else
+    QByteArrayList arguments;
     for (int i = 1; i < argc; ++i) {
         arguments << QByteArray(argv[i]);
     }
-#endif
     return arguments;
+#endif
 }
 
 // The paths among the program's arguments: a first "--" only ends the options, so that a file
