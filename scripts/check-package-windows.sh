@@ -207,7 +207,7 @@ check_window_runs() {
     pass "tarvok.exe opens its window"
     # A Windows program keeps to the profile; a Unix path from Wine is no place for it.
     if $own_runtime && [ -n "$(find "$XDG_RUNTIME_DIR" -iname '*tarvok*' -print -quit)" ]; then
-      fail "nothing of the window in XDG_RUNTIME_DIR" "$(ls -A "$XDG_RUNTIME_DIR" | tr '\n' ' ')"
+      fail "nothing of the window in XDG_RUNTIME_DIR" "$(find "$XDG_RUNTIME_DIR" -mindepth 1 -printf '%P ')"
     elif $own_runtime; then
       pass "nothing of the window in XDG_RUNTIME_DIR"
     fi
@@ -248,7 +248,7 @@ uninstall_from_script() {
     fail "silent uninstall with _?=" "status $?"
   fi
   local left
-  left=$(ls -A "$dir_unix" 2>/dev/null | tr '\n' ' ')
+  left=$(find "$dir_unix" -mindepth 1 -printf '%P ' 2>/dev/null)
   if [ "$left" = "uninstall.exe " ]; then
     pass "only uninstall.exe left once it returns"
   else

@@ -186,8 +186,9 @@ Function un.onInit
   ${EndIf}
 FunctionEnd
 
+; Enter answers No, which keeps them, as a silent uninstall does.
 Function un.AskAboutSettings
-  MessageBox MB_YESNO|MB_ICONQUESTION "Also remove your own Tarvok settings (the format last chosen for encryption)?$\n$\nYour files, encrypted or not, are not touched." /SD IDNO IDYES remove
+  MessageBox MB_YESNO|MB_ICONQUESTION|MB_DEFBUTTON2 "Also remove your own Tarvok settings (the format last chosen for encryption)?$\n$\nYour files, encrypted or not, are not touched." /SD IDNO IDYES remove
   StrCpy $RemoveSettings 0
   Return
   remove:
