@@ -1,5 +1,5 @@
 # Windows builds only: the programs' icons and version resources, and what the installer
-# (scripts/package-windows.sh) reads from the build.
+# (scripts/package-windows.sh) reads from the build: the version, the icons and its side picture.
 #
 #   tarvok_windows_resources(TARGET ICON DESCRIPTION)
 #
@@ -7,7 +7,7 @@
 # program's icon, so Explorer, the taskbar and Apps & features show it, and a VERSIONINFO naming
 # the product, its version and publisher, which the file's Properties > Details show.
 #
-# The icons are rendered from the drawings at build time with rsvg-convert and packed into
+# The icons and the side picture are rendered from the drawings at build time with rsvg-convert and packed into
 # multi-size .ico files by ImageMagick's convert, both packages the build already needs. Included
 # from the top CMakeLists.txt, because enable_language() must run at
 # file scope in the top directory.
@@ -48,8 +48,24 @@ endfunction()
 tarvok_windows_icon(${PROJECT_SOURCE_DIR}/data/tarvok.svg ${TARVOK_PROGRAM_ICO})
 tarvok_windows_icon(${PROJECT_SOURCE_DIR}/resources/windows/tvk-document.svg
   ${TARVOK_DOCUMENT_ICO})
-# Built with every program that carries a resource; the installer takes the document icon too.
-add_custom_target(tarvok_windows_icons DEPENDS ${TARVOK_PROGRAM_ICO} ${TARVOK_DOCUMENT_ICO})
+
+# The picture on the left of the installer's and uninstaller's welcome and finish pages, at the
+# size they show it unscaled (164x314): the program's drawing on a slate ground of its own
+# outline colour. A plain 24-bit BMP3, the one kind every Windows' LoadImage reads.
+set(TARVOK_INSTALLER_SIDE ${TARVOK_WINDOWS_DIR}/tarvok-side.bmp)
+set(side_drawing ${TARVOK_WINDOWS_DIR}/tarvok-side-112.png)
+add_custom_command(OUTPUT ${TARVOK_INSTALLER_SIDE}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${TARVOK_WINDOWS_DIR}
+  COMMAND ${TARVOK_RSVG_CONVERT} -w 112 -h 112 -o ${side_drawing}
+    ${PROJECT_SOURCE_DIR}/data/tarvok.svg
+  COMMAND ${TARVOK_IM_CONVERT} -size 164x314 "gradient:#5b6573-#2b3037" ${side_drawing}
+    -geometry +26+56 -composite -alpha off -type TrueColor BMP3:${TARVOK_INSTALLER_SIDE}
+  DEPENDS ${PROJECT_SOURCE_DIR}/data/tarvok.svg VERBATIM)
+
+# Built with every program that carries a resource; the installer takes the document icon and
+# the side picture too.
+add_custom_target(tarvok_windows_icons
+  DEPENDS ${TARVOK_PROGRAM_ICO} ${TARVOK_DOCUMENT_ICO} ${TARVOK_INSTALLER_SIDE})
 
 # The installer's version and publisher come from here, not from a second copy of them.
 configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/version.nsh.in

@@ -8,10 +8,15 @@
 # so the install is for all users: Program Files and HKLM), checks the files, the Start menu
 # shortcut and the registry keys (reg query), round-trips a file in both formats with the
 # installed tarvok-cli.exe, starts the installed tarvok.exe (offscreen) and hands it a file
-# from a second start, uninstalls silently as Apps &
-# features would (QuietUninstallString) and checks that no file and no key of Tarvok is left,
-# under HKLM or HKCU. Exits non-zero when any check failed; its Wine server is stopped and its
-# prefix deleted at the end either way.
+# from a second start. The programs run with the environment of a user's desktop session, its
+# XDG_RUNTIME_DIR included (a private one is made when the caller has none).
+# Then it uninstalls twice, as the README tells: a script's silent uninstall, waited for with
+# _?= and followed by removing uninstall.exe and the folder, must leave the user's own settings
+# (what the window wrote under HKCU\Software\Tarvok and its private folder); after a second
+# install, Apps & features' silent uninstall (QuietUninstallString) with /REMOVESETTINGS must
+# leave no file and no key of Tarvok at all, under HKLM or HKCU, and Qt's shared file-dialog
+# key untouched. Exits non-zero when any check failed; its Wine server is stopped and its prefix
+# deleted at the end either way.
 set -euo pipefail
 
 if [ $# -ne 1 ]; then
@@ -33,6 +38,14 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/tarvok-check-windows.XXXXXX")
 prefix=$work/prefix
 # A program that hangs (a window nobody closes) must not hold CI: each one gets this long.
 limit=${TARVOK_WINE_TIMEOUT:-120}
+# A desktop session gives each user a private runtime folder, which Wine hands on to Windows
+# programs as it is; one is made here for a caller without a session (CI, a root shell).
+own_runtime=false
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+  export XDG_RUNTIME_DIR=$work/runtime
+  mkdir -m 0700 "$XDG_RUNTIME_DIR"
+  own_runtime=true
+fi
 
 wine_run() {
   timeout "$limit" "$top/scripts/wine-run.sh" --prefix "$prefix" "$@"
@@ -157,11 +170,10 @@ check_round_trip() {
 }
 
 # Runs the installed window's program offscreen. Wine passes no QT_* variable on; WINE-prefixed
-# ones reach the program without the prefix. Without XDG_RUNTIME_DIR the window keeps its lock
-# in the prefix's profile, where this check looks for it.
+# ones reach the program without the prefix. Everything else is the user's environment.
 window() {
   WINEQT_QPA_PLATFORM=offscreen WINEQT_QPA_FONTDIR=Z:/usr/share/fonts/truetype/dejavu \
-    WINEQT_COMMAND_LINE_PARSER_NO_GUI_MESSAGE_BOXES=1 XDG_RUNTIME_DIR='' \
+    WINEQT_COMMAND_LINE_PARSER_NO_GUI_MESSAGE_BOXES=1 \
     wine_run "$dir_win\\tarvok.exe" -platform offscreen "$@"
 }
 
@@ -193,6 +205,12 @@ check_window_runs() {
     fail "tarvok.exe opens its window" "no lock taken: $(tr '\r\n' '  ' <"$work/window.log")"
   else
     pass "tarvok.exe opens its window"
+    # A Windows program keeps to the profile; a Unix path from Wine is no place for it.
+    if $own_runtime && [ -n "$(find "$XDG_RUNTIME_DIR" -iname '*tarvok*' -print -quit)" ]; then
+      fail "nothing of the window in XDG_RUNTIME_DIR" "$(find "$XDG_RUNTIME_DIR" -mindepth 1 -printf '%P ')"
+    elif $own_runtime; then
+      pass "nothing of the window in XDG_RUNTIME_DIR"
+    fi
     if window "Z:$work/data1/sample.bin" >"$work/log" 2>&1 && kill -0 "$first" 2>/dev/null; then
       pass "a second tarvok.exe hands its file over and ends"
     else
@@ -203,28 +221,88 @@ check_window_runs() {
   if wait "$first"; then :; fi
 }
 
-# As Apps & features does: the uninstaller copies itself to %TEMP%, starts the copy and returns
-# at once; the copy is done when the prefix's last program has ended.
-uninstall() {
-  wine_run --stop-server
-  wine_wait
-  if wine_run "$dir_win\\uninstall.exe" /S; then
-    wine_wait
-    pass "silent uninstall"
+settings_key='HKCU\Software\Tarvok'
+qt_dialog_key='HKCU\Software\QtProject\OrganizationDefaults\FileDialog'
+# The window's private folder in the user's cache (Qt's GenericCacheLocation).
+private_folder() {
+  find "$prefix/drive_c/users" -path '*/AppData/Local/cache/tarvok-instance' -print -quit
+}
+
+# What the window writes for the user besides its private folder: the format the EnCrypt dialog
+# keeps, and the state every Qt file dialog keeps in a key all Qt programs share.
+write_user_settings() {
+  wine_run reg add "$settings_key\Tarvok\encrypt" /v format /t REG_DWORD /d 2 /f >/dev/null 2>&1
+  wine_run reg add "$qt_dialog_key" /v lastVisited /d 'file:///C:/users' /f >/dev/null 2>&1
+}
+
+# As a script does it, per the README: _?= runs the uninstaller in place and returns when it is
+# done, leaving uninstall.exe and the folder for the script to delete.
+uninstall_from_script() {
+  # _?= takes the rest of the command line as it stands, spaces and all, never quoted: Wine
+  # quotes an argument holding a space, so the folder goes in as its space-separated words.
+  local in_place
+  read -r -a in_place <<<"_?=$dir_win"
+  if wine_run "$dir_win\\uninstall.exe" /S "${in_place[@]}"; then
+    pass "silent uninstall with _?="
   else
-    fail "silent uninstall" "status $?"
+    fail "silent uninstall with _?=" "status $?"
+  fi
+  local left
+  left=$(find "$dir_unix" -mindepth 1 -printf '%P ' 2>/dev/null)
+  if [ "$left" = "uninstall.exe " ]; then
+    pass "only uninstall.exe left once it returns"
+  else
+    fail "only uninstall.exe left once it returns" "'$left'"
+  fi
+  if key_exists "HKLM\\$uninstall_key"; then
+    fail "Apps & features entry gone once it returns" "still there"
+  else
+    pass "Apps & features entry gone once it returns"
+  fi
+  wine_run cmd /c del "$dir_win\\uninstall.exe" >/dev/null 2>&1 || true
+  wine_run cmd /c rmdir "$dir_win" >/dev/null 2>&1 || true
+}
+
+check_settings_kept() {
+  if key_exists "$settings_key\\Tarvok\\encrypt"; then
+    pass "a silent uninstall keeps $settings_key"
+  else
+    fail "a silent uninstall keeps $settings_key" "gone"
+  fi
+  if [ -n "$(private_folder)" ]; then
+    pass "a silent uninstall keeps the window's private folder"
+  else
+    fail "a silent uninstall keeps the window's private folder" "gone"
   fi
 }
 
+# As Apps & features does (QuietUninstallString), with the switch that takes the user's settings
+# too: the uninstaller copies itself to %TEMP%, starts the copy and returns at once; the copy is
+# done when the prefix's last program has ended.
+uninstall_with_settings() {
+  wine_run --stop-server
+  wine_wait
+  if wine_run "$dir_win\\uninstall.exe" /S /REMOVESETTINGS; then
+    wine_wait
+    pass "silent uninstall with /REMOVESETTINGS"
+  else
+    fail "silent uninstall with /REMOVESETTINGS" "status $?"
+  fi
+}
+
+# Nothing of Tarvok is left: with "settings", nothing but the user's own settings, which must be.
 check_nothing_left() {
-  local left
-  # Not the window's hand-over folder in the user's own cache: the window made it, not the
-  # installer, and an uninstaller for all users does not go through each user's profile.
-  left=$(find "$prefix/drive_c" -iname '*tarvok*' -not -path '*/AppData/Local/cache/tarvok-instance*' |
-    sed "s|^$prefix/||")
+  local keep=${1:-} left kept_files='^$' kept_keys='^$'
+  if [ "$keep" = settings ]; then
+    kept_files='/AppData/Local/cache/tarvok-instance'
+    kept_keys='^\[Software\\\\Tarvok'
+  fi
+  wine_run --stop-server
+  wine_wait
+  left=$(find "$prefix/drive_c" -iname '*tarvok*' | grep -v -e "$kept_files" | sed "s|^$prefix/||" || true)
   if [ -z "$left" ]; then pass "no file left"; else fail "no file left" "$(tr '\n' ' ' <<<"$left")"; fi
   # The server has ended, so its registry is all in these files.
-  left=$(grep -i -h tarvok "$prefix"/*.reg | head -n 5 || true)
+  left=$(grep -i -h tarvok "$prefix"/*.reg | grep -v -e "$kept_keys" | head -n 5 || true)
   if [ -z "$left" ]; then pass "no registry entry names Tarvok"; else fail "no registry entry names Tarvok" "$left"; fi
   wine_run --start-server
   local root key
@@ -233,6 +311,19 @@ check_nothing_left() {
       if key_exists "$root\\$key"; then fail "no key $root\\$key" "still there"; else pass "no key $root\\$key"; fi
     done
   done
+  if key_exists "$qt_dialog_key"; then
+    pass "Qt's shared $qt_dialog_key kept"
+  else
+    fail "Qt's shared $qt_dialog_key kept" "deleted"
+  fi
+  if [ "$keep" = settings ]; then
+    check_settings_kept
+    return
+  fi
+  if key_exists "$settings_key"; then fail "no key $settings_key" "still there"; else pass "no key $settings_key"; fi
+  # Qt's cache folder goes too when the private folder was all it held.
+  left=$(find "$prefix/drive_c/users" -path '*/AppData/Local/cache' -empty | sed "s|^$prefix/||")
+  if [ -z "$left" ]; then pass "no empty cache folder left"; else fail "no empty cache folder left" "$left"; fi
 }
 
 wine_run --start-server
@@ -243,7 +334,11 @@ check_round_trip 1
 check_round_trip 2
 check_window_version
 check_window_runs
-uninstall
+write_user_settings
+uninstall_from_script
+check_nothing_left settings
+if wine_run "$installer" /S; then pass "second silent install"; else fail "second silent install" "status $?"; fi
+uninstall_with_settings
 check_nothing_left
 
 if [ "$failures" -ne 0 ]; then

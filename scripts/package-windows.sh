@@ -5,9 +5,10 @@
 #
 # BUILD_DIR is a Windows build (cmake/mingw-w64-x86_64.toolchain.cmake) that has built
 # bin/tarvok.exe and bin/tarvok-cli.exe; the version and the icons come from its windows/
-# folder (cmake/WindowsResources.cmake). It builds nothing itself. The installer is written
-# under a temporary name and renamed when complete. packaging/windows/tarvok.nsi says what it
-# installs; scripts/check-package-windows.sh tries it under Wine.
+# folder (cmake/WindowsResources.cmake), and so does the side picture of its welcome and finish
+# pages. It builds nothing itself. The installer is written under a temporary name and renamed
+# when complete. packaging/windows/tarvok.nsi says what it installs;
+# scripts/check-package-windows.sh tries it under Wine.
 set -euo pipefail
 
 if [ $# -ne 1 ]; then
@@ -19,7 +20,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 windows=$build/windows
 
 for f in "$build/bin/tarvok.exe" "$build/bin/tarvok-cli.exe" "$windows/version.nsh" \
-  "$windows/tarvok.ico" "$windows/tvk-document.ico"; do
+  "$windows/tarvok.ico" "$windows/tvk-document.ico" "$windows/tarvok-side.bmp"; do
   if [ ! -f "$f" ]; then
     echo "package-windows: $f is missing: build tarvok and tarvok-cli for Windows in $build first" >&2
     exit 1

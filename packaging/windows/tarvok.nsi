@@ -1,11 +1,13 @@
 ; Tarvok's Windows installer, built by scripts/package-windows.sh with Debian's makensis:
 ;   makensis -DTARVOK_BIN_DIR=DIR -DTARVOK_WINDOWS_DIR=DIR -DTARVOK_OUTFILE=FILE tarvok.nsi
-; TARVOK_BIN_DIR holds tarvok.exe and tarvok-cli.exe; TARVOK_WINDOWS_DIR the build's version.nsh
-; and icons (cmake/WindowsResources.cmake).
+; TARVOK_BIN_DIR holds tarvok.exe and tarvok-cli.exe; TARVOK_WINDOWS_DIR the build's version.nsh,
+; icons and side picture (cmake/WindowsResources.cmake).
 ;
 ; An administrator installs for all users (Program Files, HKLM), anyone else for themselves
 ; (%LOCALAPPDATA%\Programs, HKCU). SHCTX follows SetShellVarContext, so one set of registry
-; writes serves both. The uninstaller removes exactly the files and keys written here.
+; writes serves both. The uninstaller removes exactly the files and keys written here, and, when
+; the user says so (a question, or /REMOVESETTINGS when silent), what the window wrote for the user
+; who uninstalls: its settings key and its private folder.
 
 Unicode true
 Target amd64-unicode
@@ -45,13 +47,21 @@ VIAddVersionKey LegalCopyright "${TARVOK_PUBLISHER}"
 
 !define MUI_ICON "${TARVOK_WINDOWS_DIR}/tarvok.ico"
 !define MUI_UNICON "${TARVOK_WINDOWS_DIR}/tarvok.ico"
+!define MUI_WELCOMEFINISHPAGE_BITMAP "${TARVOK_WINDOWS_DIR}/tarvok-side.bmp"
+!define MUI_UNWELCOMEFINISHPAGE_BITMAP "${TARVOK_WINDOWS_DIR}/tarvok-side.bmp"
 !define MUI_ABORTWARNING
-!define MUI_FINISHPAGE_RUN "$INSTDIR\tarvok.exe"
+!insertmacro MUI_PAGE_WELCOME
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
+; The installer may run elevated; a window started from it would too, and an elevated window
+; takes no drop from the user's Explorer. Explorer starts it as the desktop's user instead.
+!define MUI_FINISHPAGE_RUN
+!define MUI_FINISHPAGE_RUN_FUNCTION RunTarvokAsTheUser
 !insertmacro MUI_PAGE_FINISH
+!define MUI_PAGE_CUSTOMFUNCTION_LEAVE un.AskAboutSettings
 !insertmacro MUI_UNPAGE_CONFIRM
 !insertmacro MUI_UNPAGE_INSTFILES
+!insertmacro MUI_UNPAGE_FINISH
 !insertmacro MUI_LANGUAGE "English"
 
 ; The files the installer writes into $INSTDIR, besides the uninstaller.
@@ -75,6 +85,10 @@ VIAddVersionKey LegalCopyright "${TARVOK_PUBLISHER}"
   WriteRegStr SHCTX "${KEY}" "MultiSelectModel" "Player"
   WriteRegStr SHCTX "${KEY}\command" "" '"$INSTDIR\tarvok.exe" "%1"'
 !macroend
+
+Function RunTarvokAsTheUser
+  Exec '"$WINDIR\explorer.exe" "$INSTDIR\tarvok.exe"'
+FunctionEnd
 
 Function .onInit
   SetRegView 64
@@ -140,8 +154,20 @@ SectionEnd
   ${EndIf}
 !macroend
 
+; 1 when the user's own settings go too: asked on the confirm page, or /REMOVESETTINGS when silent.
+Var RemoveSettings
+; "all" or "current": the context the uninstall runs in, restored after the user's own folder.
+Var ShellContext
+
 Function un.onInit
   SetRegView 64
+  StrCpy $RemoveSettings 0
+  ${GetParameters} $0
+  ClearErrors
+  ${GetOptions} $0 "/REMOVESETTINGS" $1
+  ${IfNot} ${Errors}
+    StrCpy $RemoveSettings 1
+  ${EndIf}
   ; The install for all users recorded its folder under HKLM.
   ReadRegStr $0 HKLM "${UNINST_KEY}" "InstallLocation"
   ${If} $0 == $INSTDIR
@@ -153,8 +179,40 @@ Function un.onInit
       Quit
     ${EndIf}
     SetShellVarContext all
+    StrCpy $ShellContext all
   ${Else}
     SetShellVarContext current
+    StrCpy $ShellContext current
+  ${EndIf}
+FunctionEnd
+
+; Enter answers No, which keeps them, as a silent uninstall does.
+Function un.AskAboutSettings
+  MessageBox MB_YESNO|MB_ICONQUESTION|MB_DEFBUTTON2 "Also remove your own Tarvok settings (the format last chosen for encryption)?$\n$\nYour files, encrypted or not, are not touched." /SD IDNO IDYES remove
+  StrCpy $RemoveSettings 0
+  Return
+  remove:
+  StrCpy $RemoveSettings 1
+FunctionEnd
+
+; What the window wrote for the user who uninstalls, not for every user of the machine. Qt's own
+; file-dialog key (Software\QtProject) is shared by every Qt program and stays.
+Function un.RemoveUserSettings
+  DeleteRegKey HKCU "Software\${PRODUCT}"
+  ; Qt's cache folder; the window's private folder in it holds only a lock and a token, left
+  ; behind when a window was ended by force. A lock that cannot go is held by a window still open,
+  ; whose token is then kept too.
+  SetShellVarContext current
+  Delete "$LOCALAPPDATA\cache\tarvok-instance\*-tarvok.lock"
+  FindFirst $0 $1 "$LOCALAPPDATA\cache\tarvok-instance\*-tarvok.lock"
+  FindClose $0
+  ${If} $1 == ""
+    Delete "$LOCALAPPDATA\cache\tarvok-instance\*-tarvok.token"
+  ${EndIf}
+  RMDir "$LOCALAPPDATA\cache\tarvok-instance"
+  RMDir "$LOCALAPPDATA\cache"
+  ${If} $ShellContext == "all"
+    SetShellVarContext all
   ${EndIf}
 FunctionEnd
 
@@ -176,6 +234,9 @@ Section "Uninstall"
     !insertmacro TARVOK_DELETE_KEY_IF_EMPTY "${CLASSES}\.tvk"
   ${EndIf}
   DeleteRegKey SHCTX "${UNINST_KEY}"
+  ${If} $RemoveSettings == 1
+    Call un.RemoveUserSettings
+  ${EndIf}
 
   System::Call 'shell32::SHChangeNotify(i ${SHCNE_ASSOCCHANGED}, i 0, p 0, p 0)'
 SectionEnd
