@@ -16,6 +16,7 @@
 #include <QLocalSocket>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QStyleOptionGroupBox>
 #include <QTest>
 #include <QToolTip>
@@ -571,6 +572,33 @@ private slots:
         const QByteArray here = QDir::toNativeSeparators(files.dir() + QLatin1Char('/')).toUtf8();
         QCOMPARE(resolved,
                  QByteArrayList({here + "a.txt", here + "sub/../b.txt", "/elsewhere/c.txt", ""}));
+    }
+
+    // A Start-menu shortcut starts the program in its own folder: without files the window
+    // starts in the user's Documents folder (home where there is none); with files, or from
+    // anywhere else, the working folder stays.
+    void aStartFromTheProgramsFolderBeginsInTheUsersFolder() {
+        Files files;
+        const auto canonical = [](const QString& path) { return QDir(path).canonicalPath(); };
+        const QString before = QDir::currentPath();
+        const QString programs = canonical(QCoreApplication::applicationDirPath());
+        const QString documents =
+            canonical(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+        const QString users = documents.isEmpty() ? canonical(QDir::homePath()) : documents;
+
+        QVERIFY(QDir::setCurrent(programs));
+        StartInUsersFolder({"a.txt"});
+        const QString withFiles = canonical(QDir::currentPath());
+        StartInUsersFolder({});
+        const QString withoutFiles = canonical(QDir::currentPath());
+        QVERIFY(QDir::setCurrent(files.dir()));
+        StartInUsersFolder({});
+        const QString elsewhere = canonical(QDir::currentPath());
+        QVERIFY(QDir::setCurrent(before));
+
+        QCOMPARE(withFiles, programs);
+        QCOMPARE(withoutFiles, users);
+        QCOMPARE(elsewhere, canonical(files.dir()));
     }
 
     void handedOverPathsJoinTheList() {

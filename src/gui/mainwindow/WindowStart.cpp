@@ -1,5 +1,8 @@
 #include "mainwindow/WindowStart.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QStandardPaths>
 #include <string>
 #include <vector>
 
@@ -19,6 +22,17 @@ QByteArrayList CoreArguments(const QStringList& arguments) {
 
 bool HandedToOpenWindow(SingleInstance& instance, const QByteArrayList& arguments) {
     return !instance.acquire() && instance.handOver(SingleInstance::absolutePaths(arguments));
+}
+
+void StartInUsersFolder(const QByteArrayList& arguments) {
+    const QString programs = QDir(QCoreApplication::applicationDirPath()).canonicalPath();
+    if (!arguments.isEmpty() || QDir::current().canonicalPath() != programs) {
+        return;
+    }
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (documents.isEmpty() || !QDir::setCurrent(documents)) {
+        QDir::setCurrent(QDir::homePath());
+    }
 }
 
 bool StartWindow(Form1& form, SingleInstance& instance, const QByteArrayList& arguments) {

@@ -18,6 +18,12 @@ QByteArrayList CoreArguments(const QStringList& arguments);
 // instance's notice then says why.
 bool HandedToOpenWindow(SingleInstance& instance, const QByteArrayList& arguments);
 
+// A window started without files from its program's own folder (where a Start-menu shortcut
+// starts it) starts in the user's Documents folder instead, or the home folder where there is
+// none: the folder tree, the folder chooser and Save Log then begin where the user keeps files
+// and may write, not among the program's own. Any other start keeps its working folder.
+void StartInUsersFolder(const QByteArrayList& arguments);
+
 // Starts the window with the arguments, says in its log why it shares nothing with other starts
 // when that is so, and from then on takes the paths later starts hand over. False as
 // Form1::startUp.

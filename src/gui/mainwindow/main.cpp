@@ -84,6 +84,7 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    tarvok::gui::StartInUsersFolder(arguments);
     tarvok::gui::KeepTextReadable(app);
     tarvok::gui::Form1 form;
     if (!tarvok::gui::StartWindow(form, instance, arguments)) {
