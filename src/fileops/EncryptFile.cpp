@@ -139,11 +139,11 @@ FileOutcome Conclude(Session& s, const SourceRead& source, SafeOutput& output, W
 // source under this password is the file's archive, and the file counts as encrypted into it.
 // Anything else stays as it is. nullopt to go on and write the archive.
 std::optional<FileOutcome> SettleExistingOutput(Session& s, const SourceRead& read,
-                                                SourceFile& source, const FileInFolder& final) {
-    if (s.options.OverwriteExisting || !NameTaken(final)) {
+                                                SourceFile& source, const FileInFolder& final,
+                                                const std::string& OutputPath) {
+    if (s.options.OverwriteExisting || !s.outputsToCheck.contains(OutputPath)) {
         return std::nullopt;
     }
-    const std::string OutputPath = final.path();
     s.ui.viewEvent(ViewEvent::TimerOn);
     const CheckedArchive checked = CheckExistingArchive(s, source, FileNameOf(read.path), final);
     switch (checked.verdict) {
@@ -195,7 +195,7 @@ FileOutcome Crypta(Session& s, const std::string& NomeFile, std::size_t treeBase
     }
     const SourceRead read{NomeFile, item, source.identity(), source.throughLink()};
     const FileInFolder final{outputFolder, FileNameOf(OutputPath)};
-    if (const auto settled = SettleExistingOutput(s, read, source, final)) {
+    if (const auto settled = SettleExistingOutput(s, read, source, final, OutputPath)) {
         return *settled;
     }
     SafeOutput output;

@@ -72,6 +72,11 @@ public:
     // Sources of committed outputs that wait for their group's flush before they are deleted.
     SourceDeletions deletions;
 
+    // The outputs the pre-scan found standing as archives in the run's format, left for their
+    // files to check when they come (see ExistingArchive): only these are looked at again, so
+    // that a file whose output did not exist costs no extra call.
+    std::set<std::string> outputsToCheck;
+
     // Device and inode of every output written by the current run, so that no run replaces an
     // output it wrote itself when two items lead to the same output.
     FileIdSet writtenThisRun;

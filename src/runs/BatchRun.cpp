@@ -42,6 +42,7 @@ void ResetCounters(Session& s) {
     s.counters.inputPosition = 0;
     s.counters.inputOpen = false;
     s.writtenThisRun.clear();
+    s.outputsToCheck.clear();
     s.folders.release();
     s.costlyKeysAllowedThisRun = false;
     s.pausedForWrongPassword = false;
@@ -159,7 +160,9 @@ bool PreScanForEncryption(Session& s, FileList& list, RunSummary& summary) {
             list.removeAt(pos);
             ++summary.failed;
             removed = true;
-        } else if (taken && s.options.OverwriteExisting && !DeletionAllowed(s.ui, output)) {
+        } else if (taken && !s.options.OverwriteExisting) {
+            s.outputsToCheck.insert(output);
+        } else if (taken && !DeletionAllowed(s.ui, output)) {
             DeletionError(s, output);
             return false;
         }

@@ -552,7 +552,9 @@ private slots:
         // OK without touching the lists: the folder the lists opened on.
         FrmPath::setNextScript([](FrmPath& dialog) {
             QVERIFY(Child<QLabel>(dialog, "lblPath")->text().isEmpty());
-            QCOMPARE(Child<QComboBox>(dialog, "Drive1")->itemText(0), QDir::rootPath());
+            // Paths are shown as the system spells them, as the password dialog shows the result.
+            QCOMPARE(Child<QComboBox>(dialog, "Drive1")->itemText(0),
+                     QDir::toNativeSeparators(QDir::rootPath()));
             Child<QPushButton>(dialog, "OKButton")->click();
         });
         FrmPath::ask(nullptr, destination);
@@ -637,7 +639,8 @@ private slots:
             QVERIFY(dialog.isVisible());
             QCOMPARE(dialog.currentFolder(), Under(files, open));
             QCOMPARE(dialog.highlightedFolder(), Under(files, highlighted));
-            QCOMPARE(Child<QLabel>(dialog, "lblPath")->text(), Under(files, open));
+            QCOMPARE(Child<QLabel>(dialog, "lblPath")->text(),
+                     QDir::toNativeSeparators(Under(files, open)));
             dialog.close();
         });
         FrmPath::ask(nullptr, destination);
@@ -856,7 +859,7 @@ private slots:
         FrmPath::setNextScript([&](FrmPath& dialog) {
             auto* lblPath = Child<QLabel>(dialog, "lblPath");
             QVERIFY(dialog.openFolder(files.dir()));
-            QCOMPARE(lblPath->text(), QDir::cleanPath(files.dir()));
+            QCOMPARE(lblPath->text(), QDir::toNativeSeparators(QDir::cleanPath(files.dir())));
             QVERIFY(!dialog.openFolder(files.dir() + QStringLiteral("/missing")));
             QCOMPARE(dialog.currentFolder(), QDir::cleanPath(files.dir()));
 

@@ -320,6 +320,14 @@ private slots:
         for (QModelIndex up = index.parent(); up.isValid(); up = up.parent())
             QVERIFY(tree.isExpanded(up));
         QTRY_COMPARE(tree.folders()->rowCount(index.parent()), 81);
+        // In name order among its siblings, not above them for having been read first.
+        QTRY_COMPARE(index.row(), 80);
+        for (QModelIndex up = index.parent(); up.parent().isValid(); up = up.parent()) {
+            const QModelIndex above = up.sibling(up.row() - 1, 0);
+            QVERIFY2(up.row() == 0 || above.data().toString().compare(up.data().toString(),
+                                                                      Qt::CaseInsensitive) < 0,
+                     qPrintable(up.data().toString()));
+        }
         QTRY_COMPARE(tree.folders()->rowCount(index), 1);
         QTRY_VERIFY(tree.viewport()->rect().contains(tree.visualRect(index)));
     }

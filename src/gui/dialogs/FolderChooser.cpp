@@ -110,7 +110,7 @@ FrmPath::FrmPath(std::string& destination, QWidget* parent)
     current_ = QDir::cleanPath(QDir::currentPath());
     const QString home = QStorageInfo(current_).rootPath();
     for (const QString& root : Volumes()) {
-        drive1_->addItem(root, root);
+        drive1_->addItem(QDir::toNativeSeparators(root), root);
     }
     driveIndex_ = std::max(0, drive1_->findData(home));
     drive1_->setCurrentIndex(driveIndex_);
@@ -119,7 +119,8 @@ FrmPath::FrmPath(std::string& destination, QWidget* parent)
     connect(drive1_, &QComboBox::currentIndexChanged, this, &FrmPath::driveChosen);
     connect(dir1_, &QListWidget::itemActivated, this,
             [this](QListWidgetItem* item) { openFolder(item->data(kPathRole).toString()); });
-    connect(dir1_, &QListWidget::itemClicked, this, [this] { lblPath_->setText(current_); });
+    connect(dir1_, &QListWidget::itemClicked, this,
+            [this] { lblPath_->setText(QDir::toNativeSeparators(current_)); });
     dir1_->installEventFilter(this);
     connect(selectButton_, &QPushButton::clicked, this, &FrmPath::pressSelect);
     connect(okButton_, &QPushButton::clicked, this, &FrmPath::pressOk);
@@ -135,7 +136,7 @@ bool FrmPath::openFolder(const QString& folder) {
     }
     current_ = clean;
     fillFolderList();
-    lblPath_->setText(current_);
+    lblPath_->setText(QDir::toNativeSeparators(current_));
     return true;
 }
 
@@ -163,7 +164,8 @@ void FrmPath::fillFolderList() {
         dir1_->addItem(item);
     };
     for (const QString& path : chain) {
-        const QString name = QDir(path).isRoot() ? path : QDir(path).dirName();
+        const QString name =
+            QDir(path).isRoot() ? QDir::toNativeSeparators(path) : QDir(path).dirName();
         addRow(path, name, true);
         ++level;
     }
@@ -232,7 +234,7 @@ bool FrmPath::eventFilter(QObject* watched, QEvent* event) {
             return true;
         case Qt::Key_Space:
             // The keyboard's click: the highlight stays where it is.
-            lblPath_->setText(current_);
+            lblPath_->setText(QDir::toNativeSeparators(current_));
             return true;
         default:
             return false;
