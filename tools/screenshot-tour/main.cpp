@@ -18,6 +18,7 @@
 #include "FitTour.h"
 #include "ScreenshotTour.h"
 #include "mainwindow/MainWindow.h"
+#include "mainwindow/WindowStart.h"
 #include "widgets/ProductTexts.h"
 #include "widgets/ReadablePalette.h"
 
@@ -40,6 +41,7 @@ void WriteContrasts(const QString& folder) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    tarvok::gui::UseSystemTimeFormats();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QLatin1String(tarvok::gui::kApplicationName));
     QStringList args = QApplication::arguments();

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QStandardPaths>
+#include <clocale>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,10 @@ QByteArrayList CoreArguments(const QStringList& arguments) {
 
 bool HandedToOpenWindow(SingleInstance& instance, const QByteArrayList& arguments) {
     return !instance.acquire() && instance.handOver(SingleInstance::absolutePaths(arguments));
+}
+
+void UseSystemTimeFormats() {
+    std::setlocale(LC_TIME, "");
 }
 
 void StartInUsersFolder(const QByteArrayList& arguments) {

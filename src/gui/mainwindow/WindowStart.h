@@ -18,6 +18,11 @@ QByteArrayList CoreArguments(const QStringList& arguments);
 // instance's notice then says why.
 bool HandedToOpenWindow(SingleInstance& instance, const QByteArrayList& arguments);
 
+// The log's times and the saved log's date in the user's own formats, as the command line
+// writes them: Qt sets the C library's locale from the user's settings on Linux only, which left
+// the window's times in the C locale's format on Windows.
+void UseSystemTimeFormats();
+
 // A window started without files from its program's own folder (where a Start-menu shortcut
 // starts it) starts in the user's Documents folder instead, or the home folder where there is
 // none: the folder tree, the folder chooser and Save Log then begin where the user keeps files

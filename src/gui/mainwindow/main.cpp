@@ -75,6 +75,7 @@ int main(int argc, char** argv) {
     QCoreApplication::setApplicationName(QLatin1String(tarvok::gui::kApplicationName));
     QCoreApplication::setApplicationVersion(QLatin1String(tarvok::kRelease));
     AnswerTerminalOptions(argc, argv);
+    tarvok::gui::UseSystemTimeFormats();
     QApplication app(argc, argv);
 
     const QByteArrayList arguments = PathArguments(ProgramArguments(argc, argv));
