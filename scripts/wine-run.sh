@@ -64,4 +64,18 @@ case "$1" in
     ;;
 esac
 
-exec "$wine" "$@"
+# A process Wine starts on demand while a program runs (the desktop's explorer.exe, a service)
+# may outlive the program, keeping the descriptors it inherited from it: a caller reading the
+# program's output through a pipe (ctest) would wait for that process, not for the program.
+# Without a terminal the output goes through files, handed on once the program has ended.
+if [ -t 1 ]; then
+  exec "$wine" "$@"
+fi
+out=$(mktemp)
+err=$(mktemp)
+trap 'rm -f "$out" "$err"' EXIT
+status=0
+"$wine" "$@" >"$out" 2>"$err" || status=$?
+cat "$out"
+cat "$err" >&2
+exit "$status"

@@ -4,8 +4,6 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 
 #include "GuiFixture.h"
@@ -54,13 +52,5 @@ int main(int argc, char** argv) {
     if (!ran) {
         qCritical("no test class named %s", qPrintable(only));
     }
-    const int status = ran ? failures : 2;
-#ifdef _WIN32
-    // Under Wine a process whose tests have all finished now and then never finishes ending
-    // (ctest's timeout after "Finished testing", in one run of several, whichever class ran):
-    // the verdict is in, so the process ends here, without the teardown that hangs.
-    std::fflush(nullptr);
-    std::_Exit(status);
-#endif
-    return status;
+    return ran ? failures : 2;
 }
