@@ -50,6 +50,10 @@ fi
 wineserver=$(dirname "$wine")/wineserver
 case "$1" in
   --start-server)
+    # A server a program just left (the test lists read at build time) lives on for a moment,
+    # and a second server is refused while it does: it is waited for, then ended if it lingers.
+    timeout 15 "$wineserver" --wait </dev/null >/dev/null 2>&1 ||
+      "$wineserver" --kill </dev/null >/dev/null 2>&1 || true
     # Persistent until killed; its output goes nowhere, so that it holds no pipe of its caller.
     "$wineserver" --persistent </dev/null >/dev/null 2>&1
     # Wine's own services (services.exe, rpcss...) start with the first program and live as long
