@@ -4,8 +4,9 @@
 # outside the clone. A library is built again only when its stamp is missing or names another
 # Debian version than the one the Linux build uses; zlib comes ready-made from
 # libz-mingw-w64-dev. Nothing is fetched except through `apt-get source`. zxcvbn (the password
-# strength meter) is optional: where the mirror does not hold its source, the Windows build goes
-# without the meter and says so. Then it has
+# strength meter) is optional: its own source package first, else the Haskell binding's, which
+# carries the library's C sources and word lists; where the mirror holds neither, the Windows
+# build goes without the meter and says so. Then it has
 # scripts/build-windows-qt.sh build Qt for the window into the same cache, likewise only when
 # missing.
 #
@@ -89,6 +90,16 @@ fetch_source() {
     fi
   done
   log "no source of $package could be fetched"
+  return 1
+}
+
+# fetch_source for the first of "a|b|..." the mirror holds.
+fetch_first_source() {
+  local candidates package
+  IFS='|' read -r -a candidates <<<"$1"
+  for package in "${candidates[@]}"; do
+    fetch_source "$package" "$2" && return 0
+  done
   return 1
 }
 
@@ -191,6 +202,8 @@ build_zxcvbn() {
     # The dictionary is a generated C source: its generator runs on this machine, through the
     # package's own makefile, and the library is cross-compiled with the dictionary built in.
     make dict-src.h
+    # Older releases include Visual Studio's precompiled header on Windows: an empty one stands in.
+    [ -f stdafx.h ] || : >stdafx.h
     "$triplet-gcc-posix" -O2 -I. -c -o zxcvbn-windows.o zxcvbn.c
     rm -f libzxcvbn-windows.a
     "$triplet-ar" rcs libzxcvbn-windows.a zxcvbn-windows.o
@@ -208,14 +221,14 @@ build_googletest() {
   cmake --install "$work/googletest-build"
 }
 
-# name, Debian source package, native package whose version is wanted, archive in lib/, and
-# "optional" for a library the build can do without.
+# name, Debian source packages (the first the mirror holds is used), native package whose version
+# is wanted, archive in lib/, and "optional" for a library the build can do without.
 libraries=(
   "openssl openssl libssl-dev libcrypto.a"
   "libsodium libsodium libsodium-dev libsodium.a"
   "libdeflate libdeflate libdeflate-dev libdeflate.a"
   "libzip libzip libzip-dev libzip.a"
-  "zxcvbn zxcvbn-c libzxcvbn-dev libzxcvbn.a optional"
+  "zxcvbn zxcvbn-c|haskell-zxcvbn-c libzxcvbn-dev libzxcvbn.a optional"
   "googletest - googletest libgtest.a"
 )
 
@@ -224,28 +237,31 @@ main() {
   exec 9>"$prefix.lock"
   flock 9
 
-  local entry name package native archive optional version src built_any=0
+  local entry name packages package native archive optional version src built_any=0
   for entry in "${libraries[@]}"; do
-    read -r name package native archive optional <<<"$entry"
+    read -r name packages native archive optional <<<"$entry"
     version=$(debian_version "$native")
     is_current "$name" "$version" "$archive" && continue
-    if [ "$package" = - ]; then
+    if [ "$packages" = - ]; then
+      package=-
       src=/usr/src/googletest
     else
       ensure_deb_src
-      if ! src=$(fetch_source "$package" "$version"); then
+      if ! src=$(fetch_first_source "$packages" "$version"); then
         if [ "$optional" = optional ]; then
           log "left out $name, whose source the mirror does not hold: the Windows build goes without it"
           continue
         fi
         exit 1
       fi
+      # The unpacked folder sits in $work/<source package>/.
+      package=$(basename "$(dirname "$src")")
     fi
     if [ "$built_any" -eq 0 ]; then
       rm -f "$complete_stamp"
       built_any=1
     fi
-    log "building $name $version"
+    log "building $name for $version from $(cat "$work/$package.fetched" 2>/dev/null || echo "$src")"
     # Compiler chatter goes to a log that is shown only when the build fails.
     if ! "build_$name" "$src" "$version" >"$work/$name.log" 2>&1; then
       tail -n 40 "$work/$name.log" >&2

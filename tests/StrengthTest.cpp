@@ -22,12 +22,14 @@ TEST(Strength, KnownPasswordsGetTheirLevelInOrder) {
     if (!StrengthEstimatorBuiltIn()) {
         GTEST_SKIP() << "built without the estimator";
     }
-    // From the most guessable to the least; each guess count must exceed the one before.
+    // From the most guessable to the least; each guess count must exceed the one before. The
+    // Windows build's estimator is an older release with other word lists (its source comes
+    // from another Debian package), so each password sits well inside its level in both.
     const std::vector<Case> cases = {
         {"password", StrengthLevel::Weak},
         {"Summer2024!", StrengthLevel::Weak},
         {"green lamp 2", StrengthLevel::Fair},
-        {"blue house 42", StrengthLevel::Good},
+        {"silver boat 931", StrengthLevel::Good},
         {"correct horse battery staple", StrengthLevel::Strong},
         {"q8#Lm2$vZ9!tR4@wX7^kP1&nY6", StrengthLevel::Strong},
     };
