@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Builds Qt 6 for 64-bit Windows (qtbase only: Core, Gui, Widgets, Network, Test; the windows
-# and offscreen platform plugins; the Windows and Fusion styles), static and release, from
+# and offscreen platform plugins; the Windows, Windows Vista and Fusion styles), static and release, from
 # Debian's own source package (`apt-get source qt6-base`, the version the Linux build uses),
 # with Debian's own host tools (moc, rcc, uic from qt6-base-dev-tools, QT_HOST_PATH=/usr), into
 # $TARVOK_WINDEPS/qt6 beside the libraries of scripts/build-windows-deps.sh. It is built again
-# only when its stamp ($TARVOK_WINDEPS/.stamp-qt6) is missing or names another Debian version.
+# only when its stamp ($TARVOK_WINDEPS/.stamp-qt6) is missing or names another Debian version or other options.
 # scripts/build-windows-deps.sh runs it after the other libraries.
 #
 # Cost on the two-core machine: 29 min on an empty cache when nothing else builds (52 min of
@@ -37,13 +37,13 @@ log() { echo "build-windows-qt: $*" >&2; }
 # The static libraries and plugins a Widgets program on Windows links.
 qt_archives=(
   lib/libQt6Core.a lib/libQt6Gui.a lib/libQt6Widgets.a lib/libQt6Network.a lib/libQt6Test.a
-  plugins/platforms/libqwindows.a plugins/platforms/libqoffscreen.a
+  plugins/platforms/libqwindows.a plugins/styles/libqwindowsvistastyle.a plugins/platforms/libqoffscreen.a
   lib/cmake/Qt6/Qt6Config.cmake
 )
 
 qt_is_current() {
   local version=$1 archive
-  [ -f "$qt_stamp" ] && [ "$(head -n 1 "$qt_stamp")" = "$version" ] || return 1
+  [ -f "$qt_stamp" ] && [ "$(head -n 1 "$qt_stamp")" = "$(qt_wanted "$version")" ] || return 1
   for archive in "${qt_archives[@]}"; do
     [ -f "$qt_prefix/$archive" ] || return 1
   done
@@ -80,9 +80,14 @@ qt_options=(
   # link, but the extra direct2d plugin is not needed. The offscreen plugin needs FreeType.
   -DFEATURE_tabletevent=OFF -DFEATURE_direct2d=ON -DFEATURE_direct2d1_1=OFF
   -DFEATURE_freetype=ON
-  # Widgets: the Windows and Fusion styles only.
-  -DFEATURE_style_windows=ON -DFEATURE_style_fusion=ON -DFEATURE_style_windowsvista=OFF
+  # Widgets: the style that draws with the system's theme (the window's own on Windows), the
+  # classic one it builds on, and Fusion.
+  -DFEATURE_style_windows=ON -DFEATURE_style_fusion=ON -DFEATURE_style_windowsvista=ON
 )
+
+# What the stamp records: the Debian version and the options, so that a changed option builds
+# Qt again.
+qt_wanted() { echo "$1 $(printf '%s\n' "${qt_options[@]}" | sha256sum | cut -c1-12)"; }
 
 configure_qt() {
   local src=$1
@@ -171,7 +176,7 @@ qt_main() {
     log "the self-check failed; full log in $qt_log"
     exit 1
   fi
-  mark_built qt6 "$version" "$(cat "$qt_work/qt6-base.fetched")"
+  mark_built qt6 "$(qt_wanted "$version")" "$(cat "$qt_work/qt6-base.fetched")"
   log "deleting the source and build tree ($(du -sh "$qt_work" | cut -f1))"
   rm -rf "$qt_work"
   log "ready in $qt_prefix ($(du -sh "$qt_prefix" | cut -f1))"

@@ -82,4 +82,9 @@ status=0
 "$wine" "$@" >"$out" 2>"$err" || status=$?
 cat "$out"
 cat "$err" >&2
+# A program that ends in failure without a word most likely never ran (Wine could not start it):
+# its status is the only trace left of why.
+if [ "$status" -ne 0 ] && [ ! -s "$out" ] && [ ! -s "$err" ]; then
+  echo "wine-run: $1 ended with status $status and wrote nothing" >&2
+fi
 exit "$status"
