@@ -3,6 +3,8 @@
 #ifndef _WIN32
 #include <sys/stat.h>
 #endif
+#include <optional>
+
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QDropEvent>
@@ -295,8 +297,28 @@ private slots:
 
     // The tree reads folders lazily; the folder the program starts in must still end up chosen,
     // expanded and in view once its parents have been read.
+    // On Windows also on a drive other than the system's (Wine's Z:, the Linux root): the model
+    // sorts from its root path down, and the system drive's root left the others unsorted.
+    void treeOpensAtTheCurrentFolder_data() {
+        QTest::addColumn<QString>("parent");
+        QTest::newRow("temporary folder") << QString();
+        for (const QFileInfo& drive : QDir::drives()) {
+            const QString tmp = drive.absoluteFilePath() + QStringLiteral("tmp");
+            if (drive.absoluteFilePath() != QDir::rootPath() && QFileInfo(tmp).isDir()) {
+                QTest::newRow("another drive") << tmp;
+                break;
+            }
+        }
+    }
+
     void treeOpensAtTheCurrentFolder() {
-        Files files;
+        QFETCH(QString, parent);
+        std::optional<Files> made;
+        if (parent.isEmpty())
+            made.emplace();
+        else
+            made.emplace(parent);
+        Files& files = *made;
         const QString deep = files.folder("a/b/c/start");
         files.folder("a/b/c/start/child");
         files.write("a/b/c/start/here.txt", 1);

@@ -12,6 +12,13 @@ Files::Files() {
     temp_.setAutoRemove(true);
 }
 
+Files::Files(const QString& parent)
+    : temp_(QDir(parent).filePath(QStringLiteral("tarvok-XXXXXX"))) {
+    if (!temp_.isValid())
+        qFatal("cannot make a folder in %s", qPrintable(parent));
+    temp_.setAutoRemove(true);
+}
+
 QString Files::write(const QString& name, qint64 size) {
     const QString path = QDir(temp_.path()).filePath(name);
     QFile file(path);

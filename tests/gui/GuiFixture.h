@@ -13,6 +13,8 @@ namespace tarvok::gui::test {
 class Files {
 public:
     Files();
+    // Inside `parent` instead of the system's temporary folder.
+    explicit Files(const QString& parent);
     QString dir() const { return temp_.path(); }
     // Writes a file of `size` bytes (a repeating pattern) and returns its path.
     QString write(const QString& name, qint64 size);

@@ -42,8 +42,10 @@ ExplorerTree::ExplorerTree(QWidget* parent) : QTreeView(parent) {
     folders_ = new QFileSystemModel(this);
     folders_->setIconProvider(&iconProvider_);
     folders_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
-    // On Windows the model's top level is the drives, whatever the root path.
-    folders_->setRootPath(QDir::rootPath());
+    // On Windows the model's top level is the drives, whatever the root path; but it keeps
+    // folders in name order only below its root path, so where there are several drives the
+    // root path is the computer itself (empty), not the system drive.
+    folders_->setRootPath(QDir::drives().size() > 1 ? QString() : QDir::rootPath());
     setModel(folders_);
     for (int column = 1; column < folders_->columnCount(); ++column) {
         hideColumn(column);
