@@ -3,8 +3,8 @@
 #
 #   scripts/package-windows.sh BUILD_DIR    # prints the path of BUILD_DIR/tarvok-setup-<version>.exe
 #
-# BUILD_DIR is a Windows build (cmake/mingw-w64-x86_64.toolchain.cmake) that has built
-# bin/tarvok.exe and bin/tarvok-cli.exe; the version and the icons come from its windows/
+# BUILD_DIR is a Windows Release build (cmake/mingw-w64-x86_64.toolchain.cmake,
+# -DCMAKE_BUILD_TYPE=Release) that has built bin/tarvok.exe and bin/tarvok-cli.exe; the version and the icons come from its windows/
 # folder (cmake/WindowsResources.cmake), and so does the side picture of its welcome and finish
 # pages. It builds nothing itself. The installer is written under a temporary name and renamed
 # when complete. packaging/windows/tarvok.nsi says what it installs;
@@ -26,6 +26,11 @@ for f in "$build/bin/tarvok.exe" "$build/bin/tarvok-cli.exe" "$windows/version.n
     exit 1
   fi
 done
+# Users get the optimised programs; a Debug build is for the tests.
+if ! grep -qx 'CMAKE_BUILD_TYPE:STRING=Release' "$build/CMakeCache.txt"; then
+  echo "package-windows: $build is not a Release build (configure it with -DCMAKE_BUILD_TYPE=Release)" >&2
+  exit 1
+fi
 if ! command -v makensis >/dev/null; then
   echo "package-windows: makensis not found: install Debian's nsis (scripts/install-deps.sh)" >&2
   exit 1
@@ -38,11 +43,11 @@ if [ -z "$version" ]; then
 fi
 output=$build/tarvok-setup-$version.exe
 partial=$(mktemp "$build/.tarvok-setup-XXXXXX.exe")
-# The programs go in without their debugging information (a debug build's is most of its size).
+# The programs go in stripped of their symbols.
 programs=$(mktemp -d "$build/.tarvok-programs-XXXXXX")
 trap 'rm -rf "$partial" "$programs"' EXIT
 for program in tarvok.exe tarvok-cli.exe; do
-  x86_64-w64-mingw32-strip --strip-debug -o "$programs/$program" "$build/bin/$program"
+  x86_64-w64-mingw32-strip --strip-all -o "$programs/$program" "$build/bin/$program"
 done
 
 # -V2: warnings and errors only; -WX: a warning is an error, as in the C++ build.

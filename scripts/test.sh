@@ -40,9 +40,15 @@ wine_run=(bash scripts/wine-run.sh --prefix build-win/wine-prefix)
 "${wine_run[@]}" --start-server
 trap '"${wine_run[@]}" --stop-server' EXIT
 ctest --test-dir build-win --output-on-failure -j "$jobs" -LE large
-bash scripts/cross-platform-check.sh build-asan/bin/tarvok-cli build-win/bin/tarvok-cli.exe
-bash scripts/package-windows.sh build-win
-bash scripts/check-package-windows.sh build-win
+# The installer carries the two programs optimised; the Debug build above is the tested one,
+# and the installer's check uses the shipped ones.
+cmake -S . -B build-win-release -G Ninja \
+  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.toolchain.cmake -DCMAKE_BUILD_TYPE=Release \
+  -DTARVOK_GUI=ON -DTARVOK_WERROR=ON -DTARVOK_TESTS=OFF
+cmake --build build-win-release -j "$jobs" --target tarvok tarvok-cli
+bash scripts/cross-platform-check.sh build-asan/bin/tarvok-cli build-win-release/bin/tarvok-cli.exe
+bash scripts/package-windows.sh build-win-release
+bash scripts/check-package-windows.sh build-win-release
 
 # Last, so that the run closes on a test summary.
 cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARVOK_WERROR=ON -DTARVOK_GUI=OFF
