@@ -134,6 +134,30 @@ private slots:
         CheckToolbarShowsEveryButton(form);
     }
 
+    // Every style the program carries (on Windows the one that draws with the system's theme,
+    // the window's own there) shows every caption and button.
+    void everyBuiltInStyleCutsNoCaptionAndHidesNoButton_data() {
+        QTest::addColumn<QString>("key");
+        const QStringList keys = QStyleFactory::keys();
+#ifdef _WIN32
+        QVERIFY2(keys.contains(QStringLiteral("WindowsVista")), qPrintable(keys.join(u' ')));
+#endif
+        for (const QString& key : keys) {
+            QTest::newRow(qPrintable(key)) << key;
+        }
+    }
+
+    void everyBuiltInStyleCutsNoCaptionAndHidesNoButton() {
+        QFETCH(QString, key);
+        const StyleInUse style(QStyleFactory::create(key));
+        Form1 form;
+        QVERIFY(form.startUp(""));
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        CheckCaptionsAreWhole(form);
+        CheckToolbarShowsEveryButton(form);
+    }
+
     // Where the style leaves the caption room, the buttons keep their designed places.
     void aStyleThatFitsKeepsTheDesignedPlaces() {
         Form1 form;

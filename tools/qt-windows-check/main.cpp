@@ -34,7 +34,8 @@ bool check(bool ok, const char* what) {
 bool stylesPresent() {
     const QStringList keys = QStyleFactory::keys();
     return keys.contains("Fusion", Qt::CaseInsensitive) &&
-           keys.contains("Windows", Qt::CaseInsensitive);
+           keys.contains("Windows", Qt::CaseInsensitive) &&
+           keys.contains("WindowsVista", Qt::CaseInsensitive);
 }
 
 // Something must be painted: a blank picture means no font or no raster backend.
@@ -115,7 +116,7 @@ int main(int argc, char** argv) {
     bool ok = check(QGuiApplication::platformName() == "offscreen" ||
                         QGuiApplication::platformName() == "windows",
                     "platform plugin");
-    ok = check(stylesPresent(), "Fusion and Windows styles") && ok;
+    ok = check(stylesPresent(), "Fusion, Windows and WindowsVista styles") && ok;
     ok = check(!QFontDatabase::families().isEmpty(), "fonts") && ok;
     ok = check(paintsText(window), "painting") && ok;
     ok = check(tree->model()->rowCount() == 1 && list->model()->rowCount() == 3, "views") && ok;
