@@ -1,18 +1,38 @@
 #!/usr/bin/env bash
-# Installs every Debian package Tarvok needs to build, test and run. Safe to run again:
-# packages already present are skipped, and nothing is fetched from outside Debian.
+# Installs the Debian packages Tarvok needs. Safe to run again: packages already present are
+# skipped, and nothing is fetched from outside Debian.
+#
+#   install-deps.sh          everything to build, test and package (scripts/test.sh)
+#   install-deps.sh --run    only what building and running the window and the CLI need
+#                            (scripts/run.sh)
 set -euo pipefail
 
-packages=(
+# The window and tarvok-cli: compilers, their libraries, Qt (Qt's CMake files want OpenGL's
+# headers), and the style that fits GNOME's look.
+run_packages=(
   build-essential cmake ninja-build pkg-config
-  libzip-dev zlib1g-dev libdeflate-dev libsodium-dev libssl-dev libzxcvbn-dev zip unzip
-  googletest libgtest-dev libgmock-dev libbenchmark-dev unicode-data
-  qt6-base-dev qt6-base-dev-tools qt6-base-private-dev qt6-image-formats-plugins adwaita-qt6
-  libgl-dev xvfb xauth imagemagick desktop-file-utils shared-mime-info libglib2.0-bin
+  libzip-dev zlib1g-dev libdeflate-dev libsodium-dev libssl-dev libzxcvbn-dev
+  qt6-base-dev qt6-base-dev-tools libgl-dev adwaita-qt6
+)
+# The tests, the checks, the packages and the Windows build.
+test_packages=(
+  zip unzip googletest libgtest-dev libgmock-dev libbenchmark-dev unicode-data
+  qt6-base-private-dev qt6-image-formats-plugins
+  xvfb xauth imagemagick desktop-file-utils shared-mime-info libglib2.0-bin
   clang clang-format clang-tidy libclang-rt-14-dev strace util-linux
   dpkg-dev lintian appstream librsvg2-bin bash-completion zsh fish
   g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64 fonts-wine autoconf automake libtool nsis
 )
+
+packages=("${run_packages[@]}")
+case "${1:-}" in
+  --run) ;;
+  "") packages+=("${test_packages[@]}") ;;
+  *)
+    echo "usage: install-deps.sh [--run]" >&2
+    exit 2
+    ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
