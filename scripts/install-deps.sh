@@ -8,11 +8,11 @@
 set -euo pipefail
 
 # The window and tarvok-cli: compilers, their libraries, Qt (Qt's CMake files want OpenGL's
-# headers), and the style that fits GNOME's look.
+# headers), rsvg-convert for the window's pictures, and the style that fits GNOME's look.
 run_packages=(
   build-essential cmake ninja-build pkg-config
   libzip-dev zlib1g-dev libdeflate-dev libsodium-dev libssl-dev libzxcvbn-dev
-  qt6-base-dev qt6-base-dev-tools libgl-dev adwaita-qt6
+  qt6-base-dev qt6-base-dev-tools libgl-dev librsvg2-bin adwaita-qt6
 )
 # The tests, the checks, the packages and the Windows build.
 test_packages=(
@@ -20,7 +20,7 @@ test_packages=(
   qt6-base-private-dev qt6-image-formats-plugins
   xvfb xauth imagemagick desktop-file-utils shared-mime-info libglib2.0-bin
   clang clang-format clang-tidy libclang-rt-14-dev strace util-linux
-  dpkg-dev lintian appstream librsvg2-bin bash-completion zsh fish
+  dpkg-dev lintian appstream bash-completion zsh fish
   g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64 fonts-wine autoconf automake libtool nsis
 )
 
