@@ -21,8 +21,9 @@
 # accord.
 #
 # With --windows the same tour runs as the Windows program under Wine, with Qt's own windows
-# platform on the virtual X server (native Windows style and fonts), at scale 1 and 2 in the
-# light palette, into screenshots/windows/light-<scale>/. The build folder (default: build-win) is a
+# platform on the virtual X server (native Windows style and fonts), at scale 1 and 2 (set as
+# the system's DPI, as a Windows user sets it) in the light palette, into
+# screenshots/windows/light-<scale>/. The build folder (default: build-win) is a
 # Windows build as scripts/test.sh makes it.
 #   scripts/screenshot.sh [build folder]             (default: build)
 #   scripts/screenshot.sh --windows [build folder]   (default: build-win)
@@ -148,10 +149,17 @@ windows_tour() {
     mkdir -p "$prefix/drive_c/windows/Fonts"
     cp /usr/share/wine/fonts/*.ttf "$prefix/drive_c/windows/Fonts/"
   fi
+  # The scale as a Windows user sets it, through the system's DPI (96 at 100 %), which the
+  # style's theme parts follow too; Qt's own scale factor is unknown to them, which drew the
+  # radio buttons and check boxes at a quarter of their size at 2.
+  WINEPREFIX="$prefix" WINEDEBUG=-all /usr/lib/wine/wine64 reg add 'HKCU\Control Panel\Desktop' \
+    /v LogPixels /t REG_DWORD /d "$(awk -v s="$scale" 'BEGIN { print int(96 * s) }')" /f \
+    >/dev/null 2>&1
+  WINEPREFIX="$prefix" /usr/lib/wine/wineserver --wait
   # The files as a Windows user's list names them: Wine's drive Z: is the Linux root.
   local windows_work="Z:${work//\//\\}"
   timeout 600 xvfb-run -a -s "-screen 0 2000x1500x24" env WINEPREFIX="$prefix" WINEDEBUG=-all \
-    WINEDLLOVERRIDES="mscoree,mshtml=" WINEQT_SCALE_FACTOR="$scale" \
+    WINEDLLOVERRIDES="mscoree,mshtml=" \
     bash -c '"$0" "$@"; status=$?; "${0%/*}/wineserver" --kill; exit $status' \
     /usr/lib/wine/wine64 "$root/$build/bin/tarvok_screenshot_tour.exe" "$@" "$out" \
     "$windows_work\\notes.txt" "$windows_work\\photo.jpg" "$windows_work\\archive-2004.dat"

@@ -140,7 +140,8 @@ private slots:
         QTest::addColumn<QString>("key");
         const QStringList keys = QStyleFactory::keys();
 #ifdef _WIN32
-        QVERIFY2(keys.contains(QStringLiteral("WindowsVista")), qPrintable(keys.join(u' ')));
+        QVERIFY2(keys.contains(QStringLiteral("WindowsVista"), Qt::CaseInsensitive),
+                 qPrintable(keys.join(u' ')));
 #endif
         for (const QString& key : keys) {
             QTest::newRow(qPrintable(key)) << key;
