@@ -48,8 +48,8 @@ commands=(
   "enc 2, Windows under Wine|${wine_run[*]} $WINDOWS encrypt -q --format 2 --password-file pw --dest out data.bin"
   "dec 1.0, Linux|$LINUX decrypt -q --password-file pw --dest out in1/data.tvk"
   "dec 1.0, Windows under Wine|${wine_run[*]} $WINDOWS decrypt -q --password-file pw --dest out in1/data.tvk"
-  "dec 2, Linux|$LINUX decrypt -q --password-file pw --dest out in2/data.tvk"
-  "dec 2, Windows under Wine|${wine_run[*]} $WINDOWS decrypt -q --password-file pw --dest out in2/data.tvk"
+  "dec 2, Linux|$LINUX decrypt -q --password-file pw --dest out in2/data.bin.tvk"
+  "dec 2, Windows under Wine|${wine_run[*]} $WINDOWS decrypt -q --password-file pw --dest out in2/data.bin.tvk"
 )
 
 declare -A times
