@@ -29,7 +29,7 @@ ReadAhead::~ReadAhead() {
         std::lock_guard lock(mutex_);
         stop_ = true;
     }
-    changed_.notify_all();
+    slotFree_.notify_all();
     for (auto& t : threads_) {
         t.join();
     }
@@ -52,10 +52,10 @@ ReadAhead::Piece ReadAhead::next() {
     if (handed_ != nullptr) {
         handed_->busy = false;
         handed_ = nullptr;
-        changed_.notify_all();
+        slotFree_.notify_one();
     }
     Slot* slot = nullptr;
-    changed_.wait(lock, [&] {
+    pieceReady_.wait(lock, [&] {
         slot = slotOf(nextToHand_);
         return slot != nullptr && slot->ready;
     });
@@ -68,7 +68,7 @@ void ReadAhead::fetchAhead(std::size_t worker) {
     std::unique_lock lock(mutex_);
     for (;;) {
         Slot* slot = nullptr;
-        changed_.wait(lock, [&] {
+        slotFree_.wait(lock, [&] {
             if (stop_ || nextToFetch_ >= end_) {
                 return true;
             }
@@ -93,7 +93,9 @@ void ReadAhead::fetchAhead(std::size_t worker) {
         lock.lock();
         slot->piece = std::move(piece);
         slot->ready = true;
-        changed_.notify_all();
+        if (slot->index == nextToHand_) {
+            pieceReady_.notify_one();
+        }
     }
 }
 

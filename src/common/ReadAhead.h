@@ -63,7 +63,8 @@ private:
     std::vector<std::unique_ptr<std::uint8_t[]>> storage_;
     std::vector<Slot> slots_;
     std::mutex mutex_;
-    std::condition_variable changed_;
+    std::condition_variable slotFree_;    // the fetching threads wait here
+    std::condition_variable pieceReady_;  // the calling thread waits here
     std::uint64_t nextToFetch_;
     std::uint64_t nextToHand_;
     Slot* handed_ = nullptr;  // the piece handed out last, given back at the next call

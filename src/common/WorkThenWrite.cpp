@@ -23,7 +23,8 @@ WorkThenWrite::~WorkThenWrite() {
         std::lock_guard lock(mutex_);
         stop_ = true;
     }
-    changed_.notify_all();
+    queued_.notify_all();
+    finished_.notify_all();
     for (auto& t : threads_) {
         t.join();
     }
@@ -31,7 +32,7 @@ WorkThenWrite::~WorkThenWrite() {
 
 std::uint8_t* WorkThenWrite::acquire() {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return failed_ || !free_.empty(); });
+    freed_.wait(lock, [this] { return failed_ || !free_.empty(); });
     if (failed_) {
         return nullptr;
     }
@@ -45,12 +46,12 @@ void WorkThenWrite::submit(std::uint8_t* buffer, std::size_t n, Work work) {
         std::lock_guard lock(mutex_);
         jobs_.push_back({buffer, n, std::move(work)});
     }
-    changed_.notify_all();
+    queued_.notify_one();
 }
 
 bool WorkThenWrite::finish(int* err) {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return failed_ || (jobs_.empty() && !writing_); });
+    freed_.wait(lock, [this] { return failed_ || (jobs_.empty() && !writing_); });
     if (failed_) {
         *err = error_;
         return false;
@@ -78,7 +79,7 @@ void WorkThenWrite::work(std::size_t worker) {
     std::unique_lock lock(mutex_);
     for (;;) {
         Job* job = nullptr;
-        changed_.wait(lock, [&] { return stop_ || (job = nextWaiting()) != nullptr; });
+        queued_.wait(lock, [&] { return stop_ || (job = nextWaiting()) != nullptr; });
         if (stop_) {
             return;
         }
@@ -92,14 +93,16 @@ void WorkThenWrite::work(std::size_t worker) {
             lock.lock();
         }
         job->stage = ok ? Stage::Done : Stage::Failed;
-        changed_.notify_all();
+        if (job == &jobs_.front()) {
+            finished_.notify_one();
+        }
     }
 }
 
 void WorkThenWrite::write() {
     std::unique_lock lock(mutex_);
     for (;;) {
-        changed_.wait(lock, [this] {
+        finished_.wait(lock, [this] {
             return stop_ || (!jobs_.empty() && (jobs_.front().stage == Stage::Done ||
                                                 jobs_.front().stage == Stage::Failed));
         });
@@ -122,7 +125,7 @@ void WorkThenWrite::write() {
             }
         }
         free_.push_back(job.buffer);
-        changed_.notify_all();
+        freed_.notify_all();  // only the filling thread waits there
     }
 }
 

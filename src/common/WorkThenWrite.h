@@ -70,7 +70,12 @@ private:
     std::size_t bufferBytes_;
     std::vector<std::unique_ptr<std::uint8_t[]>> storage_;
     std::mutex mutex_;
-    std::condition_variable changed_;
+    // One condition a kind of waiter, so that a change wakes only the thread it concerns: the
+    // filling thread (a buffer freed, all written), the workers (a job queued), the writer (the
+    // front job finished).
+    std::condition_variable freed_;
+    std::condition_variable queued_;
+    std::condition_variable finished_;
     std::vector<std::uint8_t*> free_;
     // In submission order; a job leaves from the front once written (or dropped).
     std::deque<Job> jobs_;
