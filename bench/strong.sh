@@ -48,9 +48,12 @@ CIPHER=$(openssl speed -seconds 2 -bytes $MiB -evp chacha20-poly1305 2>/dev/null
 
 RAW=$W/raw.txt
 : >"$RAW"
+# SETTLE_SECONDS as in bench/run.sh: a pause after the previous output went, so that every
+# command writes into memory in the same state (bench/PROFILE.md).
 clean_out() {
   rm -rf out && mkdir out
   sync
+  sleep "${SETTLE_SECONDS:-0}"
 }
 timed() {
   local name=$1
@@ -69,7 +72,10 @@ LOAD_BEFORE=$(cut -d' ' -f1-3 /proc/loadavg)
 for rep in $(seq 1 "$REPS"); do
   echo "strong: round $rep of $REPS" >&2
   timed "gib|cp" cp data/gib.bin out/copy
+  # dd at two write sizes: on this virtual machine a 1 MiB write costs far more per byte than a
+  # 256 KiB one (bench/PROFILE.md), which is why Tarvok writes in 256 KiB calls.
   timed "gib|dd bs=1M" dd if=data/gib.bin of=out/copy bs=1M status=none
+  timed "gib|dd bs=256k" dd if=data/gib.bin of=out/copy bs=256k status=none
   for build in "${BUILDS[@]}"; do
     tag=${build%%|*}
     tvk=${build#*|}
@@ -115,7 +121,7 @@ awk -F'\t' '
 get() { awk -F'\t' -v k="$1" -v f="$2" '$1 == k { print $f }' "$MED"; }
 
 cpg=$(get "gib|cp" 2)
-echo "tarvok $(git -C "$ROOT" rev-parse --short HEAD), $(date -u '+%Y-%m-%d %H:%M UTC'), $REPS rounds, load average $LOAD_BEFORE before, $LOAD_AFTER after"
+echo "tarvok $(git -C "$ROOT" rev-parse --short HEAD), $(date -u '+%Y-%m-%d %H:%M UTC'), $REPS rounds, ${SETTLE_SECONDS:-0} s pause before every command, load average $LOAD_BEFORE before, $LOAD_AFTER after"
 echo
 echo "| 1 GiB of random bytes | median s | × cp | CPU s | peak RSS MiB |"
 echo "|---|---:|---:|---:|---:|"
