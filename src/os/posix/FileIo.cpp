@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 
 namespace tarvok {
@@ -57,13 +56,19 @@ namespace {
 // (bench/PROFILE.md); more calls cost next to nothing beside that.
 constexpr std::size_t kMostInOneWrite = std::size_t{256} << 10;
 
+// How much of what is left goes in the next call: a short tail (a chunk's tag) rides with the piece
+// before it rather than costing a call of its own.
+std::size_t NextPiece(std::size_t left) {
+    return left < kMostInOneWrite + kMostInOneWrite / 4 ? left : kMostInOneWrite;
+}
+
 // Writes all n bytes through writeOnce(bytes, count, done), which writes some of them like
 // write(2) does; partial writes and interruptions are resumed.
 template <class WriteOnce>
 bool WriteFully(const std::uint8_t* data, std::size_t n, int* err, WriteOnce writeOnce) {
     std::size_t done = 0;
     while (done < n) {
-        const ssize_t w = writeOnce(data + done, std::min(n - done, kMostInOneWrite), done);
+        const ssize_t w = writeOnce(data + done, NextPiece(n - done), done);
         if (w < 0) {
             if (errno == EINTR) {
                 continue;
