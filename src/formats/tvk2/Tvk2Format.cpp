@@ -23,10 +23,6 @@ using namespace tvk2;
 
 namespace {
 
-// One thread reads ahead; a few chunks read ahead ride out the uneven pace of the writes.
-constexpr std::size_t kReadAheadThreads = 1;
-constexpr std::size_t kReadAheadBuffers = 4;
-
 constexpr const char* kNoMemory = "cannot be opened: not enough memory for the key derivation";
 constexpr const char* kUnsafeName = "holds an unsafe stored name";
 
@@ -165,12 +161,10 @@ private:
     std::uint64_t index_ = 0;
 };
 
-// An opened Tarvok 2 file: the header is good, chunk 0 opened and named the file. Chunks are
-// opened one after the other, each before any of its bytes is handed out. A large payload's
-// chunks are read ahead on a second thread while this one opens the chunk before and the
-// caller's write-behind writes the one before that: the three steps cost about the same, so
-// each gets a thread. Opening stays here, straight into the caller's buffer: on workers it
-// would need one more copy, which costs more than the second core saves (bench/PROFILE.md).
+// An opened Tarvok 2 file: the header is good, chunk 0 opened and named the file. A chunk's
+// bytes are handed out only once it has opened, and in order. A large payload's next chunks are
+// read and opened ahead, two at once by two workers, while the caller's write-behind writes the
+// ones before; a small one's are read and opened here, one after the other.
 class Tvk2PayloadReader : public PayloadReader {
 public:
     Tvk2PayloadReader(int fd, FileIdentity identity, const Header& header, const FileKeys& keys,
@@ -180,7 +174,13 @@ public:
           layout_(LayoutOf(identity.size, header.chunkExponent)),
           chunkBytes_(header.chunkBytes()),
           cipher_(keys.payload, ChunkCipher::Direction::Open),
-          consumed_(std::move(consumed)) {}
+          consumed_(std::move(consumed)) {
+        if (readsAhead()) {
+            for (auto& opener : openers_) {
+                opener = std::make_unique<ChunkCipher>(keys.payload, ChunkCipher::Direction::Open);
+            }
+        }
+    }
     ~Tvk2PayloadReader() override {
         ahead_.reset();  // its workers read through fd_
         CloseFile(fd_);
@@ -241,23 +241,21 @@ public:
 private:
     bool readsAhead() const { return WorthWritingBehind(layout_.plainBytes); }
 
-    // Starts reading the chunks after the first ahead. What is left of chunk 0 is handed out
-    // first.
+    // Starts the workers on the chunks after the first, each with its own cipher. What is left
+    // of chunk 0 is handed out first.
     void readAhead() {
         hand_ = plain_.data();
         handBytes_ = plain_.size();
         ahead_.emplace(
-            [this](std::size_t /*worker*/, std::uint64_t index, std::uint8_t* buffer,
-                   std::size_t* n,
-                   std::string* problem) { return readChunk(index, buffer, n, problem); },
-            next_, layout_.chunks, kReadAheadThreads, kReadAheadBuffers,
-            chunkBytes_ + kTagBytes + 1);
+            [this](std::size_t worker, std::uint64_t index, std::uint8_t* buffer, std::size_t* n,
+                   std::string* problem) { return fetchChunk(worker, index, buffer, n, problem); },
+            next_, layout_.chunks, kChunkWorkers, kWorkBuffers, chunkBytes_ + kTagBytes + 1);
     }
 
-    // On the reading thread: chunk `index` with its tag (and, after the last one, the byte that
-    // must not be there) into buffer, *n bytes of ciphertext then the tag.
-    bool readChunk(std::uint64_t index, std::uint8_t* buffer, std::size_t* n,
-                   std::string* problem) {
+    // On a worker: reads chunk `index` with its tag (and, after the last one, the byte that must
+    // not be there) into buffer and opens it in place; *n bytes of plaintext.
+    bool fetchChunk(std::size_t worker, std::uint64_t index, std::uint8_t* buffer, std::size_t* n,
+                    std::string* problem) {
         *n = plainSize(index);
         const bool last = index + 1 == layout_.chunks;
         int err = 0;
@@ -274,40 +272,35 @@ private:
         if (last) {
             followedAhead_ = static_cast<std::size_t>(got) > *n + kTagBytes;
         }
+        if (!openers_[worker]->open(index, last, buffer, *n, buffer + *n, buffer)) {
+            *problem = ChunkDoesNotOpen(index);
+            return false;
+        }
         return true;
     }
 
-    // Opens the chunks read ahead, in order: a whole one straight into the caller's buffer when
-    // it fits there, else in place, to be handed out in pieces.
+    // Hands out the chunks the workers opened, in order, through the caller's buffer.
     std::int64_t readFromAhead(std::uint8_t* buf, std::size_t cap) {
         if (!problem_.empty()) {
             return -1;  // nothing follows a chunk that failed
         }
-        if (offset_ < handBytes_) {
-            return handOut(buf, cap);
-        }
-        if (next_ == layout_.chunks) {
-            return endsHere() ? 0 : -1;
-        }
-        const ReadAhead::Piece piece = ahead_->next();
-        if (!piece.ok) {
+        if (offset_ == handBytes_) {
+            if (next_ == layout_.chunks) {
+                return endsHere() ? 0 : -1;
+            }
+            const ReadAhead::Piece piece = ahead_->next();
             consumed_(sealedSize(next_));
-            problem_ = piece.problem;
-            return -1;
+            if (!piece.ok) {
+                problem_ = piece.problem;
+                return -1;
+            }
+            if (++next_ == layout_.chunks) {
+                followed_ = followedAhead_.load();
+            }
+            hand_ = piece.data;
+            handBytes_ = piece.n;
+            offset_ = 0;
         }
-        std::uint8_t* out = cap >= piece.n ? buf : piece.data;
-        if (!openReadChunk(piece.data, piece.n, piece.data + piece.n, out)) {
-            return -1;
-        }
-        if (next_ == layout_.chunks) {
-            followed_ = followedAhead_.load();
-        }
-        if (out == buf) {
-            return static_cast<std::int64_t>(piece.n);
-        }
-        hand_ = piece.data;
-        handBytes_ = piece.n;
-        offset_ = 0;
         return handOut(buf, cap);
     }
 
@@ -339,7 +332,7 @@ private:
         if (!readAll(out, n, at) || !readAll(tag.data(), tag.size(), at + n)) {
             return false;
         }
-        return openReadChunk(out, n, tag.data(), out);
+        return openReadChunk(out, n, tag.data());
     }
 
     // The next chunk into plain_, to be handed out from its start. Its ciphertext, its tag and,
@@ -358,7 +351,7 @@ private:
         if (last) {
             followed_ = got > n + kTagBytes;
         }
-        if (!openReadChunk(plain_.data(), n, plain_.data() + n, plain_.data())) {
+        if (!openReadChunk(plain_.data(), n, plain_.data() + n)) {
             plain_.clear();
             return false;
         }
@@ -368,13 +361,11 @@ private:
 
     std::uint64_t nextChunkOffset() const { return chunkOffset(next_); }
 
-    // Opens the next chunk, its n bytes of ciphertext and its tag read into ciphertext and tag,
-    // into out (which may be the ciphertext itself).
-    bool openReadChunk(const std::uint8_t* ciphertext, std::size_t n, const std::uint8_t* tag,
-                       std::uint8_t* out) {
+    // Opens the next chunk in place, its n bytes of ciphertext read into out and its tag at tag.
+    bool openReadChunk(std::uint8_t* out, std::size_t n, const std::uint8_t* tag) {
         consumed_(n + kTagBytes);
         const bool last = next_ + 1 == layout_.chunks;
-        if (!cipher_.open(next_, last, ciphertext, n, tag, out)) {
+        if (!cipher_.open(next_, last, out, n, tag, out)) {
             problem_ = ChunkDoesNotOpen(next_);
             return false;
         }
@@ -433,8 +424,9 @@ private:
     std::uint64_t next_ = 0;  // the next chunk to hand out
     // Whether bytes follow the last chunk, once the read of that chunk has looked.
     std::optional<bool> followed_;
-    // Reading ahead: what the last chunk's read found after it, the reading thread, and the
-    // opened chunk being handed out in pieces.
+    // Reading ahead: the workers' ciphers, what the last chunk's read found after it, the
+    // workers, and the opened chunk being handed out.
+    std::array<std::unique_ptr<ChunkCipher>, kChunkWorkers> openers_;
     std::atomic<bool> followedAhead_ = false;
     std::optional<ReadAhead> ahead_;
     std::uint8_t* hand_ = nullptr;
