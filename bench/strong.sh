@@ -48,6 +48,8 @@ CIPHER=$(openssl speed -seconds 2 -bytes $MiB -evp chacha20-poly1305 2>/dev/null
 
 RAW=$W/raw.txt
 : >"$RAW"
+# NICENESS runs every timed command at that niceness: -20 (as root) gives them nearly all of the
+# CPU beside other work at 0 or more, the nearest a shared machine comes to a quiet one.
 # SETTLE_SECONDS as in bench/run.sh: a pause after the previous output went, so that every
 # command writes into memory in the same state (bench/PROFILE.md).
 clean_out() {
@@ -60,7 +62,7 @@ timed() {
   shift
   clean_out
   local t0=$EPOCHREALTIME
-  /usr/bin/time -o time.out -f "%U %S %M" "$@" </dev/null >/dev/null 2>err.out ||
+  nice -n "${NICENESS:-0}" /usr/bin/time -o time.out -f "%U %S %M" "$@" </dev/null >/dev/null 2>err.out ||
     { echo "strong: $name failed:" >&2; cat err.out >&2; exit 1; }
   local t1=$EPOCHREALTIME u s m
   read -r u s m < <(tail -n 1 time.out)
@@ -121,7 +123,7 @@ awk -F'\t' '
 get() { awk -F'\t' -v k="$1" -v f="$2" '$1 == k { print $f }' "$MED"; }
 
 cpg=$(get "gib|cp" 2)
-echo "tarvok $(git -C "$ROOT" rev-parse --short HEAD), $(date -u '+%Y-%m-%d %H:%M UTC'), $REPS rounds, ${SETTLE_SECONDS:-0} s pause before every command, load average $LOAD_BEFORE before, $LOAD_AFTER after"
+echo "tarvok $(git -C "$ROOT" rev-parse --short HEAD), $(date -u '+%Y-%m-%d %H:%M UTC'), $REPS rounds, ${SETTLE_SECONDS:-0} s pause before every command, niceness ${NICENESS:-0}, load average $LOAD_BEFORE before, $LOAD_AFTER after"
 echo
 echo "| 1 GiB of random bytes | median s | × cp | CPU s | peak RSS MiB |"
 echo "|---|---:|---:|---:|---:|"
