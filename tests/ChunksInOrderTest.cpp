@@ -120,8 +120,12 @@ TEST(ChunksInOrder, PiecesAreHandedOutInOrderBoundedByTheBuffersUpToAFailure) {
         SCOPED_TRACE(failAt ? "piece 6 fails" : "all good");
         constexpr std::uint64_t kFirst = 1;
         constexpr std::uint64_t kEnd = 12;
+        // The first piece is fetched only once the second is ready and the first call has
+        // begun: a hand-out by readiness rather than by number would give the second first.
         std::promise<void> secondDone;
         std::shared_future<void> secondDoneSeen = secondDone.get_future().share();
+        std::promise<void> firstCall;
+        std::shared_future<void> firstCallSeen = firstCall.get_future().share();
         std::atomic<std::uint64_t> calls = 0;
         std::atomic<bool> tooFarAhead = false;
         ReadAhead ahead(
@@ -136,6 +140,7 @@ TEST(ChunksInOrder, PiecesAreHandedOutInOrderBoundedByTheBuffersUpToAFailure) {
                 }
                 if (index == kFirst) {
                     secondDoneSeen.wait();
+                    firstCallSeen.wait();
                 }
                 b[0] = static_cast<std::uint8_t>(index);
                 *n = static_cast<std::size_t>(index % 4 + 1);
@@ -149,8 +154,12 @@ TEST(ChunksInOrder, PiecesAreHandedOutInOrderBoundedByTheBuffersUpToAFailure) {
                 return true;
             },
             kFirst, kEnd, kWorkers, kBuffers, kBufferBytes);
+        secondDoneSeen.wait();
         for (std::uint64_t i = kFirst; i < failAt.value_or(kEnd); ++i) {
             ++calls;
+            if (i == kFirst) {
+                firstCall.set_value();
+            }
             const ReadAhead::Piece piece = ahead.next();
             ASSERT_TRUE(piece.ok) << i;
             EXPECT_EQ(piece.data[0], i);
