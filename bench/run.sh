@@ -12,7 +12,8 @@
 # runs, outside the timing. Then Tarvok 2 (--format 2) beside its peers: 1 GiB of random bytes
 # and a one-byte file (whose time is the key derivation's) encrypted and decrypted REPS_GIB
 # times (3 by default), each decrypt reading what the encrypt before it wrote, so that at most
-# 3 GiB are on disk at once. Ends with a peak-memory check of tarvok-cli in both formats on a
+# 3 GiB are on disk at once, beside the floor: cp, dd (1 MiB and 256 KiB writes) and the cipher
+# alone on one core (openssl speed). Ends with a peak-memory check of tarvok-cli in both formats on a
 # 5 GiB sparse file (10 GiB on disk for a moment: the archive and its output), a copy of
 # /usr/share/doc encrypted and decrypted folder by folder against cp -r, hostile Tarvok 2
 # headers (the largest accepted key derivation, timed once, and refused ones) and, when the Qt
@@ -241,6 +242,10 @@ for rep in $(seq 1 "$REPS_GIB"); do
   for ds in "gib data/gib.bin" "byte data/one.bin"; do
     read -r d f <<<"$ds"
     timed "$d|cp" cp "$f" out/copy
+    # The floor beside cp: dd's plain reads and writes, at 1 MiB and at the 256 KiB a write of
+    # Tarvok takes (bench/PROFILE.md: on this virtual machine the size of a write matters).
+    timed "$d|dd bs=1M" dd if="$f" of=out/copy bs=1M status=none
+    timed "$d|dd bs=256k" dd if="$f" of=out/copy bs=256k status=none
     while IFS='|' read -r name enc dec; do
       # shellcheck disable=SC2086  # the command lines are split on purpose
       timed "$d|enc $name" $enc
@@ -256,6 +261,9 @@ for rep in $(seq 1 "$REPS_GIB"); do
   done
 done
 rm -f data/gib.bin
+# The cipher alone, on one core: ChaCha20-Poly1305 in libcrypto, 1 MiB at a time.
+CIPHER_MBS=$(openssl speed -seconds 2 -bytes $MiB -evp chacha20-poly1305 2>/dev/null |
+  awk '/^ChaCha20-Poly1305|^chacha20-poly1305/ { v = $NF; sub(/k$/, "", v); printf "%.0f", v / 1000 }')
 LOAD_AFTER=$(cut -d' ' -f1-3 /proc/loadavg)
 ELAPSED=$(($(date +%s) - START))
 
@@ -468,7 +476,7 @@ for dir in enc dec; do
   g=$(get "gib|$dir tarvok 2" 2)
   b=$(get "byte|$dir tarvok 2" 2)
   p=$(awk -v a="$g" -v b="$b" 'BEGIN { printf "%.3f", a - b }')
-  t2targets+=("| $dir 1 GiB of random bytes less a one-byte file: ≤ 1.3 × cp | $(secs "$g") s − $(secs "$b") s = $p s: $(ratio "$p" "$gib_cp") × cp ($(secs "$gib_cp") s) | $(verdict le "$(ratio "$p" "$gib_cp")" 1.3) |")
+  t2targets+=("| $dir 1 GiB of random bytes less a one-byte file: ≤ 1.1 × cp | $(secs "$g") s − $(secs "$b") s = $p s: $(ratio "$p" "$gib_cp") × cp ($(secs "$gib_cp") s) | $(verdict le "$(ratio "$p" "$gib_cp")" 1.1) |")
 done
 for dir in enc dec; do
   t=$(get "folder|$dir tarvok 2" 2)
@@ -590,6 +598,9 @@ FS_TYPE=$(findmnt -n -o FSTYPE -T "$W" 2>/dev/null || stat -f -c %T "$W")
   printf '%s\n' "${t2targets[@]}"
   echo
   echo "### 1 GiB of random bytes, less a one-byte file (each tool's key derivation)"
+  echo
+  echo "The floor: cp and dd; the cipher alone, ChaCha20-Poly1305 on one core (\`openssl speed\`, 1 MiB"
+  echo "blocks), ${CIPHER_MBS:-?} MB/s: $(awk -v m="${CIPHER_MBS:-0}" 'BEGIN { if (m > 0) printf "%.3f", 1073.741824 / m; else print "?" }') s a GiB."
   echo
   table_gib
   echo

@@ -13,12 +13,14 @@
 #include <cstring>
 
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "common/WriteBehind.h"
 #include "fileops/DecryptFile.h"
+#include "fileops/EncryptFile.h"
 #include "formats/tvk2/Tvk2Format.h"
 #include "formats/tvk2/Tvk2Header.h"
 #include "formats/tvk2/Tvk2Keys.h"
@@ -400,6 +402,116 @@ TEST(Tvk2Reader, ChunksComeWholeOrInPiecesAndOneThatFailsLeavesNothingInTheBuffe
         same += buf[i] == chunk1[static_cast<std::ptrdiff_t>(i)] ? 1 : 0;
     }
     EXPECT_LT(same, kChunk / 16) << "bytes of the failed chunk left in the caller's buffer";
+}
+
+// A payload large enough to be read ahead, its chunks opened two at once by workers: the first
+// chunk that does not open (changed, swapped, cut, or the last one dropped) fails the file with
+// its number as chunks read one by one do, and nothing is left. Through the reader, every byte
+// before that chunk comes out and none of it or after it; bytes appended once the file is open
+// are found after its last chunk.
+TEST_F(Tvk2, ALargePayloadReadAheadStopsAtItsFirstBadChunkAndReleasesNothingOfIt) {
+    const auto bytes = PatternBytes(kWriteBehindFrom + 7);
+    list.add(MakeFile("big.bin", bytes));
+    ASSERT_EQ(EnCrypt().succeeded, 1u);
+    const auto good = ReadBytes(dir.file("big.bin.tvk"));
+    constexpr std::size_t kSealed = kChunk + tvk2::kTagBytes;
+    const std::size_t chunks = (good.size() - tvk2::kHeaderBytes + kSealed - 1) / kSealed;
+    ASSERT_GT(chunks, 64u);
+    const auto at = [](std::size_t chunk) { return tvk2::kHeaderBytes + chunk * kSealed; };
+    using Bytes = std::vector<std::uint8_t>;
+    struct Case {
+        const char* name;
+        std::function<void(Bytes&)> damage;
+        std::size_t badChunk;
+    };
+    const std::vector<Case> cases = {
+        {"flipped", [&](Bytes& f) { f[at(40) + 5] ^= 1; }, 40},
+        {"swapped",
+         [&](Bytes& f) {
+             std::swap_ranges(f.begin() + static_cast<std::ptrdiff_t>(at(10)),
+                              f.begin() + static_cast<std::ptrdiff_t>(at(11)),
+                              f.begin() + static_cast<std::ptrdiff_t>(at(11)));
+         },
+         10},
+        {"cut inside a chunk", [&](Bytes& f) { f.resize(at(50) + 100); }, 50},
+        {"last chunk dropped", [&](Bytes& f) { f.resize(at(chunks - 1)); }, chunks - 2},
+    };
+    session.formats.tvk2Keys().setPassword("secret");
+    tvk2::KeyCache keys;
+    keys.setPassword("secret");
+    Tvk2Format format(keys, kTestParameters);
+    const std::size_t streamStart = 2 + std::string("big.bin").size() + 8;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes damaged = good;
+        c.damage(damaged);
+        const std::string file = dir.file("damaged.tvk");
+        test::WriteBytes(file, damaged);
+        const std::string problem =
+            "is a corrupt Tarvok 2 file (chunk " + std::to_string(c.badChunk) + " does not open)";
+
+        ui.log.clear();
+        EXPECT_EQ(OutcomeName(DeCrypta(session, file)), std::string("BadInput"));
+        EXPECT_EQ(LogWithoutTimes().back(), "T: " + file + " " + problem);
+        ExpectOnlyEntries({"big.bin", "big.bin.tvk", "damaged.tvk"});
+
+        OpenedPayload opened = format.open(file, [](std::uint64_t) {});
+        ASSERT_EQ(opened.verdict, OpenVerdict::Ready);
+        Bytes got;
+        Bytes buf(kChunk);
+        std::int64_t n = 0;
+        while ((n = opened.reader->read(buf.data(), buf.size())) > 0) {
+            got.insert(got.end(), buf.begin(), buf.begin() + n);
+        }
+        EXPECT_EQ(n, -1);
+        EXPECT_EQ(opened.reader->problem(), problem);
+        ASSERT_EQ(got.size(), c.badChunk * kChunk - streamStart) << "bytes of a bad chunk came out";
+        EXPECT_TRUE(std::equal(got.begin(), got.end(), bytes.begin()));
+    }
+
+    const std::string grown = dir.file("grown.tvk");
+    test::WriteBytes(grown, good);
+    OpenedPayload opened = format.open(grown, [](std::uint64_t) {});
+    ASSERT_EQ(opened.verdict, OpenVerdict::Ready);
+    std::ofstream(test::PathOf(grown), std::ios::binary | std::ios::app) << 'x';
+    std::vector<std::uint8_t> buf(kChunk);
+    std::int64_t n = 0;
+    std::uint64_t total = 0;
+    while ((n = opened.reader->read(buf.data(), buf.size())) > 0) {
+        total += static_cast<std::uint64_t>(n);
+    }
+    EXPECT_EQ(n, -1);
+    EXPECT_EQ(total, bytes.size()) << "every chunk opened";
+    EXPECT_EQ(opened.reader->problem(), "is a corrupt Tarvok 2 file (bytes follow its last chunk)");
+}
+
+// The stop button in the middle of a large payload ends the file within the chunk in hand,
+// encrypting (chunks sealed by workers behind the reading) and decrypting (chunks opened by
+// workers ahead of the writing): nothing is read or pumped after it, nothing is left.
+TEST_F(Tvk2, AnAbortInTheMiddleOfALargePayloadEndsItWithinItsChunk) {
+    const auto bytes = PatternBytes(kWriteBehindFrom + 5 * kChunk);
+    const std::string source = MakeFile("big.bin", bytes);
+    list.add(source);
+    ASSERT_EQ(EnCrypt().succeeded, 1u);
+    ASSERT_EQ(std::rename(dir.file("big.bin.tvk").c_str(), dir.file("kept.tvk").c_str()), 0);
+    session.formats.tvk2Keys().setPassword("secret");
+    for (const bool encrypting : {true, false}) {
+        SCOPED_TRACE(encrypting ? "encrypt" : "decrypt");
+        const int pumpsAtTheAbort = ui.pumps + 3;
+        ui.onPump = [&](int n) {
+            if (n == pumpsAtTheAbort) {
+                session.AbortRequested = true;
+            }
+        };
+        const FileOutcome outcome =
+            encrypting ? Crypta(session, source) : DeCrypta(session, dir.file("kept.tvk"));
+        EXPECT_EQ(outcome, FileOutcome::Aborted);
+        EXPECT_EQ(ui.pumps, pumpsAtTheAbort) << "pumped again after the abort";
+        ExpectOnlyEntries({"big.bin", "kept.tvk"});
+        session.AbortRequested = false;
+        ui.onPump = nullptr;
+    }
+    EXPECT_EQ(ReadBytes(source), bytes);
 }
 
 // The vectors, each with the outcome EXPECTED gives it, one log line on failure, and nothing

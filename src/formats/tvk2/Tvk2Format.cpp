@@ -2,11 +2,15 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "common/ProblemTexts.h"
+#include "common/ReadAhead.h"
+#include "common/WorkThenWrite.h"
 #include "common/WriteBehind.h"
 #include "formats/tvk2/ChunkCipher.h"
 #include "formats/tvk2/PlainStream.h"
@@ -29,6 +33,10 @@ WriteOutcome Failed(int err, std::string detail = {}) {
     return out;
 }
 
+std::string ChunkDoesNotOpen(std::uint64_t index) {
+    return CorruptFile("chunk " + std::to_string(index) + " does not open");
+}
+
 WriteOutcome WithStatus(WriteStatus status) {
     WriteOutcome out;
     out.status = status;
@@ -37,9 +45,10 @@ WriteOutcome WithStatus(WriteStatus status) {
 
 // Seals the plaintext stream chunk by chunk into fd, after the file's header. A chunk is sealed
 // only when it is full or the stream is known to end with it, so the last one carries the mark.
-// Each chunk is sealed in place, in the buffer the source filled, and written from there: on a
-// second thread for a large stream, so that writing into the page cache overlaps reading and
-// sealing the next one. A small stream goes out with its header in one write.
+// Each chunk is sealed in place, in the buffer the source filled, and written from there. For a
+// large stream the calling thread only reads: two workers seal two chunks at once and a writer
+// thread writes them in order, so that reading, sealing and writing into the page cache share
+// both cores. A small stream goes out with its header in one write, sealed in this thread.
 class ChunkWriter {
 public:
     ChunkWriter(int fd, const HeaderBytes& header, const Key& payloadKey, std::size_t chunkBytes,
@@ -52,9 +61,12 @@ public:
             static_cast<std::size_t>(std::min<std::uint64_t>(chunkBytes, streamBytes)) + kTagBytes;
         if (WorthWritingBehind(streamBytes)) {
             headerFailed_ = !WriteAll(fd, header.data(), header.size(), &headerErr_);
+            for (auto& sealer : sealers_) {
+                sealer = std::make_unique<ChunkCipher>(payloadKey, ChunkCipher::Direction::Seal);
+            }
             behind_.emplace([fd](const std::uint8_t* data, std::size_t n,
                                  int* err) { return WriteAll(fd, data, n, err); },
-                            kWriteBehindBuffers, bufferBytes);
+                            kChunkWorkers, kWorkBuffers, bufferBytes);
             chunk_ = behind_->acquire();
         } else {
             own_.resize(header.size() + bufferBytes);
@@ -90,38 +102,56 @@ public:
 
 private:
     bool flush(bool last, int* err) {
-        if (!cipher_.seal(index_, last, chunk_, filled_, chunk_)) {
-            *err = 0;
-            return false;
+        if (!behind_) {
+            return sealHere(last, err);
         }
-        const std::size_t sealed = filled_ + kTagBytes;
+        behind_->submit(chunk_, filled_, sealWork(index_, last));
         ++index_;
         left_ -= filled_;
         filled_ = 0;
-        if (!behind_) {
-            // The header waits in front of the first chunk.
-            const bool ok = WriteAll(fd_, chunk_ - pending_, pending_ + sealed, err);
-            pending_ = 0;
-            return ok;
-        }
-        behind_->submit(chunk_, sealed);
         if (last) {
             chunk_ = nullptr;
             return behind_->finish(err);
         }
         chunk_ = behind_->acquire();
         if (chunk_ == nullptr) {
-            behind_->finish(err);  // a write failed: this tells why
+            behind_->finish(err);  // a seal or a write failed: this tells why
             return false;
         }
         return true;
     }
 
+    // A chunk of a small stream, sealed in this thread and written from it (the first one with
+    // the header in front of it).
+    bool sealHere(bool last, int* err) {
+        if (!cipher_.seal(index_, last, chunk_, filled_, chunk_)) {
+            *err = 0;
+            return false;
+        }
+        const bool ok = WriteAll(fd_, chunk_ - pending_, pending_ + filled_ + kTagBytes, err);
+        ++index_;
+        left_ -= filled_;
+        filled_ = 0;
+        pending_ = 0;
+        return ok;
+    }
+
+    // Seals chunk `index` on a worker, with that worker's own cipher.
+    WorkThenWrite::Work sealWork(std::uint64_t index, bool last) {
+        return [this, index, last](std::size_t worker, std::uint8_t* chunk, std::size_t n,
+                                   std::size_t* out) {
+            *out = n + kTagBytes;
+            return sealers_[worker]->seal(index, last, chunk, n, chunk);
+        };
+    }
+
     int fd_;
     ChunkCipher cipher_;
+    std::array<std::unique_ptr<ChunkCipher>, kChunkWorkers> sealers_;
     std::size_t chunkBytes_;
     std::uint64_t left_;  // of the stream, from the chunk being filled on
-    std::optional<WriteBehind> behind_;
+    // Declared after the ciphers its workers use, so that it stops before they go.
+    std::optional<WorkThenWrite> behind_;
     std::vector<std::uint8_t> own_;  // the one buffer of a stream written in this thread
     std::uint8_t* chunk_ = nullptr;  // a chunk's plaintext, then its ciphertext and tag
     std::size_t pending_ = 0;        // header bytes in front of chunk_, not yet written
@@ -131,8 +161,10 @@ private:
     std::uint64_t index_ = 0;
 };
 
-// An opened Tarvok 2 file: the header is good, chunk 0 opened and named the file. Chunks are
-// opened one after the other, each before any of its bytes is handed out.
+// An opened Tarvok 2 file: the header is good, chunk 0 opened and named the file. A chunk's
+// bytes are handed out only once it has opened, and in order. A large payload's next chunks are
+// read and opened ahead, two at once by two workers, while the caller's write-behind writes the
+// ones before; a small one's are read and opened here, one after the other.
 class Tvk2PayloadReader : public PayloadReader {
 public:
     Tvk2PayloadReader(int fd, FileIdentity identity, const Header& header, const FileKeys& keys,
@@ -142,8 +174,17 @@ public:
           layout_(LayoutOf(identity.size, header.chunkExponent)),
           chunkBytes_(header.chunkBytes()),
           cipher_(keys.payload, ChunkCipher::Direction::Open),
-          consumed_(std::move(consumed)) {}
-    ~Tvk2PayloadReader() override { CloseFile(fd_); }
+          consumed_(std::move(consumed)) {
+        if (readsAhead()) {
+            for (auto& opener : openers_) {
+                opener = std::make_unique<ChunkCipher>(keys.payload, ChunkCipher::Direction::Open);
+            }
+        }
+    }
+    ~Tvk2PayloadReader() override {
+        ahead_.reset();  // its workers read through fd_
+        CloseFile(fd_);
+    }
     Tvk2PayloadReader(const Tvk2PayloadReader&) = delete;
     Tvk2PayloadReader& operator=(const Tvk2PayloadReader&) = delete;
 
@@ -161,6 +202,9 @@ public:
         }
         start_ = *start;
         offset_ = start->bytes;
+        if (readsAhead() && next_ < layout_.chunks) {
+            readAhead();
+        }
         return {};
     }
 
@@ -171,6 +215,9 @@ public:
     std::string problem() const override { return problem_; }
 
     std::int64_t read(std::uint8_t* buf, std::size_t cap) override {
+        if (ahead_) {
+            return readFromAhead(buf, cap);
+        }
         while (offset_ == plain_.size()) {
             if (next_ == layout_.chunks) {
                 return endsHere() ? 0 : -1;
@@ -192,6 +239,82 @@ public:
     }
 
 private:
+    bool readsAhead() const { return WorthWritingBehind(layout_.plainBytes); }
+
+    // Starts the workers on the chunks after the first, each with its own cipher. What is left
+    // of chunk 0 is handed out first.
+    void readAhead() {
+        hand_ = plain_.data();
+        handBytes_ = plain_.size();
+        ahead_.emplace(
+            [this](std::size_t worker, std::uint64_t index, std::uint8_t* buffer, std::size_t* n,
+                   std::string* problem) { return fetchChunk(worker, index, buffer, n, problem); },
+            next_, layout_.chunks, kChunkWorkers, kWorkBuffers, chunkBytes_ + kTagBytes + 1);
+    }
+
+    // On a worker: reads chunk `index` with its tag (and, after the last one, the byte that must
+    // not be there) into buffer and opens it in place; *n bytes of plaintext.
+    bool fetchChunk(std::size_t worker, std::uint64_t index, std::uint8_t* buffer, std::size_t* n,
+                    std::string* problem) {
+        *n = plainSize(index);
+        const bool last = index + 1 == layout_.chunks;
+        int err = 0;
+        const std::int64_t got =
+            ReadAt(fd_, buffer, *n + kTagBytes + (last ? 1 : 0), chunkOffset(index), &err);
+        if (got < 0) {
+            *problem = CannotBeRead(err);
+            return false;
+        }
+        if (static_cast<std::size_t>(got) < *n + kTagBytes) {
+            *problem = CorruptFile("it ends too early");
+            return false;
+        }
+        if (last) {
+            followedAhead_ = static_cast<std::size_t>(got) > *n + kTagBytes;
+        }
+        if (!openers_[worker]->open(index, last, buffer, *n, buffer + *n, buffer)) {
+            *problem = ChunkDoesNotOpen(index);
+            return false;
+        }
+        return true;
+    }
+
+    // Hands out the chunks the workers opened, in order, through the caller's buffer.
+    std::int64_t readFromAhead(std::uint8_t* buf, std::size_t cap) {
+        if (!problem_.empty()) {
+            return -1;  // nothing follows a chunk that failed
+        }
+        if (offset_ == handBytes_) {
+            if (next_ == layout_.chunks) {
+                return endsHere() ? 0 : -1;
+            }
+            const ReadAhead::Piece piece = ahead_->next();
+            consumed_(sealedSize(next_));
+            if (!piece.ok) {
+                problem_ = piece.problem;
+                return -1;
+            }
+            if (++next_ == layout_.chunks) {
+                followed_ = followedAhead_.load();
+            }
+            hand_ = piece.data;
+            handBytes_ = piece.n;
+            offset_ = 0;
+        }
+        return handOut(buf, cap);
+    }
+
+    std::int64_t handOut(std::uint8_t* buf, std::size_t cap) {
+        const std::size_t n = std::min(cap, handBytes_ - offset_);
+        std::memcpy(buf, hand_ + offset_, n);
+        offset_ += n;
+        return static_cast<std::int64_t>(n);
+    }
+
+    std::uint64_t chunkOffset(std::uint64_t index) const {
+        return kHeaderBytes + index * (chunkBytes_ + kTagBytes);
+    }
+
     std::uint64_t sealedSize(std::uint64_t index) const {
         return index + 1 == layout_.chunks ? layout_.lastSealedBytes : chunkBytes_ + kTagBytes;
     }
@@ -236,16 +359,14 @@ private:
         return true;
     }
 
-    std::uint64_t nextChunkOffset() const {
-        return kHeaderBytes + next_ * (chunkBytes_ + kTagBytes);
-    }
+    std::uint64_t nextChunkOffset() const { return chunkOffset(next_); }
 
     // Opens the next chunk in place, its n bytes of ciphertext read into out and its tag at tag.
     bool openReadChunk(std::uint8_t* out, std::size_t n, const std::uint8_t* tag) {
         consumed_(n + kTagBytes);
         const bool last = next_ + 1 == layout_.chunks;
         if (!cipher_.open(next_, last, out, n, tag, out)) {
-            problem_ = CorruptFile("chunk " + std::to_string(next_) + " does not open");
+            problem_ = ChunkDoesNotOpen(next_);
             return false;
         }
         ++next_;
@@ -299,10 +420,17 @@ private:
     ChunkCipher cipher_;
     ConsumedBytes consumed_;
     std::vector<std::uint8_t, WipingAllocator<std::uint8_t>> plain_;
-    std::size_t offset_ = 0;
-    std::uint64_t next_ = 0;
+    std::size_t offset_ = 0;  // into plain_, or into hand_ when reading ahead
+    std::uint64_t next_ = 0;  // the next chunk to hand out
     // Whether bytes follow the last chunk, once the read of that chunk has looked.
     std::optional<bool> followed_;
+    // Reading ahead: the workers' ciphers, what the last chunk's read found after it, the
+    // workers, and the opened chunk being handed out.
+    std::array<std::unique_ptr<ChunkCipher>, kChunkWorkers> openers_;
+    std::atomic<bool> followedAhead_ = false;
+    std::optional<ReadAhead> ahead_;
+    std::uint8_t* hand_ = nullptr;
+    std::size_t handBytes_ = 0;
     StreamStart start_;
     std::string problem_;
 };

@@ -50,13 +50,25 @@ std::int64_t ReadAt(int fd, std::uint8_t* buf, std::size_t n, std::uint64_t offs
 
 namespace {
 
+// The most one write call is given. Linux makes the page cache's new folios as large as the
+// write that fills them, and on a virtual machine that hands free memory back to its host the
+// large ones (1 MiB for a chunk) cost three to five times as much to fill as 256 KiB ones
+// (bench/PROFILE.md); more calls cost next to nothing beside that.
+constexpr std::size_t kMostInOneWrite = std::size_t{256} << 10;
+
+// How much of what is left goes in the next call: a short tail (a chunk's tag) rides with the piece
+// before it rather than costing a call of its own.
+std::size_t NextPiece(std::size_t left) {
+    return left < kMostInOneWrite + kMostInOneWrite / 4 ? left : kMostInOneWrite;
+}
+
 // Writes all n bytes through writeOnce(bytes, count, done), which writes some of them like
 // write(2) does; partial writes and interruptions are resumed.
 template <class WriteOnce>
 bool WriteFully(const std::uint8_t* data, std::size_t n, int* err, WriteOnce writeOnce) {
     std::size_t done = 0;
     while (done < n) {
-        const ssize_t w = writeOnce(data + done, n - done, done);
+        const ssize_t w = writeOnce(data + done, NextPiece(n - done), done);
         if (w < 0) {
             if (errno == EINTR) {
                 continue;

@@ -1,0 +1,102 @@
+#include "common/ReadAhead.h"
+
+#include <utility>
+
+#include "common/Secret.h"
+
+namespace tarvok {
+
+ReadAhead::ReadAhead(Fetch fetch, std::uint64_t first, std::uint64_t end, std::size_t workers,
+                     std::size_t buffers, std::size_t bufferBytes)
+    : fetch_(std::move(fetch)),
+      end_(end),
+      bufferBytes_(bufferBytes),
+      slots_(buffers),
+      nextToFetch_(first),
+      nextToHand_(first) {
+    for (Slot& slot : slots_) {
+        // Left uninitialised: a fetch fills what it hands out.
+        storage_.emplace_back(new std::uint8_t[bufferBytes]);
+        slot.buffer = storage_.back().get();
+    }
+    for (std::size_t w = 0; w < workers; ++w) {
+        threads_.emplace_back([this, w] { fetchAhead(w); });
+    }
+}
+
+ReadAhead::~ReadAhead() {
+    {
+        std::lock_guard lock(mutex_);
+        stop_ = true;
+    }
+    slotFree_.notify_all();
+    for (auto& t : threads_) {
+        t.join();
+    }
+    for (auto& buffer : storage_) {
+        WipeMemory(buffer.get(), bufferBytes_);
+    }
+}
+
+ReadAhead::Slot* ReadAhead::slotOf(std::uint64_t index) {
+    for (Slot& slot : slots_) {
+        if (slot.busy && slot.index == index) {
+            return &slot;
+        }
+    }
+    return nullptr;
+}
+
+ReadAhead::Piece ReadAhead::next() {
+    std::unique_lock lock(mutex_);
+    if (handed_ != nullptr) {
+        handed_->busy = false;
+        handed_ = nullptr;
+        slotFree_.notify_one();
+    }
+    Slot* slot = nullptr;
+    pieceReady_.wait(lock, [&] {
+        slot = slotOf(nextToHand_);
+        return slot != nullptr && slot->ready;
+    });
+    ++nextToHand_;
+    handed_ = slot;
+    return slot->piece;
+}
+
+void ReadAhead::fetchAhead(std::size_t worker) {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        Slot* slot = nullptr;
+        slotFree_.wait(lock, [&] {
+            if (stop_ || nextToFetch_ >= end_) {
+                return true;
+            }
+            for (Slot& s : slots_) {
+                if (!s.busy) {
+                    slot = &s;
+                    return true;
+                }
+            }
+            return false;
+        });
+        if (stop_ || nextToFetch_ >= end_) {
+            return;
+        }
+        slot->busy = true;
+        slot->ready = false;
+        slot->index = nextToFetch_++;
+        lock.unlock();
+        Piece piece;
+        piece.data = slot->buffer;
+        piece.ok = fetch_(worker, slot->index, slot->buffer, &piece.n, &piece.problem);
+        lock.lock();
+        slot->piece = std::move(piece);
+        slot->ready = true;
+        if (slot->index == nextToHand_) {
+            pieceReady_.notify_one();
+        }
+    }
+}
+
+}  // namespace tarvok
