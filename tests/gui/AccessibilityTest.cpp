@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileSystemModel>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QTest>
@@ -32,11 +33,11 @@ namespace {
 QString Described(const QList<Heard>& heard) {
     QStringList lines;
     for (const Heard& one : heard) {
-        lines << QStringLiteral("%1 %2[%3] \"%4\"")
+        lines << QStringLiteral("%1 %2[%3] \"%4\" +\"%5\" -\"%6\"")
                      .arg(one.type)
                      .arg(one.object != nullptr ? one.object->objectName() : QStringLiteral("-"))
                      .arg(one.child)
-                     .arg(one.name);
+                     .arg(one.name, one.inserted, one.removed);
     }
     return lines.join(QStringLiteral("; "));
 }
@@ -253,6 +254,53 @@ private slots:
         QVERIFY2(focus.size() == 1, qPrintable(Described(recorder.all())));
         QCOMPARE(focus.first().name, QStringLiteral("Password"));
         QCOMPARE(focused.join(","), QStringLiteral("Password"));
+    }
+
+    // Typing into a masked field and closing the dialog tell the bus how many characters there
+    // were, never which: each run's fields, closed by OK and by Cancel.
+    void maskedPasswordNeverReachesTheBus_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("encrypt, OK") << int(RunKind::Encrypt) << true;
+        QTest::newRow("encrypt, Cancel") << int(RunKind::Encrypt) << false;
+        QTest::newRow("decrypt, OK") << int(RunKind::Decrypt) << true;
+        QTest::newRow("upgrade, Cancel") << int(RunKind::Upgrade) << false;
+    }
+
+    void maskedPasswordNeverReachesTheBus() {
+        QFETCH(int, kind);
+        QFETCH(bool, ok);
+        const QString password = QStringLiteral("Swordfish-42");
+        AccessibilityRecorder recorder;
+        Options options;
+        FrmPWD::setNextScript([&](FrmPWD& dialog) {
+            for (const char* name : {"txtPwd", "txtRepeat"}) {
+                auto* field = dialog.findChild<QLineEdit*>(QLatin1String(name));
+                if (field->isVisibleTo(&dialog)) {
+                    field->setFocus();
+                    QTest::keyClicks(field, password);
+                    QTest::keyClick(field, Qt::Key_Backspace);
+                    QTest::keyClicks(field, QStringLiteral("2"));
+                }
+            }
+            QTest::keyClick(&dialog, ok ? Qt::Key_Return : Qt::Key_Escape);
+        });
+        FrmPWD::ask(nullptr, options, static_cast<RunKind>(kind));
+        QCOMPARE(options.Password.empty(), !ok);
+
+        qsizetype typed = 0;
+        int emptied = 0;
+        for (const Heard& heard : recorder.all()) {
+            const QString carried = heard.inserted + heard.removed;
+            QVERIFY2(carried.count(QLatin1Char('*')) == carried.size(),
+                     qPrintable(Described(recorder.all())));
+            typed += heard.inserted.size();
+            emptied += heard.removed.size() == password.size() ? 1 : 0;
+        }
+        // Still heard: a character was typed, and the fields were emptied.
+        const qsizetype fields = kind == int(RunKind::Decrypt) ? 1 : 2;
+        QCOMPARE(typed, fields * (password.size() + 1));
+        QCOMPARE(emptied, fields);
     }
 
     // The folder chooser's rows are named by the folders' names; the depth shows as indentation.

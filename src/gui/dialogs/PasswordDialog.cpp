@@ -23,6 +23,7 @@
 #include "widgets/FitScrollArea.h"
 #include "widgets/FocusRing.h"
 #include "widgets/Images.h"
+#include "widgets/MaskedFieldEvents.h"
 #include "widgets/ScreenFit.h"
 #include "widgets/StrengthMeter.h"
 #include "widgets/SystemPath.h"
@@ -94,6 +95,7 @@ QLabel* FrmPWD::makePasswordFields() {
         field->setEchoMode(QLineEdit::Password);
         // Every character shows as "#", whatever the style's own mask would be.
         field->setStyleSheet(QStringLiteral("lineedit-password-character: 35;"));
+        new MaskedFieldEvents(field);
     }
     chk_ = Named(new QCheckBox(QStringLiteral("&Mask text")), "chk");
     chk_->setChecked(true);
@@ -372,6 +374,8 @@ bool FrmPWD::repeatedAsTyped() {
 }
 
 void FrmPWD::forgetTexts() {
+    // Emptied while masked, so that the bus hears only how long the texts were.
+    txtPwd_->setEchoMode(QLineEdit::Password);
     txtPwd_->clear();
     txtRepeat_->clear();
 }
