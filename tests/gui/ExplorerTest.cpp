@@ -333,6 +333,55 @@ private slots:
     }
 
     // A click adds an archive-only file; a folder or a read-only file adds nothing, silently.
+    // Another folder starts with nothing picked in either view: Space adds nothing, and the first
+    // Down goes to its first row.
+    void otherFolderForgetsThePickedFile_data() {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("list") << 1;
+        QTest::newRow("details") << 3;
+    }
+    void otherFolderForgetsThePickedFile() {
+        QFETCH(int, mode);
+        Files files;
+        const QString first = files.folder("first");
+        const QString second = files.folder("second");
+        for (const char* name :
+             {"first/a.txt", "first/b.txt", "first/c.txt", "second/x.txt", "second/y.txt"}) {
+            files.write(name, 5);
+        }
+        Form1 form;
+        QVERIFY(form.startUp(""));
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        ExplorerList& list = *form.frmExp()->expList();
+        list.setViewMode(static_cast<std::int16_t>(mode));
+        QFileSystemModel& model = *list.contents();
+        // Read, then sorted a while later.
+        const auto firstRowIs = [&](const QString& folder, const char* name) {
+            return QTest::qWaitFor(
+                [&] { return model.index(0, 0, model.index(folder)).data() == QString(name); });
+        };
+        QVERIFY(ShowAndLoad(list, first, 3));
+        QVERIFY(firstRowIs(first, "a.txt"));
+        QAbstractItemView& view = *list.currentView();
+        view.setFocus();
+        QTest::keyClick(&view, Qt::Key_Home);
+        QTest::keyClick(&view, Qt::Key_Down);
+        QCOMPARE(view.currentIndex().data().toString(), QStringLiteral("b.txt"));
+
+        QVERIFY(ShowAndLoad(list, second, 2));
+        QVERIFY(firstRowIs(second, "x.txt"));
+        QTest::keyClick(&view, Qt::Key_Space);
+        QCOMPARE(form.files().count(), std::size_t{0});
+        QTest::keyClick(&view, Qt::Key_Down);
+        QCOMPARE(view.currentIndex().data().toString(), QStringLiteral("x.txt"));
+        QTest::keyClick(&view, Qt::Key_Return);
+        QCOMPARE(Items(form.files()), QStringList{QDir(second).filePath("x.txt")});
+        // The other view, shown now, took nothing of the first folder either.
+        list.setViewMode(mode == 3 ? 1 : 3);
+        QCOMPARE(list.currentView()->currentIndex().data().toString(), QStringLiteral("x.txt"));
+    }
+
     void clickOnListItem_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<int>("attributes");

@@ -115,6 +115,12 @@ ExplorerList::~ExplorerList() {
 
 void ExplorerList::setShownFolder(const QString& folder) {
     shownFolder_ = folder;
+    // What was picked in the folder shown before must not stay current out of sight: Return or
+    // Space would add that folder's file, and the first arrow would start from its row.
+    for (QAbstractItemView* view :
+         {static_cast<QAbstractItemView*>(icons_), static_cast<QAbstractItemView*>(details_)}) {
+        view->selectionModel()->clear();
+    }
     const QModelIndex root = contents_->setRootPath(folder);
     icons_->setRootIndex(root);
     details_->setRootIndex(root);
