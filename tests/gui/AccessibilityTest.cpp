@@ -9,6 +9,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
 #include "AccessibilityRecorder.h"
@@ -19,6 +21,7 @@
 #include "dialogs/PasswordDialog.h"
 #include "mainwindow/ExplorerFrame.h"
 #include "mainwindow/ExplorerList.h"
+#include "mainwindow/FileListView.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/ProcessingFrame.h"
 #include "mainwindow/ProgressBand.h"
@@ -301,6 +304,48 @@ private slots:
         const qsizetype fields = kind == int(RunKind::Decrypt) ? 1 : 2;
         QCOMPARE(typed, fields * (password.size() + 1));
         QCOMPARE(emptied, fields);
+    }
+
+    // A list a screen reader has read loses its rows in one step, whether Clear empties it or a
+    // run takes its items: one at a time, each removal cost as much as every cell read.
+    void readListLosesItsRowsInOneStep() {
+        Files files;
+        constexpr int kFiles = 40;
+        AccessibilityRecorder recorder;
+        Form1 form;
+        Open(form);
+        FileListView& view = *form.frmElab()->lstVwFile();
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(&view);
+        const auto fillAndRead = [&] {
+            for (int i = 0; i < kFiles; ++i) {
+                form.files().add(Files::native(files.write(QStringLiteral("f%1.txt").arg(i), 3)));
+            }
+            QCOMPARE(view.topLevelItemCount(), kFiles);
+            QAccessibleTableInterface* table = face->tableInterface();
+            for (int row = 0; row < kFiles; ++row) {
+                for (int column = 0; column < table->columnCount(); ++column) {
+                    QVERIFY(!table->cellAt(row, column)->text(QAccessible::Name).isEmpty());
+                }
+            }
+            recorder.clear();
+        };
+        const auto removalsHeard = [&] {
+            return recorder.of(QAccessible::TableModelChanged, &view).size();
+        };
+
+        fillAndRead();
+        view.clearAll();
+        QCOMPARE(view.topLevelItemCount(), 0);
+        QCOMPARE(removalsHeard(), 1);
+
+        fillAndRead();
+        QSignalSpy finished(&form, &Form1::runFinished);
+        FrmPWD::setNextScript(FrmPWD::answer(QStringLiteral("secret1"), true));
+        form.frmElab()->cmdCrypt()->click();
+        QTRY_COMPARE(finished.size(), 1);
+        QCOMPARE(form.files().count(), std::size_t{0});
+        QCOMPARE(view.topLevelItemCount(), 0);
+        QCOMPARE(removalsHeard(), 1);
     }
 
     // The folder chooser's rows are named by the folders' names; the depth shows as indentation.
