@@ -394,6 +394,44 @@ private slots:
         QCOMPARE(TestSettings().value(QStringLiteral("encrypt/format")).toInt(), 1);
     }
 
+    // Tab and Shift+Tab enter each group of options at its checked one, so that Space there
+    // keeps the choice; the arrows still move within the group.
+    void tabEntersOptionGroupsAtTheCheckedOne() {
+        TestSettings().setValue(QStringLiteral("encrypt/format"), 2);
+        Options options;
+        options.OverwriteExisting = false;
+        QStringList stops;
+        QStringList back;
+        bool strongKept = false;
+        QString arrowedTo;
+        FrmPWD::setNextScript([&](FrmPWD& dialog) {
+            QVERIFY(QTest::qWaitFor([&] { return QApplication::activeWindow() == &dialog; }));
+            const auto press = [](Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+                QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+            };
+            for (int i = 0; i < 8; ++i) {
+                press(Qt::Key_Tab);
+                stops << QApplication::focusWidget()->objectName();
+            }
+            while (QApplication::focusWidget()->objectName() != QLatin1String("chkDelFile")) {
+                press(Qt::Key_Backtab);
+            }
+            press(Qt::Key_Backtab);
+            back << QApplication::focusWidget()->objectName();
+            press(Qt::Key_Space);
+            strongKept = Child<QRadioButton>(dialog, "optStrong")->isChecked();
+            press(Qt::Key_Up);
+            arrowedTo = QApplication::focusWidget()->objectName();
+            dialog.reject();
+        });
+        FrmPWD::ask(nullptr, options);
+        QCOMPARE(stops.mid(0, 6), (QStringList{"txtRepeat", "chk", "optNoOver", "optDiffPath",
+                                               "optStrong", "chkDelFile"}));
+        QCOMPARE(back, QStringList{"optStrong"});
+        QVERIFY(strongKept);
+        QCOMPARE(arrowedTo, QStringLiteral("optCompatible"));
+    }
+
     void decryptingOffersNoFormat() {
         TestSettings().setValue(QStringLiteral("encrypt/format"), 2);
         Options options;

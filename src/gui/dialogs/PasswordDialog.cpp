@@ -24,6 +24,7 @@
 #include "widgets/FocusRing.h"
 #include "widgets/Images.h"
 #include "widgets/MaskedFieldEvents.h"
+#include "widgets/RadioGroupFocus.h"
 #include "widgets/ScreenFit.h"
 #include "widgets/StrengthMeter.h"
 #include "widgets/SystemPath.h"
@@ -112,6 +113,7 @@ QGroupBox* FrmPWD::makeOutputFileFrame() {
     auto* fileGroup = new QButtonGroup(this);
     fileGroup->addButton(optOver_);
     fileGroup->addButton(optNoOver_);
+    new RadioGroupFocus(fileGroup);
     auto* frame2Layout = new QVBoxLayout(frame2);
     frame2Layout->addWidget(optOver_);
     frame2Layout->addWidget(optNoOver_);
@@ -128,6 +130,7 @@ QGroupBox* FrmPWD::makeFolderFrame() {
     auto* folderGroup = new QButtonGroup(this);
     folderGroup->addButton(optSameFolder_);
     folderGroup->addButton(optChosenFolder_);
+    new RadioGroupFocus(folderGroup);
     optSameFolder_->setChecked(true);
     cmdFolder_ = Named(new QToolButton, "cmdFolder");
     cmdFolder_->setIcon(DrawingIcon(QStringLiteral("folder")));
@@ -284,6 +287,7 @@ QGroupBox* FrmPWD::makeFormatFrame() {
     auto* formatGroup = new QButtonGroup(this);
     formatGroup->addButton(optCompatible_);
     formatGroup->addButton(optStrong_);
+    new RadioGroupFocus(formatGroup);
     optCompatible_->setChecked(true);
     auto* note = Named(new QLabel(QStringLiteral("Compatible files only hide their content from "
                                                  "casual eyes; choose Strong to keep it private.")),
