@@ -244,6 +244,34 @@ private slots:
                  alphaBytes);
     }
 
+    // A name the 1.0 format cannot store is refused in the log as well as in the message, which
+    // both point to the Strong format; the run goes on with the next file.
+    void refusedNameIsLogged() {
+        Files files;
+        const QString longName = QString(61, QLatin1Char('n')) + QStringLiteral(".txt");
+        const QString refused = files.write(longName, 10);
+        const QString fine = files.write(QStringLiteral("fine.txt"), 10);
+        Form1 form;
+        QVERIFY(form.startUp(""));
+        AggiungiLstVw(form.files(), Files::native(refused));
+        AggiungiLstVw(form.files(), Files::native(fine));
+        FrmPWD::setNextScript(FrmPWD::answer(QStringLiteral("secret1"), true));
+        form.frmElab()->cmdCrypt()->click();
+
+        const QString path = QDir::fromNativeSeparators(refused);
+        const QStringList log = Log(form);
+        QVERIFY2(log.contains(QDir::toNativeSeparators(path) +
+                              QStringLiteral(" has not been encrypted: File name length must be "
+                                             "less then 60 characters. Please, rename your file. "
+                                             "The Strong format (Tarvok 2) stores such names.")),
+                 qPrintable(log.join('\n')));
+        const std::vector<Message> shown = MessageBox::takeShown();
+        QCOMPARE(shown.size(), std::size_t{1});
+        QVERIFY(QString::fromStdString(shown[0].text)
+                    .endsWith(QStringLiteral("The Strong format (Tarvok 2) stores such names.")));
+        QVERIFY(QFile::exists(Archive(files, QStringLiteral("fine"))));
+    }
+
     void cancelledPasswordStartsNothing() {
         Files files;
         const QString alpha = files.write(QStringLiteral("alpha.txt"), 100);

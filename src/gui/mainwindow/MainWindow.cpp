@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "common/Module1.h"
+#include "common/PrintableText.h"
 #include "dialogs/AboutBox.h"
 #include "dialogs/MessageBox.h"
 #include "dialogs/PasswordDialog.h"
@@ -332,6 +333,7 @@ void Form1::driveRun(RunKind kind, const std::function<RunSummary()>& run) {
         summary.fatal = true;
     }
     running_ = false;
+    itemInHand_.clear();
     if (summary.fatal) {
         endAfterFatalError();
         return;
@@ -354,8 +356,34 @@ void Form1::appendLog(const std::string& entry) {
     frmElab_->lstLog()->append(entry);
 }
 
+void Form1::itemStarted(std::size_t /*index*/, std::size_t /*count*/, const std::string& path) {
+    itemInHand_ = path;
+}
+
+bool Form1::refusesNameInHand(const Message& message) const {
+    // The one notice of a run that names the file in hand on its last line, with nothing to
+    // answer: its name cannot be stored, and the file is left as it is.
+    const std::string named = "\n" + LineSafe(itemInHand_);
+    return running_ && !itemInHand_.empty() && message.icon == MessageIcon::Information &&
+           message.buttons == MessageButtons::Ok && message.text.size() > named.size() &&
+           message.text.ends_with(named);
+}
+
 MessageAnswer Form1::showMessage(const Message& message) {
-    return MessageBox::show(isVisible() ? this : nullptr, message);
+    if (!refusesNameInHand(message)) {
+        return MessageBox::show(isVisible() ? this : nullptr, message);
+    }
+    // The saved log must not read as a clean run: the refusal gets its line too.
+    const bool compatible = session_.options.format == ArchiveFormat::Tvk1;
+    const std::string reason = message.text.substr(0, message.text.find('\n'));
+    const std::string strong = " The Strong format (Tarvok 2) stores such names.";
+    appendLog(LineSafe(itemInHand_) + " has not been encrypted: " + reason + "." +
+              (compatible ? strong : ""));
+    Message told = message;
+    if (compatible) {
+        told.text += "\n\n" + strong.substr(1);
+    }
+    return MessageBox::show(isVisible() ? this : nullptr, told);
 }
 
 void Form1::pumpEvents(int maxWaitMs) {

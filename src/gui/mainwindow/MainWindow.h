@@ -56,6 +56,7 @@ public:
     void viewEvent(ViewEvent event) override;
     // A key derivation runs off this thread: the window keeps answering meanwhile.
     bool pumpsDuringLongWork() const override { return true; }
+    void itemStarted(std::size_t index, std::size_t count, const std::string& path) override;
     WallClock::time_point now() override;
 
     // The layout values measured at start-up, in logical pixels.
@@ -89,6 +90,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // Whether the message refuses the name of the file in hand.
+    bool refusesNameInHand(const Message& message) const;
     // The toolbar's buttons by index, and a click in the explorer list.
     void toolExpButtonClick(int index);
     void expListItemClick();
@@ -121,6 +124,8 @@ private:
     std::int16_t FlyStep_ = 0;
     std::int64_t lastPercent_ = 0;
     bool running_ = false;
+    // The file the run has in hand; empty outside a run.
+    std::string itemInHand_;
     // A password dialog or a run is under way; paths that arrive meanwhile wait here.
     bool holdingPaths_ = false;
     std::vector<std::string> waitingPaths_;
