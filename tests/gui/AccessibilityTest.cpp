@@ -9,12 +9,14 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
+#include <QScopeGuard>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 
 #include "AccessibilityRecorder.h"
 #include "GuiFixture.h"
+#include "common/PasswordStrength.h"
 #include "dialogs/AboutBox.h"
 #include "dialogs/FolderChooser.h"
 #include "dialogs/FolderIndent.h"
@@ -27,6 +29,7 @@
 #include "mainwindow/ProgressBand.h"
 #include "widgets/HoverButton.h"
 #include "widgets/PictureBox.h"
+#include "widgets/StrengthMeter.h"
 
 namespace tarvok::gui::test {
 
@@ -304,6 +307,48 @@ private slots:
         const qsizetype fields = kind == int(RunKind::Decrypt) ? 1 : 2;
         QCOMPARE(typed, fields * (password.size() + 1));
         QCOMPARE(emptied, fields);
+    }
+
+    // The focused password field tells the meter's judgement in its description, announced as
+    // it changes; a run without a meter keeps the field's own description.
+    void passwordFieldTellsTheMetersJudgement() {
+        if (!StrengthEstimatorBuiltIn()) {
+            QSKIP("this build has no password strength meter");
+        }
+        // Strong encryption judges the password.
+        TestSettings().setValue(QStringLiteral("encrypt/format"), 2);
+        const auto forget = qScopeGuard([] { TestSettings().clear(); });
+        AccessibilityRecorder recorder;
+        for (const RunKind kind : {RunKind::Encrypt, RunKind::Decrypt}) {
+            Options options;
+            QStringList descriptions;
+            QString meterWords;
+            qsizetype announced = 0;
+            FrmPWD::setNextScript([&](FrmPWD& dialog) {
+                auto* field = dialog.findChild<QLineEdit*>(QStringLiteral("txtPwd"));
+                field->setFocus();
+                recorder.clear();
+                for (const QString& typed : {QStringLiteral("a"), QStringLiteral("Qx7#vLm2-pR9")}) {
+                    field->clear();
+                    QTest::keyClicks(field, typed);
+                    descriptions << field->accessibleDescription();
+                }
+                meterWords = dialog.findChild<StrengthMeter*>()->words();
+                announced = recorder.of(QAccessible::DescriptionChanged, field).size();
+                dialog.reject();
+            });
+            FrmPWD::ask(nullptr, options, kind);
+            const QString own = QStringLiteral("At least 6 characters. Return confirms.");
+            if (kind == RunKind::Decrypt) {
+                QCOMPARE(descriptions, QStringList({own, own}));
+                continue;
+            }
+            QVERIFY(descriptions[0] != descriptions[1]);
+            QCOMPARE(descriptions[1], own + QLatin1Char(' ') + meterWords);
+            QVERIFY2(!descriptions.join(' ').contains(QStringLiteral("Qx7")),
+                     qPrintable(descriptions.join(' ')));
+            QVERIFY(announced >= 2);
+        }
     }
 
     // A list a screen reader has read loses its rows in one step, whether Clear empties it or a

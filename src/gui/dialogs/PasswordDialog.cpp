@@ -44,6 +44,8 @@ W* Named(W* widget, const char* name) {
 
 constexpr const char* kPasswordsDiffer = "The two passwords are not the same";
 
+const QString kPasswordDescription = QStringLiteral("At least 6 characters. Return confirms.");
+
 // The format of the last confirmed encryption, kept across starts.
 const QString kFormatKey = QStringLiteral("encrypt/format");
 
@@ -253,7 +255,7 @@ void FrmPWD::loadOptions() {
 
 void FrmPWD::describeControls() {
     txtPwd_->setAccessibleName(QStringLiteral("Password"));
-    txtPwd_->setAccessibleDescription(QStringLiteral("At least 6 characters. Return confirms."));
+    txtPwd_->setAccessibleDescription(kPasswordDescription);
     txtRepeat_->setAccessibleName(QStringLiteral("Repeat Password"));
     txtRepeat_->setAccessibleDescription(
         QStringLiteral("The password once more, to catch a typing mistake. Return confirms."));
@@ -347,13 +349,17 @@ void FrmPWD::showMeter() {
 
 void FrmPWD::judgeTyped() {
     if (meter_->isHidden()) {
+        txtPwd_->setAccessibleDescription(kPasswordDescription);
         return;
     }
     if (txtPwd_->text().isEmpty()) {
         meter_->setJudgement(std::nullopt);
-        return;
+    } else {
+        meter_->setJudgement(JudgeRunPassword(typedSecret(), kind_, chosenFormat()));
     }
-    meter_->setJudgement(JudgeRunPassword(typedSecret(), kind_, chosenFormat()));
+    // The field that has the focus tells the judgement, as the meter beside it shows it; a change
+    // of description is announced.
+    txtPwd_->setAccessibleDescription(kPasswordDescription + QLatin1Char(' ') + meter_->words());
 }
 
 SecretString FrmPWD::typedSecret() const {
