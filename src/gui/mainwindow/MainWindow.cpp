@@ -28,6 +28,7 @@
 #include "mainwindow/ProcessingFrame.h"
 #include "mainwindow/ProgressBand.h"
 #include "mainwindow/SaveLog.h"
+#include "os/Paths.h"
 #include "runs/AddFolderTree.h"
 #include "runs/BatchRun.h"
 #include "runs/Progress.h"
@@ -358,6 +359,18 @@ void Form1::appendLog(const std::string& entry) {
 
 void Form1::itemStarted(std::size_t /*index*/, std::size_t /*count*/, const std::string& path) {
     itemInHand_ = path;
+}
+
+void Form1::pauseStarted(std::int32_t seconds) {
+    const QString name = QtPath(FileNameOf(itemInHand_));
+    band().showNotice(QStringLiteral("Wrong password for %1: the run goes on in %2 seconds. "
+                                     "Escape stops it.")
+                          .arg(name)
+                          .arg(seconds));
+}
+
+void Form1::pauseEnded() {
+    band().endNotice();
 }
 
 bool Form1::refusesNameInHand(const Message& message) const {

@@ -57,6 +57,11 @@ public:
     // A key derivation runs off this thread: the window keeps answering meanwhile.
     bool pumpsDuringLongWork() const override { return true; }
     void itemStarted(std::size_t index, std::size_t count, const std::string& path) override;
+    // The pause after a wrong password names the file on the processing view; Escape or the stop
+    // button ends it at once.
+    void pauseStarted(std::int32_t seconds) override;
+    void pauseEnded() override;
+    bool pauseCutShort() override { return session_.AbortRequested; }
     WallClock::time_point now() override;
 
     // The layout values measured at start-up, in logical pixels.
