@@ -8,9 +8,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QProgressBar>
-#include <QScopeGuard>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -24,9 +25,11 @@
 #include "mainwindow/ExplorerFrame.h"
 #include "mainwindow/ExplorerList.h"
 #include "mainwindow/FileListView.h"
+#include "mainwindow/LogView.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/ProcessingFrame.h"
 #include "mainwindow/ProgressBand.h"
+#include "widgets/Announcer.h"
 #include "widgets/HoverButton.h"
 #include "widgets/PictureBox.h"
 #include "widgets/StrengthMeter.h"
@@ -349,6 +352,91 @@ private slots:
                      qPrintable(descriptions.join(' ')));
             QVERIFY(announced >= 2);
         }
+    }
+
+    // A run started from a pane puts the focus on the stop button, which shows, and tells its
+    // outcome when it ends; files added by keys are counted aloud, once for each key.
+    void runsAndAdditionsAreAnnounced() {
+        Files files;
+        const QString a = files.write(QStringLiteral("a.txt"), 10);
+        files.write(QStringLiteral("b.txt"), 10);
+        const InFolder here(files.dir());
+        AccessibilityRecorder recorder;
+        Form1 form;
+        Open(form);
+        ExplorerList& list = *form.frmExp()->expList();
+        QFileSystemModel& model = *list.contents();
+        QVERIFY(QTest::qWaitFor([&] {
+            return Entries(model, files.dir()) == QStringList({"a.txt", "b.txt"});
+        }));
+        QAbstractItemView* view = list.currentView();
+        view->setFocus();
+        QVERIFY(QTest::qWaitFor([&] { return view->hasFocus(); }));
+        const auto announced = [&] {
+            QStringList heard;
+            for (const Heard& one : recorder.of(QAccessible::Alert, form.announcer())) {
+                heard << one.name;
+            }
+            return heard;
+        };
+
+        recorder.clear();
+        QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(view, Qt::Key_Return);
+        QTRY_COMPARE(announced(), QStringList{QStringLiteral("2 files added")});
+
+        QWidget* focusedInRun = nullptr;
+        QObject::connect(form.frmElab()->lstLog()->model(), &QAbstractItemModel::rowsInserted,
+                         &form, [&] {
+                             if (focusedInRun == nullptr) {
+                                 focusedInRun = form.focusWidget();
+                             }
+                         });
+        recorder.clear();
+        FrmPWD::setNextScript(FrmPWD::answer(QStringLiteral("secret1"), true));
+        // Started while the focus stays in the pane, as a shortcut or a click does.
+        form.frmElab()->cmdCrypt()->click();
+        QCOMPARE(form.files().count(), std::size_t{0});
+        QCOMPARE(focusedInRun, form.frmElab()->band()->cmdStop());
+        const std::vector<std::string>& log = form.frmElab()->lstLog()->entries();
+        QCOMPARE(announced(), QStringList{QString::fromStdString(log[log.size() - 2]) + " Ready."});
+        QVERIFY(announced().first().contains(QDir::toNativeSeparators(a)) ||
+                announced().first().contains(QStringLiteral("b.txt")));
+    }
+
+    // Opened by keys, a menu starts on its first entry; a view entered by Tab has no current
+    // item of its own making, so that the first Down goes to the first row.
+    void keysStartOnTheFirstItem() {
+        Files files;
+        for (const char* name : {"a.txt", "b.txt", "c.txt"}) {
+            files.write(QString::fromLatin1(name), 10);
+        }
+        const InFolder here(files.dir());
+        Form1 form;
+        Open(form);
+        QFileSystemModel& model = *form.frmExp()->expList()->contents();
+        QVERIFY(QTest::qWaitFor([&] {
+            return Entries(model, files.dir()) == QStringList({"a.txt", "b.txt", "c.txt"});
+        }));
+        QAbstractItemView* view = form.frmExp()->expList()->currentView();
+        for (int i = 0; i < 30 && QApplication::focusWidget() != view; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        QCOMPARE(QApplication::focusWidget(), view);
+        QTest::keyClick(view, Qt::Key_Down);
+        QCOMPARE(view->currentIndex().data().toString(), QStringLiteral("a.txt"));
+
+        FileListView& fileList = *form.frmElab()->lstVwFile();
+        for (const char* name : {"a.txt", "b.txt"}) {
+            form.files().add(Files::native(QDir(files.dir()).filePath(QString::fromLatin1(name))));
+        }
+        fileList.setFocus();
+        QTest::keyClick(&fileList, Qt::Key_Down);
+        QCOMPARE(fileList.currentIndex().row(), 0);
+        QTest::keyClick(&fileList, Qt::Key_Menu);
+        QTRY_VERIFY(fileList.pop()->isVisible());
+        QCOMPARE(fileList.pop()->activeAction(), fileList.pop()->actions().constFirst());
+        QTest::keyClick(fileList.pop(), Qt::Key_Escape);
     }
 
     // A list a screen reader has read loses its rows in one step, whether Clear empties it or a

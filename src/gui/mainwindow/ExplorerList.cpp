@@ -95,6 +95,10 @@ ExplorerList::ExplorerList(QWidget* parent) : QWidget(parent) {
         OfferForDragging(*view);
         connect(view, &QAbstractItemView::clicked, this, &ExplorerList::itemClicked);
         view->installEventFilter(this);
+        // No current item until the user picks one: Tab then enters the view on nothing, and
+        // the first Down goes to the first file (Qt made the first file current, unselected, so
+        // that the first Down went to the second).
+        view->setCurrentIndex(QModelIndex());
         view->setAccessibleName(QStringLiteral("Folder contents"));
         view->setAccessibleDescription(
             QStringLiteral("The files of the folder chosen in the tree. Return or Space adds the "

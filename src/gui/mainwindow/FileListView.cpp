@@ -74,6 +74,9 @@ FileListView::FileListView(FileList& list, QWidget* parent) : QTreeWidget(parent
     setDropIndicatorShown(false);
     setItemDelegate(new CutShortTips(this));
 
+    // No current item until the user picks one, so that Tab enters on nothing and the first
+    // Down goes to the first row.
+    setCurrentIndex(QModelIndex());
     setAccessibleName(QStringLiteral("File list"));
     setAccessibleDescription(
         QStringLiteral("The files EnCrypt and DeCrypt work on. Delete removes the selected items; "
@@ -295,6 +298,8 @@ void FileListView::popUpAtCurrentItem() {
         place = visualItemRect(item).bottomLeft();
     }
     pop_->popup(viewport()->mapToGlobal(place));
+    // Opened by a key, the menu starts on its first entry, as the arrows would leave it.
+    pop_->setActiveAction(pop_->actions().constFirst());
 }
 
 void FileListView::dragEnterEvent(QDragEnterEvent* event) {

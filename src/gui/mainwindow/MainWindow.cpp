@@ -32,6 +32,7 @@
 #include "runs/AddFolderTree.h"
 #include "runs/BatchRun.h"
 #include "runs/Progress.h"
+#include "widgets/Announcer.h"
 #include "widgets/FocusRing.h"
 #include "widgets/HoverButton.h"
 #include "widgets/Images.h"
@@ -141,6 +142,28 @@ Form1::Form1(QWidget* parent) : QWidget(parent) {
     // The tree does not show every folder (hidden ones), so the list is pointed there directly.
     frmExp_->expList()->setShownFolder(frmExp_->expTree()->SelectedFolder());
     focusRing_ = new FocusRing(this);
+    announcer_ = new Announcer(this);
+    tellAdded_ = new QTimer(this);
+    tellAdded_->setSingleShot(true);
+    tellAdded_->setInterval(0);
+    connect(tellAdded_, &QTimer::timeout, this,
+            [this] { announceAdded(std::exchange(addedByClicks_, 0)); });
+}
+
+void Form1::announceAdded(std::size_t added) {
+    if (added > 0) {
+        announcer_->announce(added == 1 ? QStringLiteral("1 file added")
+                                        : QStringLiteral("%1 files added").arg(added));
+    }
+}
+
+void Form1::announceRunOutcome() {
+    // What the run came to: its last line before "Ready.", which every run ends with.
+    const std::vector<std::string>& log = frmElab_->lstLog()->entries();
+    if (log.size() >= 2) {
+        announcer_->announce(QString::fromStdString(log[log.size() - 2]) +
+                             QStringLiteral(" Ready."));
+    }
 }
 
 Form1::~Form1() = default;
@@ -201,7 +224,9 @@ void Form1::takeHandedOverPaths(const QByteArrayList& paths) {
     for (const QByteArray& path : paths) {
         added.push_back(path.toStdString());
     }
+    const std::size_t before = files_.count();
     addPaths(added);
+    announceAdded(files_.count() - before);
     setWindowState(windowState() & ~Qt::WindowMinimized);
     show();
     raise();
@@ -230,7 +255,9 @@ void Form1::addFolderTree(const QString& folder) {
     });
     const FolderTreeTally tally = WalkFolderTree(SystemPath(folder), sink);
     view.showHeldRows();
-    appendLog(FolderTreeLogLine(tally));
+    const std::string line = FolderTreeLogLine(tally);
+    appendLog(line);
+    announcer_->announce(QString::fromStdString(line));
 }
 
 void Form1::toolExpButtonClick(int index) {
@@ -278,8 +305,10 @@ void Form1::expListItemClick() {
     const QString path = list.ClickedPath();
     const std::int32_t attributes = list.ClickedAttributes();
     // Archive bit alone: folders, read-only and hidden files add nothing, without a word.
-    if (attributes == ExplorerList::kArchive && !path.isEmpty()) {
-        AggiungiLstVw(files_, SystemPath(path));
+    if (attributes == ExplorerList::kArchive && !path.isEmpty() &&
+        AggiungiLstVw(files_, SystemPath(path))) {
+        ++addedByClicks_;
+        tellAdded_->start();
     }
 }
 
@@ -339,6 +368,7 @@ void Form1::driveRun(RunKind kind, const std::function<RunSummary()>& run) {
         endAfterFatalError();
         return;
     }
+    announceRunOutcome();
     emit runFinished();
 }
 
@@ -463,6 +493,9 @@ void Form1::enterProcessing(bool decrypting) {
     frmExp_->setEnabled(false);
     band().setInView(true);
     abortKey_->setEnabled(true);
+    // The focus must not stay on a pane folded away or disabled; the stop button is what a run
+    // offers.
+    band().cmdStop()->setFocus(Qt::OtherFocusReason);
 }
 
 void Form1::leaveProcessing() {

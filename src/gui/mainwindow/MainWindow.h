@@ -19,6 +19,7 @@ class QTimer;
 
 namespace tarvok::gui {
 
+class Announcer;
 class FocusRing;
 class ProcessingFrame;
 class ExplorerFrame;
@@ -80,6 +81,7 @@ public:
     ProcessingFrame* frmElab() const { return frmElab_; }
     bool running() const { return running_; }
     FocusRing* focusRing() const { return focusRing_; }
+    Announcer* announcer() const { return announcer_; }
 
     // Test hooks: the clock behind now(), and what happens after a fatal error (by default the
     // program ends with exit code 1).
@@ -95,6 +97,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void announceAdded(std::size_t added);
+    void announceRunOutcome();
     // Whether the message refuses the name of the file in hand.
     bool refusesNameInHand(const Message& message) const;
     // The toolbar's buttons by index, and a click in the explorer list.
@@ -124,6 +128,11 @@ private:
     QTimer* timer1_;
     QShortcut* abortKey_;
     FocusRing* focusRing_;
+    Announcer* announcer_;
+    // Files added by clicks or keys in the folder contents since the last announcement, told
+    // once the keys' items have all come.
+    std::size_t addedByClicks_ = 0;
+    QTimer* tellAdded_;
     QPointer<QWidget> focusBeforeRun_;
     LayoutValues layout_;
     std::int16_t FlyStep_ = 0;
