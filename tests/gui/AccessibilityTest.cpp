@@ -439,6 +439,30 @@ private slots:
         QTest::keyClick(fileList.pop(), Qt::Key_Escape);
     }
 
+    // The main window is read as a frame, and no window holds an unnamed pane of its own size
+    // (the focus ring, which only draws).
+    void windowsAreFramesWithoutAnEmptyPane() {
+        AccessibilityRecorder recorder;
+        Form1 form;
+        Open(form);
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(&form);
+        QCOMPARE(face->role(), QAccessible::Window);
+        QCOMPARE(face->text(QAccessible::Name), QStringLiteral("Tarvok 1.0"));
+        Options options;
+        FrmPWD dialog(options);
+        dialog.show();
+        for (QWidget* window : {static_cast<QWidget*>(&form), static_cast<QWidget*>(&dialog)}) {
+            QAccessibleInterface* top = QAccessible::queryAccessibleInterface(window);
+            for (int i = 0; i < top->childCount(); ++i) {
+                QAccessibleInterface* child = top->child(i);
+                const bool emptyPane = child->role() == QAccessible::Client &&
+                                       child->text(QAccessible::Name).isEmpty() &&
+                                       child->rect() == top->rect();
+                QVERIFY2(!emptyPane, qPrintable(window->objectName()));
+            }
+        }
+    }
+
     // A list a screen reader has read loses its rows in one step, whether Clear empties it or a
     // run takes its items: one at a time, each removal cost as much as every cell read.
     void readListLosesItsRowsInOneStep() {

@@ -1,5 +1,6 @@
 #include "mainwindow/MainWindow.h"
 
+#include <QAccessibleWidget>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -77,9 +78,23 @@ private:
     bool goOn_ = true;
 };
 
+// The main window is read as a frame, as the platform's own windows are; Qt reads a top-level
+// plain widget as an unnamed pane.
+QAccessibleInterface* MainWindowInterface(const QString& /*className*/, QObject* object) {
+    if (auto* form = qobject_cast<Form1*>(object)) {
+        return new QAccessibleWidget(form, QAccessible::Window);
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 Form1::Form1(QWidget* parent) : QWidget(parent) {
+    static const bool readAsFrame = [] {
+        QAccessible::installFactory(&MainWindowInterface);
+        return true;
+    }();
+    Q_UNUSED(readAsFrame)
     InitImages();
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QLatin1String(kWindowCaption));
