@@ -257,7 +257,12 @@ private slots:
         form.frmExp()->toolExp()->button(7)->trigger();
         const std::vector<Message> shown = MessageBox::takeShown();
         QCOMPARE(shown.size(), std::size_t{1});
-        QCOMPARE(shown[0].text, std::string("Help is currently under development"));
+        // The design's words, then where the user guide is (no copy of it in a build tree).
+        QVERIFY(Form1::userGuide().isEmpty());
+        QCOMPARE(QString::fromStdString(shown[0].text),
+                 QStringLiteral("Help is currently under development.\n\nThe user guide, "
+                                "README.md, comes with Tarvok: in its installation folder on "
+                                "Windows, in /usr/share/doc/tarvok on Linux."));
         QCOMPARE(shown[0].title, std::string("Tarvok 1.0"));
         QVERIFY(shown[0].icon == MessageIcon::Information);
         QVERIFY(shown[0].buttons == MessageButtons::Ok);

@@ -4,13 +4,16 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
 #include <QScopeGuard>
 #include <QShortcut>
 #include <QTimer>
+#include <QUrl>
 #include <exception>
 #include <utility>
 
@@ -302,16 +305,46 @@ void Form1::toolExpButtonClick(int index) {
         case 6:
             FrmAbout1::showFor(this);
             break;
-        case 7: {
-            Message help;
-            help.text = "Help is currently under development";
-            help.title = kWindowCaption;
-            help.icon = MessageIcon::Information;
-            MessageBox::show(this, help);
+        case 7:
+            showHelp();
             break;
-        }
         default:
             break;
+    }
+}
+
+QString Form1::userGuide() {
+    // Beside the program on Windows (the installer puts it there); under the documentation
+    // folder of the prefix the program was installed to on Linux.
+    const QDir programs(QCoreApplication::applicationDirPath());
+    for (const QString& candidate :
+         {programs.filePath(QStringLiteral("README.md")),
+          programs.filePath(QStringLiteral("../share/doc/tarvok/README.md"))}) {
+        if (QFileInfo(candidate).isFile()) {
+            return QDir::toNativeSeparators(QDir::cleanPath(candidate));
+        }
+    }
+    return {};
+}
+
+void Form1::showHelp() {
+    Message help;
+    help.text = "Help is currently under development";
+    help.title = kWindowCaption;
+    help.icon = MessageIcon::Information;
+    const QString guide = userGuide();
+    if (guide.isEmpty()) {
+        help.text +=
+            ".\n\nThe user guide, README.md, comes with Tarvok: in its installation folder on "
+            "Windows, in /usr/share/doc/tarvok on Linux.";
+        MessageBox::show(this, help);
+        return;
+    }
+    help.text +=
+        ".\n\nThe user guide comes with Tarvok:\n" + SystemPath(guide) + "\n\nOpen it now?";
+    help.buttons = MessageButtons::YesNo;
+    if (MessageBox::show(this, help) == MessageAnswer::Yes) {
+        QDesktopServices::openUrl(QUrl::fromLocalFile(guide));
     }
 }
 

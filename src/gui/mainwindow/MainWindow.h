@@ -89,6 +89,8 @@ public:
     void setFatalHandler(std::function<void()> handler) { fatal_ = std::move(handler); }
     // One tick of Timer1; public so that tests need not wait for the timer.
     void timer1Tick();
+    // The user guide shipped with the program, where this start finds it; empty when it has none.
+    static QString userGuide();
 
 signals:
     void runFinished();
@@ -97,6 +99,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void showHelp();
     void announceAdded(std::size_t added);
     void announceRunOutcome();
     // Whether the message refuses the name of the file in hand.
