@@ -2,7 +2,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -21,6 +23,7 @@
 #include "dialogs/FolderChooser.h"
 #include "dialogs/MessageBox.h"
 #include "dialogs/PasswordDialog.h"
+#include "dialogs/SaveDialog.h"
 #include "widgets/ScreenFit.h"
 #include "widgets/StrengthMeter.h"
 
@@ -806,6 +809,11 @@ private slots:
                 QStringLiteral("/Tarvok.log"),
             QMessageBox::Ok);
         savedElsewhere.setObjectName(QStringLiteral("savedElsewhere"));
+        const std::unique_ptr<QFileDialog> saveLog =
+            SaveDialog::make(nullptr, QStringLiteral("Save Log"), QStringLiteral("Tarvok.log"),
+                             QStringLiteral("Log files (*.log)"));
+        saveLog->setObjectName(QStringLiteral("saveLog"));
+        auto* saveButtons = saveLog->findChild<QDialogButtonBox*>();
         struct Case {
             QWidget* dialog;
             QAbstractButton* ok;
@@ -821,7 +829,9 @@ private slots:
               named(chooser, "OKButton", "CancelButton"), named(about, "cmdOk", "cmdSysInfo"),
               Case{&question, question.button(QMessageBox::Yes), question.button(QMessageBox::No)},
               Case{&savedElsewhere, savedElsewhere.button(QMessageBox::Ok),
-                   savedElsewhere.button(QMessageBox::Ok)}}) {
+                   savedElsewhere.button(QMessageBox::Ok)},
+              Case{saveLog.get(), saveButtons->button(QDialogButtonBox::Save),
+                   saveButtons->button(QDialogButtonBox::Cancel)}}) {
             const QString name = c.dialog->objectName();
             c.dialog->show();
             FitWindowTo(*c.dialog, everywhere);

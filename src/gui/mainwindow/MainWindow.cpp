@@ -14,6 +14,7 @@
 #include <QShortcut>
 #include <QTimer>
 #include <QUrl>
+#include <QVBoxLayout>
 #include <exception>
 #include <utility>
 
@@ -37,10 +38,12 @@
 #include "runs/BatchRun.h"
 #include "runs/Progress.h"
 #include "widgets/Announcer.h"
+#include "widgets/FitScrollArea.h"
 #include "widgets/FocusRing.h"
 #include "widgets/HoverButton.h"
 #include "widgets/Images.h"
 #include "widgets/ProductTexts.h"
+#include "widgets/ScreenFit.h"
 #include "widgets/SystemPath.h"
 #include "widgets/Twips.h"
 
@@ -81,6 +84,13 @@ private:
     bool goOn_ = true;
 };
 
+// The designed window's face: its size is the one it was given, as the body around it asks.
+class DesignedCanvas : public QWidget {
+public:
+    QSize sizeHint() const override { return size(); }
+    QSize minimumSizeHint() const override { return size(); }
+};
+
 // The main window is read as a frame, as the platform's own windows are; Qt reads a top-level
 // plain widget as an unnamed pane.
 QAccessibleInterface* MainWindowInterface(const QString& /*className*/, QObject* object) {
@@ -102,16 +112,27 @@ Form1::Form1(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QLatin1String(kWindowCaption));
     setWindowIcon(ImageIcon(QStringLiteral("Lock")));
-    setFixedSize(Px(9315), Px(6060));
     // The designed places assume a small dialog font.
     QFont small = font();
     small.setPointSizeF(8.0);
     setFont(small);
 
-    frmExp_ = new ExplorerFrame(this);
+    // The designed window, at its designed size, inside a body that scrolls where the screen's
+    // free area is smaller (1366x768 at scale 2): there the window fits the screen and every
+    // control stays reachable; everywhere else it looks as designed.
+    canvas_ = new DesignedCanvas;
+    canvas_->setFixedSize(Px(9315), Px(6060));
+    frmExp_ = new ExplorerFrame(canvas_);
     frmExp_->setGeometry(TwipsRect(45, 45, 9195, 3090));
-    frmElab_ = new ProcessingFrame(files_, this);
+    frmElab_ = new ProcessingFrame(files_, canvas_);
     frmElab_->setGeometry(TwipsRect(90, 3240, 9150, 4065));
+    body_ = new FitScrollArea(canvas_);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(body_);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    layout->activate();
+    new ScreenFit(this);
 
     timer1_ = new QTimer(this);
     timer1_->setObjectName(QStringLiteral("Timer1"));
@@ -195,7 +216,7 @@ bool Form1::startUp(const std::string& commandLine) {
         FlyStep_ = 0;
         layout_.ExplorerHeight = frmExp_->height();
         layout_.ElabTopOffset = frmElab_->y() - layout_.ExplorerHeight;
-        layout_.WindowBaseHeight = height() - layout_.ExplorerHeight;
+        layout_.WindowBaseHeight = canvas_->height() - layout_.ExplorerHeight;
         layout_.FolderHomeLeft = band().anFold()->x();
         layout_.SafeHomeLeft = band().anSafe()->x();
         timer1_->stop();
@@ -532,7 +553,7 @@ void Form1::enterProcessing(bool decrypting) {
     // band, which lies below the window's edge in the normal layout, into view.
     frmExp_->resize(frmExp_->width(), Px(10));
     frmElab_->move(frmElab_->x(), layout_.ElabTopOffset + frmExp_->height());
-    setFixedHeight(layout_.WindowBaseHeight + Px(1100));
+    setDesignedHeight(layout_.WindowBaseHeight + Px(1100));
     frmElab_->cmdCrypt()->setEnabled(false);
     frmElab_->cmdDeCry()->setEnabled(false);
     frmElab_->lstVwFile()->setEnabled(false);
@@ -546,10 +567,17 @@ void Form1::enterProcessing(bool decrypting) {
     band().cmdStop()->setFocus(Qt::OtherFocusReason);
 }
 
+void Form1::setDesignedHeight(int height) {
+    canvas_->setFixedHeight(height);
+    // At once: the window's size is read right after a switch of layout.
+    body_->updateGeometry();
+    layout()->activate();
+}
+
 void Form1::leaveProcessing() {
     frmExp_->resize(frmExp_->width(), layout_.ExplorerHeight);
     frmElab_->move(frmElab_->x(), layout_.ElabTopOffset + frmExp_->height());
-    setFixedHeight(layout_.ExplorerHeight + layout_.WindowBaseHeight);
+    setDesignedHeight(layout_.ExplorerHeight + layout_.WindowBaseHeight);
     frmElab_->cmdCrypt()->setEnabled(true);
     frmElab_->cmdDeCry()->setEnabled(true);
     frmElab_->lstVwFile()->setEnabled(true);

@@ -20,6 +20,7 @@ class QTimer;
 namespace tarvok::gui {
 
 class Announcer;
+class FitScrollArea;
 class FocusRing;
 class ProcessingFrame;
 class ExplorerFrame;
@@ -99,6 +100,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The height of the designed window, which the window takes where the screen has room.
+    void setDesignedHeight(int height);
     void showHelp();
     void announceAdded(std::size_t added);
     void announceRunOutcome();
@@ -126,6 +129,8 @@ private:
 
     Session session_{*this};
     FileList files_;
+    QWidget* canvas_;
+    FitScrollArea* body_;
     ExplorerFrame* frmExp_;
     ProcessingFrame* frmElab_;
     QTimer* timer1_;
