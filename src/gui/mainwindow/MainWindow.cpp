@@ -247,9 +247,14 @@ void Form1::addPaths(const std::vector<std::string>& paths) {
         waitingPaths_.insert(waitingPaths_.end(), paths.begin(), paths.end());
         return;
     }
+    // Many paths at once (a long command line, a large hand-over) join the view together: a
+    // row laid out and scrolled to for each took half a minute for 20,000.
+    FileListView& view = *frmElab_->lstVwFile();
+    view.holdNewRows(true);
     for (const std::string& path : paths) {
         AggiungiLstVw(files_, path);
     }
+    view.holdNewRows(false);
 }
 
 void Form1::addWaitingPaths() {
