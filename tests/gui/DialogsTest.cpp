@@ -519,6 +519,8 @@ private slots:
                 return;
             }
             QVERIFY(meter->geometry().top() > txtPwd->geometry().bottom());
+            // A thin bar, not a box of a text field's height.
+            QVERIFY(Child<QWidget>(dialog, "barStrength")->height() <= txtPwd->height() / 2);
             QCOMPARE(NextTabStop(txtPwd), Child<QWidget>(dialog, "txtRepeat"));
             QCOMPARE(meter->steps(), 0);
             struct Typed {
