@@ -222,6 +222,39 @@ private slots:
         QVERIFY(!view.acceptDrops());
     }
 
+    // Tiles keep inside their cells and the view: long names and sizes are cut short, not run
+    // under the next tile or past the right edge.
+    void tilesStayInTheirCells() {
+        Files files;
+        for (const char* name : {"a-rather-long-file-name-for-a-tile.txt", "b.txt", "c.pdf",
+                                 "d-another-long-name-with-a-size.bin", "e.txt", "f.txt"}) {
+            files.write(QString::fromLatin1(name), 123456);
+        }
+        Form1 form;
+        QVERIFY(form.startUp(""));
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        ExplorerList& list = *form.frmExp()->expList();
+        list.setViewMode(0);
+        QVERIFY(ShowAndLoad(list, files.dir(), 6));
+        auto& view = *qobject_cast<QListView*>(list.currentView());
+        QFileSystemModel& model = *list.contents();
+        QTRY_VERIFY(model.index(0, 1, model.index(files.dir())).data().isValid());
+        view.doItemsLayout();
+        QList<QRect> tiles;
+        for (int row = 0; row < 6; ++row) {
+            const QRect tile = view.visualRect(model.index(row, 0, model.index(files.dir())));
+            QVERIFY2(tile.width() <= view.gridSize().width(), qPrintable(QString::number(row)));
+            if (tile.top() < view.viewport()->height()) {
+                QVERIFY2(tile.right() < view.viewport()->width(), qPrintable(QString::number(row)));
+            }
+            for (const QRect& other : tiles) {
+                QVERIFY(!tile.intersects(other));
+            }
+            tiles << tile;
+        }
+    }
+
     void deleteAndClearCommands() {
         Files files;
         Form1 form;
