@@ -179,6 +179,7 @@ private slots:
             QVERIFY2(heard.object != view || heard.type == QAccessible::ObjectHide,
                      qPrintable(Described(recorder.all())));
         }
+        QCOMPARE(Focused(face), QStringList());
     }
 
     // A picture is decoration: no name (not even the frame's caption, which Qt lends to anything

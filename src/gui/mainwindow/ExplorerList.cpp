@@ -202,6 +202,12 @@ void ExplorerList::showView(QAbstractItemView* view) {
         }
     }
     stack_->setCurrentWidget(view);
+    if (shown != nullptr && shown != view) {
+        // Hidden, it keeps no current item: a screen reader would take that item's cell for a
+        // second focus. The selection goes over again at the next switch; quietly, as above.
+        const QSignalBlocker quiet(shown->selectionModel());
+        shown->selectionModel()->clear();
+    }
 }
 
 QModelIndexList ExplorerList::selectedRows() const {
