@@ -16,6 +16,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <exception>
+#include <mutex>
 #include <utility>
 
 #include "common/Module1.h"
@@ -100,14 +101,15 @@ QAccessibleInterface* MainWindowInterface(const QString& /*className*/, QObject*
     return nullptr;
 }
 
+void ReadMainWindowsAsFrames() {
+    static std::once_flag once;
+    std::call_once(once, [] { QAccessible::installFactory(&MainWindowInterface); });
+}
+
 }  // namespace
 
 Form1::Form1(QWidget* parent) : QWidget(parent) {
-    static const bool readAsFrame = [] {
-        QAccessible::installFactory(&MainWindowInterface);
-        return true;
-    }();
-    Q_UNUSED(readAsFrame)
+    ReadMainWindowsAsFrames();
     InitImages();
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QLatin1String(kWindowCaption));
