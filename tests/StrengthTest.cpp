@@ -82,7 +82,7 @@ TEST(Strength, LevelsFollowTheTimeAnAttackerWithTheFileNeeds) {
         {9 * kYear, StrengthLevel::Fair, "in about 9 years"},
         {11 * kYear, StrengthLevel::Good, "in about 11 years"},
         {999 * kYear, StrengthLevel::Good, "in centuries"},
-        {1001 * kYear, StrengthLevel::Strong, "in centuries"},
+        {1001 * kYear, StrengthLevel::Strong, "in more than a thousand years"},
     };
     for (const Row& row : rows) {
         const PasswordStrength judged = JudgeGuesses(std::log10(row.seconds), oneASecond);

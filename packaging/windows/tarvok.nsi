@@ -69,6 +69,8 @@ VIAddVersionKey LegalCopyright "${TARVOK_PUBLISHER}"
   !insertmacro ${OP} tarvok.exe "${TARVOK_BIN_DIR}/tarvok.exe"
   !insertmacro ${OP} tarvok-cli.exe "${TARVOK_BIN_DIR}/tarvok-cli.exe"
   !insertmacro ${OP} tvk-document.ico "${TARVOK_WINDOWS_DIR}/tvk-document.ico"
+  ; The user guide, which the window's Help (F1) opens.
+  !insertmacro ${OP} README.md "${__FILEDIR__}/../../README.md"
 !macroend
 !macro TARVOK_PUT NAME SOURCE
   File "/oname=${NAME}" "${SOURCE}"

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "common/ProductTexts.h"
@@ -60,6 +61,12 @@ public:
     // takes. Messages until the next notice or the end of processing concern that item.
     virtual void itemStarted(std::size_t /*index*/, std::size_t /*count*/,
                              const std::string& /*path*/) {}
+
+    // A pause of the run with nothing to do but wait (after a wrong password): the front end may
+    // say so while it lasts, and may end it early at the user's word.
+    virtual void pauseStarted(std::int32_t /*seconds*/) {}
+    virtual void pauseEnded() {}
+    virtual bool pauseCutShort() { return false; }
 
     // The current local wall-clock time. Tests inject their own.
     virtual WallClock::time_point now() = 0;

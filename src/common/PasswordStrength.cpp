@@ -50,10 +50,14 @@ StrengthLevel LevelFor(double withFileSeconds) {
     return withFileSeconds >= kFairFrom ? StrengthLevel::Fair : StrengthLevel::Weak;
 }
 
-// "instantly", "in about 3 hours", "in centuries".
+// "instantly", "in about 3 hours", "in centuries", "in more than a thousand years": Good and
+// Strong part at a thousand years, and their words must part there too.
 std::string GuessedWhen(double seconds) {
     if (seconds < 1) {
         return "instantly";
+    }
+    if (seconds >= kStrongFrom) {
+        return "in more than a thousand years";
     }
     if (seconds >= kCentury) {
         return "in centuries";

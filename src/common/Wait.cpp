@@ -7,9 +7,11 @@ void WaitSeconds(FrontEnd& ui, std::int32_t seconds) {
         return;
     }
     const auto end = ui.now() + std::chrono::seconds(seconds);
-    while (ui.now() < end) {
+    ui.pauseStarted(seconds);
+    while (ui.now() < end && !ui.pauseCutShort()) {
         ui.pumpEvents(50);
     }
+    ui.pauseEnded();
 }
 
 }  // namespace tarvok

@@ -60,6 +60,20 @@ void AccessibilityRecorder::record(QAccessibleEvent* event) {
             heard.column = cell->columnIndex();
         }
     }
+    switch (event->type()) {
+        case QAccessible::TextInserted:
+            heard.inserted = static_cast<QAccessibleTextInsertEvent*>(event)->textInserted();
+            break;
+        case QAccessible::TextRemoved:
+            heard.removed = static_cast<QAccessibleTextRemoveEvent*>(event)->textRemoved();
+            break;
+        case QAccessible::TextUpdated:
+            heard.inserted = static_cast<QAccessibleTextUpdateEvent*>(event)->textInserted();
+            heard.removed = static_cast<QAccessibleTextUpdateEvent*>(event)->textRemoved();
+            break;
+        default:
+            break;
+    }
     heardList->append(heard);
 }
 

@@ -16,6 +16,9 @@ struct Heard {
     QString name;
     QAccessible::Role role = QAccessible::NoRole;
     int column = -1;  // of a table's cell
+    // The text a text event carries, as the bus passes it on.
+    QString inserted;
+    QString removed;
 };
 
 // Takes every accessibility event Qt sends while it lives, as a screen reader would get it, with

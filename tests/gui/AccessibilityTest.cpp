@@ -6,23 +6,33 @@
 #include <QDir>
 #include <QFileSystemModel>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTest>
 
 #include "AccessibilityRecorder.h"
 #include "GuiFixture.h"
+#include "common/PasswordStrength.h"
 #include "dialogs/AboutBox.h"
 #include "dialogs/FolderChooser.h"
 #include "dialogs/FolderIndent.h"
 #include "dialogs/PasswordDialog.h"
 #include "mainwindow/ExplorerFrame.h"
 #include "mainwindow/ExplorerList.h"
+#include "mainwindow/FileListView.h"
+#include "mainwindow/LogView.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/ProcessingFrame.h"
 #include "mainwindow/ProgressBand.h"
+#include "widgets/Announcer.h"
 #include "widgets/HoverButton.h"
 #include "widgets/PictureBox.h"
+#include "widgets/StrengthMeter.h"
 
 namespace tarvok::gui::test {
 
@@ -32,11 +42,11 @@ namespace {
 QString Described(const QList<Heard>& heard) {
     QStringList lines;
     for (const Heard& one : heard) {
-        lines << QStringLiteral("%1 %2[%3] \"%4\"")
+        lines << QStringLiteral("%1 %2[%3] \"%4\" +\"%5\" -\"%6\"")
                      .arg(one.type)
                      .arg(one.object != nullptr ? one.object->objectName() : QStringLiteral("-"))
                      .arg(one.child)
-                     .arg(one.name);
+                     .arg(one.name, one.inserted, one.removed);
     }
     return lines.join(QStringLiteral("; "));
 }
@@ -169,6 +179,7 @@ private slots:
             QVERIFY2(heard.object != view || heard.type == QAccessible::ObjectHide,
                      qPrintable(Described(recorder.all())));
         }
+        QCOMPARE(Focused(face), QStringList());
     }
 
     // A picture is decoration: no name (not even the frame's caption, which Qt lends to anything
@@ -253,6 +264,248 @@ private slots:
         QVERIFY2(focus.size() == 1, qPrintable(Described(recorder.all())));
         QCOMPARE(focus.first().name, QStringLiteral("Password"));
         QCOMPARE(focused.join(","), QStringLiteral("Password"));
+    }
+
+    // Typing into a masked field and closing the dialog tell the bus how many characters there
+    // were, never which: each run's fields, closed by OK and by Cancel.
+    void maskedPasswordNeverReachesTheBus_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("encrypt, OK") << int(RunKind::Encrypt) << true;
+        QTest::newRow("encrypt, Cancel") << int(RunKind::Encrypt) << false;
+        QTest::newRow("decrypt, OK") << int(RunKind::Decrypt) << true;
+        QTest::newRow("upgrade, Cancel") << int(RunKind::Upgrade) << false;
+    }
+
+    void maskedPasswordNeverReachesTheBus() {
+        QFETCH(int, kind);
+        QFETCH(bool, ok);
+        const QString password = QStringLiteral("Swordfish-42");
+        AccessibilityRecorder recorder;
+        Options options;
+        FrmPWD::setNextScript([&](FrmPWD& dialog) {
+            for (const char* name : {"txtPwd", "txtRepeat"}) {
+                auto* field = dialog.findChild<QLineEdit*>(QLatin1String(name));
+                if (field->isVisibleTo(&dialog)) {
+                    field->setFocus();
+                    QTest::keyClicks(field, password);
+                    QTest::keyClick(field, Qt::Key_Backspace);
+                    QTest::keyClicks(field, QStringLiteral("2"));
+                }
+            }
+            QTest::keyClick(&dialog, ok ? Qt::Key_Return : Qt::Key_Escape);
+        });
+        FrmPWD::ask(nullptr, options, static_cast<RunKind>(kind));
+        QCOMPARE(options.Password.empty(), !ok);
+
+        qsizetype typed = 0;
+        int emptied = 0;
+        for (const Heard& heard : recorder.all()) {
+            const QString carried = heard.inserted + heard.removed;
+            QVERIFY2(carried.count(QLatin1Char('*')) == carried.size(),
+                     qPrintable(Described(recorder.all())));
+            typed += heard.inserted.size();
+            emptied += heard.removed.size() == password.size() ? 1 : 0;
+        }
+        // Still heard: a character was typed, and the fields were emptied.
+        const qsizetype fields = kind == int(RunKind::Decrypt) ? 1 : 2;
+        QCOMPARE(typed, fields * (password.size() + 1));
+        QCOMPARE(emptied, fields);
+    }
+
+    // The focused password field tells the meter's judgement in its description, announced as
+    // it changes; a run without a meter keeps the field's own description.
+    void passwordFieldTellsTheMetersJudgement() {
+        if (!StrengthEstimatorBuiltIn()) {
+            QSKIP("this build has no password strength meter");
+        }
+        // Strong encryption judges the password.
+        TestSettings().setValue(QStringLiteral("encrypt/format"), 2);
+        const auto forget = qScopeGuard([] { TestSettings().clear(); });
+        AccessibilityRecorder recorder;
+        for (const RunKind kind : {RunKind::Encrypt, RunKind::Decrypt}) {
+            Options options;
+            QStringList descriptions;
+            QString meterWords;
+            qsizetype announced = 0;
+            FrmPWD::setNextScript([&](FrmPWD& dialog) {
+                auto* field = dialog.findChild<QLineEdit*>(QStringLiteral("txtPwd"));
+                field->setFocus();
+                recorder.clear();
+                for (const QString& typed : {QStringLiteral("a"), QStringLiteral("Qx7#vLm2-pR9")}) {
+                    field->clear();
+                    QTest::keyClicks(field, typed);
+                    descriptions << field->accessibleDescription();
+                }
+                meterWords = dialog.findChild<StrengthMeter*>()->words();
+                announced = recorder.of(QAccessible::DescriptionChanged, field).size();
+                dialog.reject();
+            });
+            FrmPWD::ask(nullptr, options, kind);
+            const QString own = QStringLiteral("At least 6 characters. Return confirms.");
+            if (kind == RunKind::Decrypt) {
+                QCOMPARE(descriptions, QStringList({own, own}));
+                continue;
+            }
+            QVERIFY(descriptions[0] != descriptions[1]);
+            QCOMPARE(descriptions[1], own + QLatin1Char(' ') + meterWords);
+            QVERIFY2(!descriptions.join(' ').contains(QStringLiteral("Qx7")),
+                     qPrintable(descriptions.join(' ')));
+            QVERIFY(announced >= 2);
+        }
+    }
+
+    // A run started from a pane puts the focus on the stop button, which shows, and tells its
+    // outcome when it ends; files added by keys are counted aloud, once for each key.
+    void runsAndAdditionsAreAnnounced() {
+        Files files;
+        const QString a = files.write(QStringLiteral("a.txt"), 10);
+        files.write(QStringLiteral("b.txt"), 10);
+        const InFolder here(files.dir());
+        AccessibilityRecorder recorder;
+        Form1 form;
+        Open(form);
+        ExplorerList& list = *form.frmExp()->expList();
+        QFileSystemModel& model = *list.contents();
+        QVERIFY(QTest::qWaitFor([&] {
+            return Entries(model, files.dir()) == QStringList({"a.txt", "b.txt"});
+        }));
+        QAbstractItemView* view = list.currentView();
+        view->setFocus();
+        QVERIFY(QTest::qWaitFor([&] { return view->hasFocus(); }));
+        const auto announced = [&] {
+            QStringList heard;
+            for (const Heard& one : recorder.of(QAccessible::Alert, form.announcer())) {
+                heard << one.name;
+            }
+            return heard;
+        };
+
+        recorder.clear();
+        QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(view, Qt::Key_Return);
+        QTRY_COMPARE(announced(), QStringList{QStringLiteral("2 files added")});
+
+        QWidget* focusedInRun = nullptr;
+        QObject::connect(form.frmElab()->lstLog()->model(), &QAbstractItemModel::rowsInserted,
+                         &form, [&] {
+                             if (focusedInRun == nullptr) {
+                                 focusedInRun = form.focusWidget();
+                             }
+                         });
+        recorder.clear();
+        FrmPWD::setNextScript(FrmPWD::answer(QStringLiteral("secret1"), true));
+        // Started while the focus stays in the pane, as a shortcut or a click does.
+        form.frmElab()->cmdCrypt()->click();
+        QCOMPARE(form.files().count(), std::size_t{0});
+        QCOMPARE(focusedInRun, form.frmElab()->band()->cmdStop());
+        const std::vector<std::string>& log = form.frmElab()->lstLog()->entries();
+        QCOMPARE(announced(), QStringList{QString::fromStdString(log[log.size() - 2]) + " Ready."});
+        QVERIFY(announced().first().contains(QDir::toNativeSeparators(a)) ||
+                announced().first().contains(QStringLiteral("b.txt")));
+    }
+
+    // Opened by keys, a menu starts on its first entry; a view entered by Tab has no current
+    // item of its own making, so that the first Down goes to the first row.
+    void keysStartOnTheFirstItem() {
+        Files files;
+        for (const char* name : {"a.txt", "b.txt", "c.txt"}) {
+            files.write(QString::fromLatin1(name), 10);
+        }
+        const InFolder here(files.dir());
+        Form1 form;
+        Open(form);
+        QFileSystemModel& model = *form.frmExp()->expList()->contents();
+        QVERIFY(QTest::qWaitFor([&] {
+            return Entries(model, files.dir()) == QStringList({"a.txt", "b.txt", "c.txt"});
+        }));
+        QAbstractItemView* view = form.frmExp()->expList()->currentView();
+        for (int i = 0; i < 30 && QApplication::focusWidget() != view; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        QCOMPARE(QApplication::focusWidget(), view);
+        QTest::keyClick(view, Qt::Key_Down);
+        QCOMPARE(view->currentIndex().data().toString(), QStringLiteral("a.txt"));
+
+        FileListView& fileList = *form.frmElab()->lstVwFile();
+        for (const char* name : {"a.txt", "b.txt"}) {
+            form.files().add(Files::native(QDir(files.dir()).filePath(QString::fromLatin1(name))));
+        }
+        fileList.setFocus();
+        QTest::keyClick(&fileList, Qt::Key_Down);
+        QCOMPARE(fileList.currentIndex().row(), 0);
+        QTest::keyClick(&fileList, Qt::Key_Menu);
+        QTRY_VERIFY(fileList.pop()->isVisible());
+        QCOMPARE(fileList.pop()->activeAction(), fileList.pop()->actions().constFirst());
+        QTest::keyClick(fileList.pop(), Qt::Key_Escape);
+    }
+
+    // The main window is read as a frame, and no window holds an unnamed pane of its own size
+    // (the focus ring, which only draws).
+    void windowsAreFramesWithoutAnEmptyPane() {
+        AccessibilityRecorder recorder;
+        Form1 form;
+        Open(form);
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(&form);
+        QCOMPARE(face->role(), QAccessible::Window);
+        QCOMPARE(face->text(QAccessible::Name), QStringLiteral("Tarvok 1.0"));
+        Options options;
+        FrmPWD dialog(options);
+        dialog.show();
+        for (QWidget* window : {static_cast<QWidget*>(&form), static_cast<QWidget*>(&dialog)}) {
+            QAccessibleInterface* top = QAccessible::queryAccessibleInterface(window);
+            for (int i = 0; i < top->childCount(); ++i) {
+                QAccessibleInterface* child = top->child(i);
+                // The main window's body, which scrolls on a small screen, is one.
+                const bool scrolls = qobject_cast<QAbstractScrollArea*>(child->object()) != nullptr;
+                const bool emptyPane = child->role() == QAccessible::Client && !scrolls &&
+                                       child->text(QAccessible::Name).isEmpty() &&
+                                       child->rect() == top->rect();
+                QVERIFY2(!emptyPane, qPrintable(window->objectName()));
+            }
+        }
+    }
+
+    // A list a screen reader has read loses its rows in one step, whether Clear empties it or a
+    // run takes its items: one at a time, each removal cost as much as every cell read.
+    void readListLosesItsRowsInOneStep() {
+        Files files;
+        constexpr int kFiles = 40;
+        AccessibilityRecorder recorder;
+        Form1 form;
+        Open(form);
+        FileListView& view = *form.frmElab()->lstVwFile();
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(&view);
+        const auto fillAndRead = [&] {
+            for (int i = 0; i < kFiles; ++i) {
+                form.files().add(Files::native(files.write(QStringLiteral("f%1.txt").arg(i), 3)));
+            }
+            QCOMPARE(view.topLevelItemCount(), kFiles);
+            QAccessibleTableInterface* table = face->tableInterface();
+            for (int row = 0; row < kFiles; ++row) {
+                for (int column = 0; column < table->columnCount(); ++column) {
+                    QVERIFY(!table->cellAt(row, column)->text(QAccessible::Name).isEmpty());
+                }
+            }
+            recorder.clear();
+        };
+        const auto removalsHeard = [&] {
+            return recorder.of(QAccessible::TableModelChanged, &view).size();
+        };
+
+        fillAndRead();
+        view.clearAll();
+        QCOMPARE(view.topLevelItemCount(), 0);
+        QCOMPARE(removalsHeard(), 1);
+
+        fillAndRead();
+        QSignalSpy finished(&form, &Form1::runFinished);
+        FrmPWD::setNextScript(FrmPWD::answer(QStringLiteral("secret1"), true));
+        form.frmElab()->cmdCrypt()->click();
+        QTRY_COMPARE(finished.size(), 1);
+        QCOMPARE(form.files().count(), std::size_t{0});
+        QCOMPARE(view.topLevelItemCount(), 0);
+        QCOMPARE(removalsHeard(), 1);
     }
 
     // The folder chooser's rows are named by the folders' names; the depth shows as indentation.

@@ -566,12 +566,24 @@ private slots:
         Files files;
         const QString before = QDir::currentPath();
         QVERIFY(QDir::setCurrent(files.dir()));
-        const QByteArrayList resolved =
-            SingleInstance::absolutePaths({"a.txt", "sub/../b.txt", "/elsewhere/c.txt", ""});
+        const QByteArrayList resolved = SingleInstance::absolutePaths(
+            {"a.txt", "sub/../b.txt", "misc/./two.txt", "/elsewhere//x/../c.txt", ""});
         QVERIFY(QDir::setCurrent(before));
         const QByteArray here = QDir::toNativeSeparators(files.dir() + QLatin1Char('/')).toUtf8();
-        QCOMPARE(resolved,
-                 QByteArrayList({here + "a.txt", here + "sub/../b.txt", "/elsewhere/c.txt", ""}));
+        const QByteArray elsewhere = QDir::toNativeSeparators("/elsewhere/c.txt").toUtf8();
+        QCOMPARE(resolved, QByteArrayList({here + "a.txt", here + "b.txt",
+                                           here + QDir::toNativeSeparators("misc/two.txt").toUtf8(),
+                                           elsewhere, ""}));
+        // A first start lists them so too.
+        files.folder(QStringLiteral("misc"));
+        files.write(QStringLiteral("misc/one.tvk"), 4);
+        SingleInstance unshared{QString()};
+        Form1 form;
+        const InFolder inFiles(files.dir());
+        QVERIFY(StartWindow(form, unshared, {"misc/./one.tvk"}));
+        QCOMPARE(form.files().items(),
+                 std::vector<std::string>{
+                     (here + QDir::toNativeSeparators("misc/one.tvk").toUtf8()).toStdString()});
     }
 
     // A Start-menu shortcut starts the program in its own folder: without files the window

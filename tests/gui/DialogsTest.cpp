@@ -2,7 +2,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -21,6 +23,7 @@
 #include "dialogs/FolderChooser.h"
 #include "dialogs/MessageBox.h"
 #include "dialogs/PasswordDialog.h"
+#include "dialogs/SaveDialog.h"
 #include "widgets/ScreenFit.h"
 #include "widgets/StrengthMeter.h"
 
@@ -394,6 +397,44 @@ private slots:
         QCOMPARE(TestSettings().value(QStringLiteral("encrypt/format")).toInt(), 1);
     }
 
+    // Tab and Shift+Tab enter each group of options at its checked one, so that Space there
+    // keeps the choice; the arrows still move within the group.
+    void tabEntersOptionGroupsAtTheCheckedOne() {
+        TestSettings().setValue(QStringLiteral("encrypt/format"), 2);
+        Options options;
+        options.OverwriteExisting = false;
+        QStringList stops;
+        QStringList back;
+        bool strongKept = false;
+        QString arrowedTo;
+        FrmPWD::setNextScript([&](FrmPWD& dialog) {
+            QVERIFY(QTest::qWaitFor([&] { return QApplication::activeWindow() == &dialog; }));
+            const auto press = [](Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+                QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+            };
+            for (int i = 0; i < 8; ++i) {
+                press(Qt::Key_Tab);
+                stops << QApplication::focusWidget()->objectName();
+            }
+            while (QApplication::focusWidget()->objectName() != QLatin1String("chkDelFile")) {
+                press(Qt::Key_Backtab);
+            }
+            press(Qt::Key_Backtab);
+            back << QApplication::focusWidget()->objectName();
+            press(Qt::Key_Space);
+            strongKept = Child<QRadioButton>(dialog, "optStrong")->isChecked();
+            press(Qt::Key_Up);
+            arrowedTo = QApplication::focusWidget()->objectName();
+            dialog.reject();
+        });
+        FrmPWD::ask(nullptr, options);
+        QCOMPARE(stops.mid(0, 6), (QStringList{"txtRepeat", "chk", "optNoOver", "optDiffPath",
+                                               "optStrong", "chkDelFile"}));
+        QCOMPARE(back, QStringList{"optStrong"});
+        QVERIFY(strongKept);
+        QCOMPARE(arrowedTo, QStringLiteral("optCompatible"));
+    }
+
     void decryptingOffersNoFormat() {
         TestSettings().setValue(QStringLiteral("encrypt/format"), 2);
         Options options;
@@ -478,6 +519,8 @@ private slots:
                 return;
             }
             QVERIFY(meter->geometry().top() > txtPwd->geometry().bottom());
+            // A thin bar, not a box of a text field's height.
+            QVERIFY(Child<QWidget>(dialog, "barStrength")->height() <= txtPwd->height() / 2);
             QCOMPARE(NextTabStop(txtPwd), Child<QWidget>(dialog, "txtRepeat"));
             QCOMPARE(meter->steps(), 0);
             struct Typed {
@@ -768,6 +811,11 @@ private slots:
                 QStringLiteral("/Tarvok.log"),
             QMessageBox::Ok);
         savedElsewhere.setObjectName(QStringLiteral("savedElsewhere"));
+        const std::unique_ptr<QFileDialog> saveLog =
+            SaveDialog::make(nullptr, QStringLiteral("Save Log"), QStringLiteral("Tarvok.log"),
+                             QStringLiteral("Log files (*.log)"));
+        saveLog->setObjectName(QStringLiteral("saveLog"));
+        auto* saveButtons = saveLog->findChild<QDialogButtonBox*>();
         struct Case {
             QWidget* dialog;
             QAbstractButton* ok;
@@ -783,7 +831,9 @@ private slots:
               named(chooser, "OKButton", "CancelButton"), named(about, "cmdOk", "cmdSysInfo"),
               Case{&question, question.button(QMessageBox::Yes), question.button(QMessageBox::No)},
               Case{&savedElsewhere, savedElsewhere.button(QMessageBox::Ok),
-                   savedElsewhere.button(QMessageBox::Ok)}}) {
+                   savedElsewhere.button(QMessageBox::Ok)},
+              Case{saveLog.get(), saveButtons->button(QDialogButtonBox::Save),
+                   saveButtons->button(QDialogButtonBox::Cancel)}}) {
             const QString name = c.dialog->objectName();
             c.dialog->show();
             FitWindowTo(*c.dialog, everywhere);

@@ -224,6 +224,39 @@ private slots:
         QVERIFY(!view.acceptDrops());
     }
 
+    // Tiles keep inside their cells and the view: long names and sizes are cut short, not run
+    // under the next tile or past the right edge.
+    void tilesStayInTheirCells() {
+        Files files;
+        for (const char* name : {"a-rather-long-file-name-for-a-tile.txt", "b.txt", "c.pdf",
+                                 "d-another-long-name-with-a-size.bin", "e.txt", "f.txt"}) {
+            files.write(QString::fromLatin1(name), 123456);
+        }
+        Form1 form;
+        QVERIFY(form.startUp(""));
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        ExplorerList& list = *form.frmExp()->expList();
+        list.setViewMode(0);
+        QVERIFY(ShowAndLoad(list, files.dir(), 6));
+        auto& view = *qobject_cast<QListView*>(list.currentView());
+        QFileSystemModel& model = *list.contents();
+        QTRY_VERIFY(model.index(0, 1, model.index(files.dir())).data().isValid());
+        view.doItemsLayout();
+        QList<QRect> tiles;
+        for (int row = 0; row < 6; ++row) {
+            const QRect tile = view.visualRect(model.index(row, 0, model.index(files.dir())));
+            QVERIFY2(tile.width() <= view.gridSize().width(), qPrintable(QString::number(row)));
+            if (tile.top() < view.viewport()->height()) {
+                QVERIFY2(tile.right() < view.viewport()->width(), qPrintable(QString::number(row)));
+            }
+            for (const QRect& other : tiles) {
+                QVERIFY(!tile.intersects(other));
+            }
+            tiles << tile;
+        }
+    }
+
     void deleteAndClearCommands() {
         Files files;
         Form1 form;
@@ -259,7 +292,12 @@ private slots:
         form.frmExp()->toolExp()->button(7)->trigger();
         const std::vector<Message> shown = MessageBox::takeShown();
         QCOMPARE(shown.size(), std::size_t{1});
-        QCOMPARE(shown[0].text, std::string("Help is currently under development"));
+        // The design's words, then where the user guide is (no copy of it in a build tree).
+        QVERIFY(Form1::userGuide().isEmpty());
+        QCOMPARE(QString::fromStdString(shown[0].text),
+                 QStringLiteral("Help is currently under development.\n\nThe user guide, "
+                                "README.md, comes with Tarvok: in its installation folder on "
+                                "Windows, in /usr/share/doc/tarvok on Linux."));
         QCOMPARE(shown[0].title, std::string("Tarvok 1.0"));
         QVERIFY(shown[0].icon == MessageIcon::Information);
         QVERIFY(shown[0].buttons == MessageButtons::Ok);
@@ -355,6 +393,55 @@ private slots:
     }
 
     // A click adds an archive-only file; a folder or a read-only file adds nothing, silently.
+    // Another folder starts with nothing picked in either view: Space adds nothing, and the first
+    // Down goes to its first row.
+    void otherFolderForgetsThePickedFile_data() {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("list") << 1;
+        QTest::newRow("details") << 3;
+    }
+    void otherFolderForgetsThePickedFile() {
+        QFETCH(int, mode);
+        Files files;
+        const QString first = files.folder("first");
+        const QString second = files.folder("second");
+        for (const char* name :
+             {"first/a.txt", "first/b.txt", "first/c.txt", "second/x.txt", "second/y.txt"}) {
+            files.write(name, 5);
+        }
+        Form1 form;
+        QVERIFY(form.startUp(""));
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        ExplorerList& list = *form.frmExp()->expList();
+        list.setViewMode(static_cast<std::int16_t>(mode));
+        QFileSystemModel& model = *list.contents();
+        // Read, then sorted a while later.
+        const auto firstRowIs = [&](const QString& folder, const char* name) {
+            return QTest::qWaitFor(
+                [&] { return model.index(0, 0, model.index(folder)).data() == QString(name); });
+        };
+        QVERIFY(ShowAndLoad(list, first, 3));
+        QVERIFY(firstRowIs(first, "a.txt"));
+        QAbstractItemView& view = *list.currentView();
+        view.setFocus();
+        QTest::keyClick(&view, Qt::Key_Home);
+        QTest::keyClick(&view, Qt::Key_Down);
+        QCOMPARE(view.currentIndex().data().toString(), QStringLiteral("b.txt"));
+
+        QVERIFY(ShowAndLoad(list, second, 2));
+        QVERIFY(firstRowIs(second, "x.txt"));
+        QTest::keyClick(&view, Qt::Key_Space);
+        QCOMPARE(form.files().count(), std::size_t{0});
+        QTest::keyClick(&view, Qt::Key_Down);
+        QCOMPARE(view.currentIndex().data().toString(), QStringLiteral("x.txt"));
+        QTest::keyClick(&view, Qt::Key_Return);
+        QCOMPARE(Items(form.files()), QStringList{QDir(second).filePath("x.txt")});
+        // The other view, shown now, took nothing of the first folder either.
+        list.setViewMode(mode == 3 ? 1 : 3);
+        QCOMPARE(list.currentView()->currentIndex().data().toString(), QStringLiteral("x.txt"));
+    }
+
     void clickOnListItem_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<int>("attributes");

@@ -279,7 +279,7 @@ private slots:
         Press(Qt::Key_F1);
         std::vector<Message> shown = MessageBox::takeShown();
         QCOMPARE(shown.size(), std::size_t{1});
-        QCOMPARE(shown[0].text, std::string("Help is currently under development"));
+        QVERIFY(shown[0].text.starts_with("Help is currently under development"));
 
         bool aboutShown = false;
         FrmAbout1::setNextScript([&](FrmAbout1& box) {

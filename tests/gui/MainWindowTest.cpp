@@ -1,5 +1,6 @@
 // The window without runs: start-up, the command line, both layouts, the timer's tick, Save Log,
 // the abort flag and the single instance.
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -14,6 +15,7 @@
 #include "dialogs/MessageBox.h"
 #include "dialogs/SaveDialog.h"
 #include "mainwindow/ExplorerFrame.h"
+#include "mainwindow/ExplorerList.h"
 #include "mainwindow/ExplorerToolBar.h"
 #include "mainwindow/FileListView.h"
 #include "mainwindow/LogView.h"
@@ -24,6 +26,7 @@
 #include "mainwindow/SingleInstance.h"
 #include "runs/Progress.h"
 #include "widgets/HoverButton.h"
+#include "widgets/ScreenFit.h"
 #include "widgets/Twips.h"
 
 namespace tarvok::gui::test {
@@ -42,6 +45,47 @@ class MainWindowTest : public QObject {
 
 private slots:
     void init() { MessageBox::takeShown(); }
+
+    // On a screen of 1366x768 at scale 2 the window fits the free area, in both layouts, and
+    // every control the keys reach can be scrolled whole into view; with room it is as designed.
+    void fitsASmallScreenWithEveryControlReachable() {
+        Form1 form;
+        QVERIFY(form.startUp(""));
+        form.show();
+        QVERIFY(QTest::qWaitFor([&] { return QApplication::activeWindow() == &form; }));
+        const QSize designed = form.size();
+        const QRect small(0, 0, 1366 / 2, 768 / 2);
+        ProcessingFrame& elab = *form.frmElab();
+        const auto shownWhole = [&](QWidget* control) {
+            control->setFocus();
+            QCoreApplication::processEvents();
+            // Its own children cover the inside of a list; its edges show where it is cut.
+            return control->visibleRegion().boundingRect() == control->rect();
+        };
+        for (const bool processing : {false, true}) {
+            if (processing) {
+                form.viewEvent(ViewEvent::EnterEncrypting);
+            }
+            FitWindowTo(form, small);
+            QCoreApplication::processEvents();
+            const QRect frame(form.pos(), form.size().grownBy(FrameMarginsOf(form)));
+            QVERIFY2(small.contains(frame),
+                     qPrintable(QStringLiteral("%1x%2").arg(frame.width()).arg(frame.height())));
+            QList<QWidget*> controls = {elab.lstLog(), elab.lstVwFile()};
+            if (processing) {
+                controls << elab.band()->cmdStop();
+            } else {
+                controls << elab.cmdCrypt() << elab.cmdDeCry()
+                         << form.frmExp()->expList()->currentView();
+            }
+            for (QWidget* control : controls) {
+                QVERIFY2(shownWhole(control), qPrintable(control->objectName()));
+            }
+        }
+        form.viewEvent(ViewEvent::LeaveProcessing);
+        FitWindowTo(form, QRect(0, 0, 4000, 3000));
+        QCOMPARE(form.size(), designed);
+    }
 
     void startsEmptyInTheDesignedLayout() {
         Form1 form;

@@ -1,4 +1,5 @@
 // Whole runs through the window's buttons, on the real core.
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QDirIterator>
@@ -242,6 +243,96 @@ private slots:
         QVERIFY(MessageBox::takeShown().empty());
         QCOMPARE(Files::read(QDir(files.dir()).filePath(QStringLiteral("[Decrypted]alpha.txt"))),
                  alphaBytes);
+    }
+
+    // The pause after a wrong password names the file on the processing view, where a screen
+    // reader hears it, and Escape ends it at once: the run aborts as the stop button makes it.
+    void wrongPasswordPauseNamesTheFileAndEscapeEndsIt() {
+        Files files;
+        const QString plain = files.write(QStringLiteral("letter.txt"), 100);
+        Form1 form;
+        QVERIFY(form.startUp(""));
+        form.show();
+        QVERIFY(QTest::qWaitFor([&] { return QApplication::activeWindow() == &form; }));
+        MakeTvk1Archives(form, {plain});
+        const QString archive = Archive(files, QStringLiteral("letter"));
+        AggiungiLstVw(form.files(), Files::native(archive));
+
+        // Each read of the clock one second on: the pause would end after eight.
+        auto clock = WallClock::now();
+        int readsAfterEscape = -1;
+        form.setClock([&] {
+            clock += std::chrono::seconds(1);
+            readsAfterEscape += readsAfterEscape >= 0 ? 1 : 0;
+            return clock;
+        });
+        QString notice;
+        QString announced;
+        int readsUntilLogged = -1;
+        QObject::connect(form.frmElab()->lstLog()->model(), &QAbstractItemModel::rowsInserted,
+                         &form, [&] {
+                             if (Log(form).last().endsWith(QStringLiteral("Wrong Password"))) {
+                                 readsUntilLogged = readsAfterEscape;
+                             }
+                         });
+        QLabel* status = form.frmElab()->band()->lblStatus();
+        QTimer pressEscape;
+        QObject::connect(&pressEscape, &QTimer::timeout, &form, [&] {
+            if (!status->text().startsWith(QStringLiteral("Wrong password")) ||
+                readsAfterEscape >= 0) {
+                return;
+            }
+            // As the window manager does once the password dialog has gone.
+            if (QApplication::activeWindow() != &form) {
+                form.activateWindow();
+                return;
+            }
+            notice = status->text();
+            announced = status->accessibleName();
+            readsAfterEscape = 0;
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        });
+        pressEscape.start(10);
+        FrmPWD::setNextScript(FrmPWD::answer(QStringLiteral("wrong-one"), true));
+        form.frmElab()->cmdDeCry()->click();
+
+        QVERIFY2(notice.contains(QStringLiteral("letter.tvk")), qPrintable(notice));
+        QCOMPARE(announced, notice);
+        QVERIFY2(readsUntilLogged >= 0 && readsUntilLogged <= 2,
+                 qPrintable(QString::number(readsUntilLogged)));
+        const QStringList log = Log(form);
+        QVERIFY2(log.filter(QStringLiteral(": Aborted Procedure")).size() == 1,
+                 qPrintable(log.join('\n')));
+        QVERIFY(QFile::exists(archive));
+        QVERIFY(!status->text().startsWith(QStringLiteral("Wrong password")));
+    }
+
+    // A name the 1.0 format cannot store is refused in the log as well as in the message, which
+    // both point to the Strong format; the run goes on with the next file.
+    void refusedNameIsLogged() {
+        Files files;
+        const QString longName = QString(61, QLatin1Char('n')) + QStringLiteral(".txt");
+        const QString refused = files.write(longName, 10);
+        const QString fine = files.write(QStringLiteral("fine.txt"), 10);
+        Form1 form;
+        QVERIFY(form.startUp(""));
+        AggiungiLstVw(form.files(), Files::native(refused));
+        AggiungiLstVw(form.files(), Files::native(fine));
+        FrmPWD::setNextScript(FrmPWD::answer(QStringLiteral("secret1"), true));
+        form.frmElab()->cmdCrypt()->click();
+
+        const QString path = QDir::fromNativeSeparators(refused);
+        const QStringList log = Log(form);
+        QVERIFY2(log.contains(QDir::toNativeSeparators(path) +
+                              QStringLiteral(" has not been encrypted: File name length must be "
+                                             "less then 60 characters. Please, rename your file. "
+                                             "The Strong format (Tarvok 2) stores such names.")),
+                 qPrintable(log.join('\n')));
+        const std::vector<Message> shown = MessageBox::takeShown();
+        QCOMPARE(shown.size(), std::size_t{1});
+        QVERIFY(QString::fromStdString(shown[0].text)
+                    .endsWith(QStringLiteral("The Strong format (Tarvok 2) stores such names.")));
+        QVERIFY(QFile::exists(Archive(files, QStringLiteral("fine"))));
     }
 
     void cancelledPasswordStartsNothing() {

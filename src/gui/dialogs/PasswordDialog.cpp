@@ -23,6 +23,8 @@
 #include "widgets/FitScrollArea.h"
 #include "widgets/FocusRing.h"
 #include "widgets/Images.h"
+#include "widgets/MaskedFieldEvents.h"
+#include "widgets/RadioGroupFocus.h"
 #include "widgets/ScreenFit.h"
 #include "widgets/StrengthMeter.h"
 #include "widgets/SystemPath.h"
@@ -41,6 +43,8 @@ W* Named(W* widget, const char* name) {
 }
 
 constexpr const char* kPasswordsDiffer = "The two passwords are not the same";
+
+const QString kPasswordDescription = QStringLiteral("At least 6 characters. Return confirms.");
 
 // The format of the last confirmed encryption, kept across starts.
 const QString kFormatKey = QStringLiteral("encrypt/format");
@@ -94,6 +98,7 @@ QLabel* FrmPWD::makePasswordFields() {
         field->setEchoMode(QLineEdit::Password);
         // Every character shows as "#", whatever the style's own mask would be.
         field->setStyleSheet(QStringLiteral("lineedit-password-character: 35;"));
+        new MaskedFieldEvents(field);
     }
     chk_ = Named(new QCheckBox(QStringLiteral("&Mask text")), "chk");
     chk_->setChecked(true);
@@ -110,6 +115,7 @@ QGroupBox* FrmPWD::makeOutputFileFrame() {
     auto* fileGroup = new QButtonGroup(this);
     fileGroup->addButton(optOver_);
     fileGroup->addButton(optNoOver_);
+    new RadioGroupFocus(fileGroup);
     auto* frame2Layout = new QVBoxLayout(frame2);
     frame2Layout->addWidget(optOver_);
     frame2Layout->addWidget(optNoOver_);
@@ -126,6 +132,7 @@ QGroupBox* FrmPWD::makeFolderFrame() {
     auto* folderGroup = new QButtonGroup(this);
     folderGroup->addButton(optSameFolder_);
     folderGroup->addButton(optChosenFolder_);
+    new RadioGroupFocus(folderGroup);
     optSameFolder_->setChecked(true);
     cmdFolder_ = Named(new QToolButton, "cmdFolder");
     cmdFolder_->setIcon(DrawingIcon(QStringLiteral("folder")));
@@ -248,7 +255,7 @@ void FrmPWD::loadOptions() {
 
 void FrmPWD::describeControls() {
     txtPwd_->setAccessibleName(QStringLiteral("Password"));
-    txtPwd_->setAccessibleDescription(QStringLiteral("At least 6 characters. Return confirms."));
+    txtPwd_->setAccessibleDescription(kPasswordDescription);
     txtRepeat_->setAccessibleName(QStringLiteral("Repeat Password"));
     txtRepeat_->setAccessibleDescription(
         QStringLiteral("The password once more, to catch a typing mistake. Return confirms."));
@@ -282,6 +289,7 @@ QGroupBox* FrmPWD::makeFormatFrame() {
     auto* formatGroup = new QButtonGroup(this);
     formatGroup->addButton(optCompatible_);
     formatGroup->addButton(optStrong_);
+    new RadioGroupFocus(formatGroup);
     optCompatible_->setChecked(true);
     auto* note = Named(new QLabel(QStringLiteral("Compatible files only hide their content from "
                                                  "casual eyes; choose Strong to keep it private.")),
@@ -341,13 +349,17 @@ void FrmPWD::showMeter() {
 
 void FrmPWD::judgeTyped() {
     if (meter_->isHidden()) {
+        txtPwd_->setAccessibleDescription(kPasswordDescription);
         return;
     }
     if (txtPwd_->text().isEmpty()) {
         meter_->setJudgement(std::nullopt);
-        return;
+    } else {
+        meter_->setJudgement(JudgeRunPassword(typedSecret(), kind_, chosenFormat()));
     }
-    meter_->setJudgement(JudgeRunPassword(typedSecret(), kind_, chosenFormat()));
+    // The field that has the focus tells the judgement, as the meter beside it shows it; a change
+    // of description is announced.
+    txtPwd_->setAccessibleDescription(kPasswordDescription + QLatin1Char(' ') + meter_->words());
 }
 
 SecretString FrmPWD::typedSecret() const {
@@ -372,6 +384,8 @@ bool FrmPWD::repeatedAsTyped() {
 }
 
 void FrmPWD::forgetTexts() {
+    // Emptied while masked, so that the bus hears only how long the texts were.
+    txtPwd_->setEchoMode(QLineEdit::Password);
     txtPwd_->clear();
     txtRepeat_->clear();
 }

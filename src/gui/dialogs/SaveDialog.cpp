@@ -4,6 +4,7 @@
 #include <QFileDialog>
 
 #include "dialogs/ScriptedDialogs.h"
+#include "widgets/ScreenFit.h"
 
 namespace tarvok::gui {
 
@@ -19,9 +20,24 @@ QString SaveDialog::getSaveFileName(QWidget* parent, const QString& title, const
     if (DialogsScripted()) {
         return {};
     }
+    const std::unique_ptr<QFileDialog> dialog = make(parent, title, fileName, filter);
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) {
+        return {};
+    }
+    return dialog->selectedFiles().constFirst();
+}
+
+std::unique_ptr<QFileDialog> SaveDialog::make(QWidget* parent, const QString& title,
+                                              const QString& fileName, const QString& filter) {
+    auto dialog =
+        std::make_unique<QFileDialog>(parent, title, QDir::current().filePath(fileName), filter);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
     // The short filter text alone, as the user knows it from other programs.
-    return QFileDialog::getSaveFileName(parent, title, QDir::current().filePath(fileName), filter,
-                                        nullptr, QFileDialog::HideNameFilterDetails);
+    dialog->setOption(QFileDialog::HideNameFilterDetails);
+    // Qt's own dialog (where the platform lends none) opens larger than a small screen at scale 2.
+    new ScreenFit(dialog.get());
+    return dialog;
 }
 
 void SaveDialog::setNextFileName(const QString& path) {

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <memory>
 
+class QFileDialog;
 class QWidget;
 
 namespace tarvok::gui {
@@ -12,6 +14,10 @@ public:
     // The chosen file's full path; empty when the user cancelled.
     static QString getSaveFileName(QWidget* parent, const QString& title, const QString& fileName,
                                    const QString& filter);
+
+    // The dialog as getSaveFileName shows it, fitted to its screen each time it is shown.
+    static std::unique_ptr<QFileDialog> make(QWidget* parent, const QString& title,
+                                             const QString& fileName, const QString& filter);
 
     // Test hook: the answer of the next dialog; an empty name cancels it. With dialogs scripted
     // and nothing queued the dialog is cancelled.

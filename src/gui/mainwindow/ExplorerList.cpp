@@ -95,6 +95,10 @@ ExplorerList::ExplorerList(QWidget* parent) : QWidget(parent) {
         OfferForDragging(*view);
         connect(view, &QAbstractItemView::clicked, this, &ExplorerList::itemClicked);
         view->installEventFilter(this);
+        // No current item until the user picks one: Tab then enters the view on nothing, and
+        // the first Down goes to the first file (Qt made the first file current, unselected, so
+        // that the first Down went to the second).
+        view->setCurrentIndex(QModelIndex());
         view->setAccessibleName(QStringLiteral("Folder contents"));
         view->setAccessibleDescription(
             QStringLiteral("The files of the folder chosen in the tree. Return or Space adds the "
@@ -115,6 +119,12 @@ ExplorerList::~ExplorerList() {
 
 void ExplorerList::setShownFolder(const QString& folder) {
     shownFolder_ = folder;
+    // What was picked in the folder shown before must not stay current out of sight: Return or
+    // Space would add that folder's file, and the first arrow would start from its row.
+    for (QAbstractItemView* view :
+         {static_cast<QAbstractItemView*>(icons_), static_cast<QAbstractItemView*>(details_)}) {
+        view->selectionModel()->clear();
+    }
     const QModelIndex root = contents_->setRootPath(folder);
     icons_->setRootIndex(root);
     details_->setRootIndex(root);
@@ -192,6 +202,12 @@ void ExplorerList::showView(QAbstractItemView* view) {
         }
     }
     stack_->setCurrentWidget(view);
+    if (shown != nullptr && shown != view) {
+        // Hidden, it keeps no current item: a screen reader would take that item's cell for a
+        // second focus. The selection goes over again at the next switch; quietly, as above.
+        const QSignalBlocker quiet(shown->selectionModel());
+        shown->selectionModel()->clear();
+    }
 }
 
 QModelIndexList ExplorerList::selectedRows() const {

@@ -130,6 +130,10 @@ void ExplorerTree::popUpAtCurrentFolder() {
         scrollTo(current);
     }
     popUpFor(current, viewport()->mapToGlobal(visualRect(current).bottomLeft()));
+    // Opened by a key, the menu starts on its entry, as the arrows would leave it.
+    if (pop_->isVisible()) {
+        pop_->setActiveAction(popAddTree_);
+    }
 }
 
 void ExplorerTree::contextMenuEvent(QContextMenuEvent* event) {

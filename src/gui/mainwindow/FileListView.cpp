@@ -74,6 +74,9 @@ FileListView::FileListView(FileList& list, QWidget* parent) : QTreeWidget(parent
     setDropIndicatorShown(false);
     setItemDelegate(new CutShortTips(this));
 
+    // No current item until the user picks one, so that Tab enters on nothing and the first
+    // Down goes to the first row.
+    setCurrentIndex(QModelIndex());
     setAccessibleName(QStringLiteral("File list"));
     setAccessibleDescription(
         QStringLiteral("The files EnCrypt and DeCrypt work on. Delete removes the selected items; "
@@ -113,6 +116,7 @@ void FileListView::itemAdded(std::size_t index) {
             item->setToolTip(column, tip);
         }
     }
+    dropLeftRows();
     const auto position = static_cast<int>(index);
     if (holdingRows_ && position == topLevelItemCount() + heldRows_.size()) {
         heldRows_.append(item);
@@ -125,7 +129,36 @@ void FileListView::itemAdded(std::size_t index) {
 
 void FileListView::itemRemoved(std::size_t index) {
     showHeldRows();
-    delete takeTopLevelItem(static_cast<int>(index));
+    const auto row = static_cast<int>(index);
+    if (!leftRows_.empty()) {
+        auto& [first, count] = leftRows_.back();
+        // The next row moved up into the place of the one removed, or the row before it went.
+        if (row == first || row == first - 1) {
+            first = std::min(first, row);
+            ++count;
+            return;
+        }
+    }
+    leftRows_.emplace_back(row, 1);
+    if (isEnabled()) {
+        dropLeftRows();
+    }
+}
+
+void FileListView::dropLeftRows() {
+    for (const auto& [first, count] : std::exchange(leftRows_, {})) {
+        model()->removeRows(first, count);
+    }
+}
+
+void FileListView::clearAll() {
+    dropLeftRows();
+    // The list empties itself item by item; the view follows in one step.
+    list_.setListener(nullptr);
+    list_.clear();
+    list_.setListener(this);
+    qDeleteAll(std::exchange(heldRows_, {}));
+    clear();
 }
 
 void FileListView::holdNewRows(bool hold) {
@@ -152,6 +185,7 @@ QString FileListView::treeToolTip(const std::string& path, std::size_t treeBase)
 }
 
 void FileListView::deleteSelected() {
+    dropLeftRows();
     std::vector<std::size_t> selected;
     for (int i = 0; i < topLevelItemCount(); ++i) {
         if (topLevelItem(i)->isSelected()) {
@@ -159,10 +193,6 @@ void FileListView::deleteSelected() {
         }
     }
     list_.removeSelected(std::move(selected));
-}
-
-void FileListView::clearAll() {
-    list_.clear();
 }
 
 std::vector<std::string> FileListView::selectedArchives() const {
@@ -186,6 +216,7 @@ std::vector<std::string> FileListView::selectedPaths() const {
 }
 
 void FileListView::followDisk(const std::set<std::string>& paths) {
+    dropLeftRows();
     std::vector<std::size_t> gone;
     for (int i = 0; i < topLevelItemCount(); ++i) {
         const std::string& path = list_.text(static_cast<std::size_t>(i));
@@ -209,6 +240,9 @@ void FileListView::updateUpgradeEntry() {
 void FileListView::changeEvent(QEvent* event) {
     QTreeWidget::changeEvent(event);
     if (event->type() == QEvent::EnabledChange) {
+        if (isEnabled()) {
+            dropLeftRows();
+        }
         updateUpgradeEntry();
     }
 }
@@ -264,6 +298,8 @@ void FileListView::popUpAtCurrentItem() {
         place = visualItemRect(item).bottomLeft();
     }
     pop_->popup(viewport()->mapToGlobal(place));
+    // Opened by a key, the menu starts on its first entry, as the arrows would leave it.
+    pop_->setActiveAction(pop_->actions().constFirst());
 }
 
 void FileListView::dragEnterEvent(QDragEnterEvent* event) {

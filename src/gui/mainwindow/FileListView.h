@@ -3,6 +3,7 @@
 #include <QTreeWidget>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "runs/FileList.h"
@@ -49,6 +50,10 @@ public:
     // each showHeldRows, and the view scrolls once, not per item. Rows are shown at the end too.
     void holdNewRows(bool hold);
     void showHeldRows();
+    // Rows whose items left the list while the view was disabled (a run) go when it is enabled
+    // again, each stretch of neighbours in one step: a screen reader that has read the rows
+    // makes every single removal cost as much as all the rows it has read.
+    void dropLeftRows();
 
     // The tooltip of an item found by walking a folder: where its output goes.
     static QString treeToolTip(const std::string& path, std::size_t treeBase);
@@ -73,6 +78,8 @@ private:
     FileList& list_;
     bool holdingRows_ = false;
     QList<QTreeWidgetItem*> heldRows_;  // rows for the items after the view's last row
+    // Removals not yet shown, in the order they came: first row and count of each stretch.
+    std::vector<std::pair<int, int>> leftRows_;
     QMenu* pop_;
     QAction* popUpgrade_;
 };

@@ -1,19 +1,26 @@
 #include "mainwindow/MainWindow.h"
 
+#include <QAccessibleWidget>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
 #include <QScopeGuard>
 #include <QShortcut>
 #include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
 #include <exception>
+#include <mutex>
 #include <utility>
 
 #include "common/Module1.h"
+#include "common/PrintableText.h"
 #include "dialogs/AboutBox.h"
 #include "dialogs/MessageBox.h"
 #include "dialogs/PasswordDialog.h"
@@ -27,13 +34,17 @@
 #include "mainwindow/ProcessingFrame.h"
 #include "mainwindow/ProgressBand.h"
 #include "mainwindow/SaveLog.h"
+#include "os/Paths.h"
 #include "runs/AddFolderTree.h"
 #include "runs/BatchRun.h"
 #include "runs/Progress.h"
+#include "widgets/Announcer.h"
+#include "widgets/FitScrollArea.h"
 #include "widgets/FocusRing.h"
 #include "widgets/HoverButton.h"
 #include "widgets/Images.h"
 #include "widgets/ProductTexts.h"
+#include "widgets/ScreenFit.h"
 #include "widgets/SystemPath.h"
 #include "widgets/Twips.h"
 
@@ -74,23 +85,56 @@ private:
     bool goOn_ = true;
 };
 
+// The designed window's face: its size is the one it was given, as the body around it asks.
+class DesignedCanvas : public QWidget {
+public:
+    QSize sizeHint() const override { return size(); }
+    QSize minimumSizeHint() const override { return size(); }
+};
+
+// The main window is read as a frame, as the platform's own windows are; Qt reads a top-level
+// plain widget as an unnamed pane.
+QAccessibleInterface* MainWindowInterface(const QString& /*className*/, QObject* object) {
+    if (auto* form = qobject_cast<Form1*>(object)) {
+        return new QAccessibleWidget(form, QAccessible::Window);
+    }
+    return nullptr;
+}
+
+void ReadMainWindowsAsFrames() {
+    static std::once_flag once;
+    std::call_once(once, [] { QAccessible::installFactory(&MainWindowInterface); });
+}
+
 }  // namespace
 
 Form1::Form1(QWidget* parent) : QWidget(parent) {
+    ReadMainWindowsAsFrames();
     InitImages();
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QLatin1String(kWindowCaption));
     setWindowIcon(ImageIcon(QStringLiteral("Lock")));
-    setFixedSize(Px(9315), Px(6060));
     // The designed places assume a small dialog font.
     QFont small = font();
     small.setPointSizeF(8.0);
     setFont(small);
 
-    frmExp_ = new ExplorerFrame(this);
+    // The designed window, at its designed size, inside a body that scrolls where the screen's
+    // free area is smaller (1366x768 at scale 2): there the window fits the screen and every
+    // control stays reachable; everywhere else it looks as designed.
+    canvas_ = new DesignedCanvas;
+    canvas_->setFixedSize(Px(9315), Px(6060));
+    frmExp_ = new ExplorerFrame(canvas_);
     frmExp_->setGeometry(TwipsRect(45, 45, 9195, 3090));
-    frmElab_ = new ProcessingFrame(files_, this);
+    frmElab_ = new ProcessingFrame(files_, canvas_);
     frmElab_->setGeometry(TwipsRect(90, 3240, 9150, 4065));
+    body_ = new FitScrollArea(canvas_);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(body_);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    layout->activate();
+    new ScreenFit(this);
 
     timer1_ = new QTimer(this);
     timer1_->setObjectName(QStringLiteral("Timer1"));
@@ -139,6 +183,28 @@ Form1::Form1(QWidget* parent) : QWidget(parent) {
     // The tree does not show every folder (hidden ones), so the list is pointed there directly.
     frmExp_->expList()->setShownFolder(frmExp_->expTree()->SelectedFolder());
     focusRing_ = new FocusRing(this);
+    announcer_ = new Announcer(this);
+    tellAdded_ = new QTimer(this);
+    tellAdded_->setSingleShot(true);
+    tellAdded_->setInterval(0);
+    connect(tellAdded_, &QTimer::timeout, this,
+            [this] { announceAdded(std::exchange(addedByClicks_, 0)); });
+}
+
+void Form1::announceAdded(std::size_t added) {
+    if (added > 0) {
+        announcer_->announce(added == 1 ? QStringLiteral("1 file added")
+                                        : QStringLiteral("%1 files added").arg(added));
+    }
+}
+
+void Form1::announceRunOutcome() {
+    // What the run came to: its last line before "Ready.", which every run ends with.
+    const std::vector<std::string>& log = frmElab_->lstLog()->entries();
+    if (log.size() >= 2) {
+        announcer_->announce(QString::fromStdString(log[log.size() - 2]) +
+                             QStringLiteral(" Ready."));
+    }
 }
 
 Form1::~Form1() = default;
@@ -152,7 +218,7 @@ bool Form1::startUp(const std::string& commandLine) {
         FlyStep_ = 0;
         layout_.ExplorerHeight = frmExp_->height();
         layout_.ElabTopOffset = frmElab_->y() - layout_.ExplorerHeight;
-        layout_.WindowBaseHeight = height() - layout_.ExplorerHeight;
+        layout_.WindowBaseHeight = canvas_->height() - layout_.ExplorerHeight;
         layout_.FolderHomeLeft = band().anFold()->x();
         layout_.SafeHomeLeft = band().anSafe()->x();
         timer1_->stop();
@@ -183,9 +249,14 @@ void Form1::addPaths(const std::vector<std::string>& paths) {
         waitingPaths_.insert(waitingPaths_.end(), paths.begin(), paths.end());
         return;
     }
+    // Many paths at once (a long command line, a large hand-over) join the view together: a
+    // row laid out and scrolled to for each took half a minute for 20,000.
+    FileListView& view = *frmElab_->lstVwFile();
+    view.holdNewRows(true);
     for (const std::string& path : paths) {
         AggiungiLstVw(files_, path);
     }
+    view.holdNewRows(false);
 }
 
 void Form1::addWaitingPaths() {
@@ -199,7 +270,9 @@ void Form1::takeHandedOverPaths(const QByteArrayList& paths) {
     for (const QByteArray& path : paths) {
         added.push_back(path.toStdString());
     }
+    const std::size_t before = files_.count();
     addPaths(added);
+    announceAdded(files_.count() - before);
     setWindowState(windowState() & ~Qt::WindowMinimized);
     show();
     raise();
@@ -228,7 +301,9 @@ void Form1::addFolderTree(const QString& folder) {
     });
     const FolderTreeTally tally = WalkFolderTree(SystemPath(folder), sink);
     view.showHeldRows();
-    appendLog(FolderTreeLogLine(tally));
+    const std::string line = FolderTreeLogLine(tally);
+    appendLog(line);
+    announcer_->announce(QString::fromStdString(line));
 }
 
 void Form1::toolExpButtonClick(int index) {
@@ -258,16 +333,46 @@ void Form1::toolExpButtonClick(int index) {
         case 6:
             FrmAbout1::showFor(this);
             break;
-        case 7: {
-            Message help;
-            help.text = "Help is currently under development";
-            help.title = kWindowCaption;
-            help.icon = MessageIcon::Information;
-            MessageBox::show(this, help);
+        case 7:
+            showHelp();
             break;
-        }
         default:
             break;
+    }
+}
+
+QString Form1::userGuide() {
+    // Beside the program on Windows (the installer puts it there); under the documentation
+    // folder of the prefix the program was installed to on Linux.
+    const QDir programs(QCoreApplication::applicationDirPath());
+    for (const QString& candidate :
+         {programs.filePath(QStringLiteral("README.md")),
+          programs.filePath(QStringLiteral("../share/doc/tarvok/README.md"))}) {
+        if (QFileInfo(candidate).isFile()) {
+            return QDir::toNativeSeparators(QDir::cleanPath(candidate));
+        }
+    }
+    return {};
+}
+
+void Form1::showHelp() {
+    Message help;
+    help.text = "Help is currently under development";
+    help.title = kWindowCaption;
+    help.icon = MessageIcon::Information;
+    const QString guide = userGuide();
+    if (guide.isEmpty()) {
+        help.text +=
+            ".\n\nThe user guide, README.md, comes with Tarvok: in its installation folder on "
+            "Windows, in /usr/share/doc/tarvok on Linux.";
+        MessageBox::show(this, help);
+        return;
+    }
+    help.text +=
+        ".\n\nThe user guide comes with Tarvok:\n" + SystemPath(guide) + "\n\nOpen it now?";
+    help.buttons = MessageButtons::YesNo;
+    if (MessageBox::show(this, help) == MessageAnswer::Yes) {
+        QDesktopServices::openUrl(QUrl::fromLocalFile(guide));
     }
 }
 
@@ -276,8 +381,10 @@ void Form1::expListItemClick() {
     const QString path = list.ClickedPath();
     const std::int32_t attributes = list.ClickedAttributes();
     // Archive bit alone: folders, read-only and hidden files add nothing, without a word.
-    if (attributes == ExplorerList::kArchive && !path.isEmpty()) {
-        AggiungiLstVw(files_, SystemPath(path));
+    if (attributes == ExplorerList::kArchive && !path.isEmpty() &&
+        AggiungiLstVw(files_, SystemPath(path))) {
+        ++addedByClicks_;
+        tellAdded_->start();
     }
 }
 
@@ -332,10 +439,12 @@ void Form1::driveRun(RunKind kind, const std::function<RunSummary()>& run) {
         summary.fatal = true;
     }
     running_ = false;
+    itemInHand_.clear();
     if (summary.fatal) {
         endAfterFatalError();
         return;
     }
+    announceRunOutcome();
     emit runFinished();
 }
 
@@ -354,8 +463,46 @@ void Form1::appendLog(const std::string& entry) {
     frmElab_->lstLog()->append(entry);
 }
 
+void Form1::itemStarted(std::size_t /*index*/, std::size_t /*count*/, const std::string& path) {
+    itemInHand_ = path;
+}
+
+void Form1::pauseStarted(std::int32_t seconds) {
+    const QString name = QtPath(FileNameOf(itemInHand_));
+    band().showNotice(QStringLiteral("Wrong password for %1: the run goes on in %2 seconds. "
+                                     "Escape stops it.")
+                          .arg(name)
+                          .arg(seconds));
+}
+
+void Form1::pauseEnded() {
+    band().endNotice();
+}
+
+bool Form1::refusesNameInHand(const Message& message) const {
+    // The one notice of a run that names the file in hand on its last line, with nothing to
+    // answer: its name cannot be stored, and the file is left as it is.
+    const std::string named = "\n" + LineSafe(itemInHand_);
+    return running_ && !itemInHand_.empty() && message.icon == MessageIcon::Information &&
+           message.buttons == MessageButtons::Ok && message.text.size() > named.size() &&
+           message.text.ends_with(named);
+}
+
 MessageAnswer Form1::showMessage(const Message& message) {
-    return MessageBox::show(isVisible() ? this : nullptr, message);
+    if (!refusesNameInHand(message)) {
+        return MessageBox::show(isVisible() ? this : nullptr, message);
+    }
+    // The saved log must not read as a clean run: the refusal gets its line too.
+    const bool compatible = session_.options.format == ArchiveFormat::Tvk1;
+    const std::string reason = message.text.substr(0, message.text.find('\n'));
+    const std::string strong = " The Strong format (Tarvok 2) stores such names.";
+    appendLog(LineSafe(itemInHand_) + " has not been encrypted: " + reason + "." +
+              (compatible ? strong : ""));
+    Message told = message;
+    if (compatible) {
+        told.text += "\n\n" + strong.substr(1);
+    }
+    return MessageBox::show(isVisible() ? this : nullptr, told);
 }
 
 void Form1::pumpEvents(int maxWaitMs) {
@@ -413,7 +560,7 @@ void Form1::enterProcessing(bool decrypting) {
     // band, which lies below the window's edge in the normal layout, into view.
     frmExp_->resize(frmExp_->width(), Px(10));
     frmElab_->move(frmElab_->x(), layout_.ElabTopOffset + frmExp_->height());
-    setFixedHeight(layout_.WindowBaseHeight + Px(1100));
+    setDesignedHeight(layout_.WindowBaseHeight + Px(1100));
     frmElab_->cmdCrypt()->setEnabled(false);
     frmElab_->cmdDeCry()->setEnabled(false);
     frmElab_->lstVwFile()->setEnabled(false);
@@ -422,12 +569,22 @@ void Form1::enterProcessing(bool decrypting) {
     frmExp_->setEnabled(false);
     band().setInView(true);
     abortKey_->setEnabled(true);
+    // The focus must not stay on a pane folded away or disabled; the stop button is what a run
+    // offers.
+    band().cmdStop()->setFocus(Qt::OtherFocusReason);
+}
+
+void Form1::setDesignedHeight(int height) {
+    canvas_->setFixedHeight(height);
+    // At once: the window's size is read right after a switch of layout.
+    body_->updateGeometry();
+    layout()->activate();
 }
 
 void Form1::leaveProcessing() {
     frmExp_->resize(frmExp_->width(), layout_.ExplorerHeight);
     frmElab_->move(frmElab_->x(), layout_.ElabTopOffset + frmExp_->height());
-    setFixedHeight(layout_.ExplorerHeight + layout_.WindowBaseHeight);
+    setDesignedHeight(layout_.ExplorerHeight + layout_.WindowBaseHeight);
     frmElab_->cmdCrypt()->setEnabled(true);
     frmElab_->cmdDeCry()->setEnabled(true);
     frmElab_->lstVwFile()->setEnabled(true);

@@ -19,6 +19,8 @@ class QTimer;
 
 namespace tarvok::gui {
 
+class Announcer;
+class FitScrollArea;
 class FocusRing;
 class ProcessingFrame;
 class ExplorerFrame;
@@ -56,6 +58,12 @@ public:
     void viewEvent(ViewEvent event) override;
     // A key derivation runs off this thread: the window keeps answering meanwhile.
     bool pumpsDuringLongWork() const override { return true; }
+    void itemStarted(std::size_t index, std::size_t count, const std::string& path) override;
+    // The pause after a wrong password names the file on the processing view; Escape or the stop
+    // button ends it at once.
+    void pauseStarted(std::int32_t seconds) override;
+    void pauseEnded() override;
+    bool pauseCutShort() override { return session_.AbortRequested; }
     WallClock::time_point now() override;
 
     // The layout values measured at start-up, in logical pixels.
@@ -74,6 +82,7 @@ public:
     ProcessingFrame* frmElab() const { return frmElab_; }
     bool running() const { return running_; }
     FocusRing* focusRing() const { return focusRing_; }
+    Announcer* announcer() const { return announcer_; }
 
     // Test hooks: the clock behind now(), and what happens after a fatal error (by default the
     // program ends with exit code 1).
@@ -81,6 +90,8 @@ public:
     void setFatalHandler(std::function<void()> handler) { fatal_ = std::move(handler); }
     // One tick of Timer1; public so that tests need not wait for the timer.
     void timer1Tick();
+    // The user guide shipped with the program, where this start finds it; empty when it has none.
+    static QString userGuide();
 
 signals:
     void runFinished();
@@ -89,6 +100,13 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The height of the designed window, which the window takes where the screen has room.
+    void setDesignedHeight(int height);
+    void showHelp();
+    void announceAdded(std::size_t added);
+    void announceRunOutcome();
+    // Whether the message refuses the name of the file in hand.
+    bool refusesNameInHand(const Message& message) const;
     // The toolbar's buttons by index, and a click in the explorer list.
     void toolExpButtonClick(int index);
     void expListItemClick();
@@ -111,16 +129,25 @@ private:
 
     Session session_{*this};
     FileList files_;
+    QWidget* canvas_;
+    FitScrollArea* body_;
     ExplorerFrame* frmExp_;
     ProcessingFrame* frmElab_;
     QTimer* timer1_;
     QShortcut* abortKey_;
     FocusRing* focusRing_;
+    Announcer* announcer_;
+    // Files added by clicks or keys in the folder contents since the last announcement, told
+    // once the keys' items have all come.
+    std::size_t addedByClicks_ = 0;
+    QTimer* tellAdded_;
     QPointer<QWidget> focusBeforeRun_;
     LayoutValues layout_;
     std::int16_t FlyStep_ = 0;
     std::int64_t lastPercent_ = 0;
     bool running_ = false;
+    // The file the run has in hand; empty outside a run.
+    std::string itemInHand_;
     // A password dialog or a run is under way; paths that arrive meanwhile wait here.
     bool holdingPaths_ = false;
     std::vector<std::string> waitingPaths_;

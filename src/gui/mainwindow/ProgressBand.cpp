@@ -84,7 +84,7 @@ void ProgressBand::showTick(const TickView& view) {
     setBarValue(static_cast<int>(std::clamp<std::int64_t>(view.percent, 0, 100)));
     barra_->setFormat(QString::fromStdString(BarCaption(view.percent)));
     estimate_ = QString::fromStdString(view.status);
-    if (!derivingKey_) {
+    if (!noticeShown_) {
         showStatus(estimate_);
     }
     if (view.fly.show >= 0) {
@@ -101,11 +101,24 @@ void ProgressBand::progressToZero() {
 }
 
 void ProgressBand::setDerivingKey(bool deriving) {
-    if (deriving && !derivingKey_) {
+    if (deriving) {
+        showNotice(QLatin1String(kDerivingKey));
+    } else {
+        endNotice();
+    }
+}
+
+void ProgressBand::showNotice(const QString& notice) {
+    if (!noticeShown_) {
         estimate_ = lblStatus_->text();
     }
-    derivingKey_ = deriving;
-    showStatus(deriving ? QLatin1String(kDerivingKey) : estimate_);
+    noticeShown_ = true;
+    showStatus(notice);
+}
+
+void ProgressBand::endNotice() {
+    noticeShown_ = false;
+    showStatus(estimate_);
 }
 
 void ProgressBand::showStatus(const QString& text) {

@@ -29,6 +29,10 @@ public:
     // "Deriving the key..." in place of the estimate while a key derivation runs (the ticks
     // meanwhile move the bar and the animation only); the last estimate again afterwards.
     void setDerivingKey(bool deriving);
+    // A notice in place of the estimate while the run waits for something else than bytes (the
+    // pause after a wrong password), announced as it comes; the last estimate again afterwards.
+    void showNotice(const QString& notice);
+    void endNotice();
     // The band shows, and is a tab stop, only while a run brings it into view.
     void setInView(bool inView);
     // Encryption flies from the folder into the safe; decryption trades the two pictures'
@@ -52,8 +56,8 @@ private:
     QLabel* anFold_;
     QLabel* anSafe_;
     std::array<QLabel*, 5> anFly_{};
-    bool derivingKey_ = false;
-    QString estimate_;  // the last tick's, shown again once the key is derived
+    bool noticeShown_ = false;
+    QString estimate_;  // the last tick's, shown again once the notice goes
 };
 
 }  // namespace tarvok::gui

@@ -331,6 +331,35 @@ QString SingleInstance::privateFolder() {
     return MakePrivateFolder(CorePath(own)) == PrivateFolderProblem::None ? own : QString();
 }
 
+namespace {
+
+// The path without "." steps, doubled separators and the steps ".." takes back, as a shell's
+// "cd" reads it. On Linux in bytes, so that a name in another encoding stays as it is; on Windows
+// the arguments came from UTF-16, which Qt's text keeps whole.
+QByteArray CleanAbsolute(const QByteArray& path) {
+#ifdef Q_OS_WIN
+    const QString clean = QDir::cleanPath(QtPath(path.toStdString()));
+    return QByteArray::fromStdString(SystemPath(QDir::toNativeSeparators(clean)));
+#else
+    QByteArrayList kept;
+    for (const QByteArray& step : path.split('/')) {
+        if (step.isEmpty() || step == ".") {
+            continue;
+        }
+        if (step == "..") {
+            if (!kept.isEmpty()) {
+                kept.removeLast();
+            }
+            continue;
+        }
+        kept << step;
+    }
+    return '/' + kept.join('/');
+#endif
+}
+
+}  // namespace
+
 QByteArrayList SingleInstance::absolutePaths(const QByteArrayList& arguments) {
     // Bytes, not text: a name in another encoding must reach the other instance unchanged. The
     // folder in the system's spelling, as the window lists every other path.
@@ -342,9 +371,12 @@ QByteArrayList SingleInstance::absolutePaths(const QByteArrayList& arguments) {
     QByteArrayList paths;
     for (const QByteArray& argument : arguments) {
         // An empty argument names no file here either; it must not become the folder itself.
-        const bool keep =
-            argument.isEmpty() || QDir::isAbsolutePath(QtPath(argument.toStdString()));
-        paths << (keep ? argument : here + argument);
+        if (argument.isEmpty()) {
+            paths << argument;
+            continue;
+        }
+        const bool absolute = QDir::isAbsolutePath(QtPath(argument.toStdString()));
+        paths << CleanAbsolute(absolute ? argument : here + argument);
     }
     return paths;
 }

@@ -48,8 +48,8 @@ public:
     // The user's runtime folder (Linux's) when it is private to the user; else a folder of the
     // program's own under the user's cache, made private if missing; empty when neither is private.
     static QString privateFolder();
-    // The program's arguments as paths to hand over: relative ones made absolute against this
-    // process's working folder.
+    // The program's arguments as paths to list: relative ones made absolute against this
+    // process's working folder, each without "." and ".." steps.
     static QByteArrayList absolutePaths(const QByteArrayList& arguments);
 
     // Test hook: the check each connection passes, accepted or made (by default: the peer is this

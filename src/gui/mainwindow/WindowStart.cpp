@@ -44,7 +44,9 @@ bool StartWindow(Form1& form, SingleInstance& instance, const QByteArrayList& ar
     QObject::connect(&instance, &SingleInstance::pathsHandedOver, &form,
                      &Form1::takeHandedOverPaths);
     std::vector<std::string> paths;
-    for (const QByteArray& argument : arguments) {
+    // As a hand-over lists them: the list shows where each file is, whatever folder this start
+    // was in.
+    for (const QByteArray& argument : SingleInstance::absolutePaths(arguments)) {
         paths.push_back(argument.toStdString());
     }
     if (!form.startUp(paths)) {

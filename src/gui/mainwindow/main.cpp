@@ -3,6 +3,8 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QStringList>
+#include <cstdio>
+#include <cstdlib>
 
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/SingleInstance.h"
@@ -13,9 +15,37 @@
 
 namespace {
 
+// The status of a start the command line or the desktop cannot serve, as the command-line
+// program ends on a usage error.
+constexpr int kUsageStatus = 2;
+
+QtMessageHandler qtMessages = nullptr;
+
+// Qt ends a start that finds no display by a fatal message and an abort (status 134), telling
+// the user to reinstall; this start says what is wrong and ends with the usage status instead.
+void SayWhenNoWindowCanOpen(QtMsgType type, const QMessageLogContext& context,
+                            const QString& message) {
+    if (type != QtFatalMsg) {
+        if (qtMessages != nullptr) {
+            qtMessages(type, context, message);
+        }
+        return;
+    }
+    QByteArray display = qgetenv("DISPLAY");
+    if (display.isEmpty()) {
+        display = qgetenv("WAYLAND_DISPLAY");
+    }
+    std::fprintf(stderr,
+                 "tarvok: the window cannot open: no display could be reached (%s). Start it "
+                 "in a desktop session, or use tarvok-cli.\n",
+                 display.isEmpty() ? "DISPLAY and WAYLAND_DISPLAY are not set"
+                                   : ("display " + display).constData());
+    std::fflush(stderr);
+    std::_Exit(kUsageStatus);
+}
+
 // --help and --version print and end the start before any window or display is needed: they are
-// read under a plain application, which is gone before the window's one is made. Every other
-// argument, an unknown option too, stays a path as it always was.
+// read under a plain application, which is gone before the window's one is made.
 void AnswerTerminalOptions(int argc, char** argv) {
     const QCoreApplication terminalOnly(argc, argv);
     QCommandLineParser parser;
@@ -53,8 +83,9 @@ QByteArrayList ProgramArguments(int argc, char** argv) {
 #endif
 }
 
-// The paths among the program's arguments: a first "--" only ends the options, so that a file
-// named like one can still be given.
+// The paths among the program's arguments, once Qt has taken its own options: a first "--" only
+// ends the options, so that a file named like one can still be given. Any other option is
+// refused, on standard error, with the usage status.
 QByteArrayList PathArguments(const QByteArrayList& arguments) {
     QByteArrayList paths;
     bool optionsEnded = false;
@@ -62,6 +93,13 @@ QByteArrayList PathArguments(const QByteArrayList& arguments) {
         if (!optionsEnded && argument == "--") {
             optionsEnded = true;
             continue;
+        }
+        if (!optionsEnded && argument.startsWith('-') && argument != "-") {
+            std::fprintf(stderr,
+                         "tarvok: unknown option '%s'\nTry 'tarvok --help'; a file whose name "
+                         "starts with '-' follows '--'.\n",
+                         argument.constData());
+            std::exit(kUsageStatus);
         }
         paths << argument;
     }
@@ -76,7 +114,9 @@ int main(int argc, char** argv) {
     QCoreApplication::setApplicationVersion(QLatin1String(tarvok::kRelease));
     AnswerTerminalOptions(argc, argv);
     tarvok::gui::UseSystemTimeFormats();
+    qtMessages = qInstallMessageHandler(&SayWhenNoWindowCanOpen);
     QApplication app(argc, argv);
+    qInstallMessageHandler(qtMessages);
 
     const QByteArrayList arguments = PathArguments(ProgramArguments(argc, argv));
 

@@ -12,7 +12,7 @@ constexpr int kRingWidth = 2;
 
 }  // namespace
 
-FocusRing::FocusRing(QWidget* window) : QWidget(window) {
+FocusRing::FocusRing(QWidget* window) : QFocusFrame(window) {
     setObjectName(QStringLiteral("FocusRing"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
@@ -22,6 +22,8 @@ FocusRing::FocusRing(QWidget* window) : QWidget(window) {
     connect(qApp, &QApplication::focusChanged, this,
             [this](QWidget*, QWidget* now) { follow(now); });
     raise();
+    // A focus frame waits for the widget it is given, hidden; this one follows the focus itself.
+    show();
 }
 
 QRect FocusRing::ringRect() const {
@@ -46,7 +48,7 @@ bool FocusRing::eventFilter(QObject* watched, QEvent* event) {
             raise();
         }
     }
-    return QWidget::eventFilter(watched, event);
+    return QFocusFrame::eventFilter(watched, event);
 }
 
 void FocusRing::follow(QWidget* focused) {

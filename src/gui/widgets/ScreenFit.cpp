@@ -61,6 +61,9 @@ void FitWindowTo(QWidget& window, const QRect& available) {
         const QSize chrome = window.sizeHint() - body->sizeHint();
         body->setCap(available.size().shrunkBy(margins) - chrome);
         window.layout()->activate();
+    } else if (window.minimumSize() != window.maximumSize()) {
+        // A window that lays itself out at any size (the save dialog) is made small enough.
+        window.resize(window.size().boundedTo(available.size().shrunkBy(margins)));
     }
     const QRect frame(window.pos(), window.size().grownBy(margins));
     window.move(FrameInside(frame, available).topLeft());

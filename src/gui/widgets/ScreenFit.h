@@ -19,7 +19,8 @@ QRect FrameInside(const QRect& frame, const QRect& available);
 QMargins FrameMarginsOf(const QWidget& window);
 
 // Caps the window's scrolling body (its FitScrollArea) so that the whole frame fits the area,
-// and moves the window inside the area. A window without such a body is only moved.
+// and moves the window inside the area. A window without such a body is made no larger than the
+// area, where its size is free, and moved.
 void FitWindowTo(QWidget& window, const QRect& available);
 
 // Fits the window to its screen's available area each time it is shown.

@@ -5,6 +5,7 @@
 #include <QPalette>
 #include <QProgressBar>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <array>
 
 namespace tarvok::gui {
@@ -17,14 +18,26 @@ constexpr int kSteps = 4;  // Weak, Fair, Good, Strong
 constexpr std::array<QRgb, kSteps> kLevelColours = {0xc62828, 0xef6c00, 0x9e9d24, 0x2e7d32};
 // Room for the longest judgement wrapped, so that the dialog keeps its height while typing.
 constexpr int kReservedLines = 3;
+constexpr int kThinnest = 6;
 
 const QString kMeterName = QStringLiteral("Password strength");
+
+// A thin bar, which no one takes for a second text field, as an empty one of a text field's
+// height was; it asks for no more than that thickness.
+class ThinBar : public QProgressBar {
+public:
+    ThinBar() { setFixedHeight(std::max(kThinnest, fontMetrics().height() / 2)); }
+    QSize minimumSizeHint() const override {
+        return {QProgressBar::minimumSizeHint().width(), height()};
+    }
+    QSize sizeHint() const override { return {QProgressBar::sizeHint().width(), height()}; }
+};
 const QString kNothingTyped = QStringLiteral("Type a password to see how strong it is.");
 
 }  // namespace
 
 StrengthMeter::StrengthMeter(QWidget* parent)
-    : QWidget(parent), bar_(new QProgressBar), words_(new QLabel) {
+    : QWidget(parent), bar_(new ThinBar), words_(new QLabel) {
     setObjectName(QStringLiteral("strengthMeter"));
     bar_->setObjectName(QStringLiteral("barStrength"));
     bar_->setRange(0, kSteps);
