@@ -77,7 +77,7 @@ uninstall_key='Software\Microsoft\Windows\CurrentVersion\Uninstall\Tarvok'
 encrypt_verb="$classes\\*\\shell\\Tarvok.Encrypt"
 decrypt_verb="$classes\\Tarvok.Archive\\shell\\Tarvok.Decrypt"
 window_command="\"$dir_win\\tarvok.exe\" \"%1\""
-installed_files=(tarvok.exe tarvok-cli.exe tvk-document.ico uninstall.exe)
+installed_files=(tarvok.exe tarvok-cli.exe tvk-document.ico README.md uninstall.exe)
 # Every key the installer writes, and the values that matter: KEY|NAME|VALUE ("" names the
 # key's default value).
 expected_values=(
