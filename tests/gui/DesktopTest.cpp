@@ -15,9 +15,11 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QStyleOptionGroupBox>
+#include <QStyledItemDelegate>
 #include <QTest>
 #include <QToolTip>
 
@@ -692,6 +694,48 @@ private slots:
         log.scrollToTop();
         QCOMPARE(TooltipAt(log, log.model()->index(0, 0)), QString());
         QCOMPARE(TooltipAt(log, log.model()->index(1, 0)), QString::fromStdString(entry));
+    }
+
+    // A run's lines arrive one by one: each must cost the same whatever the log already holds
+    // (measuring every line again for each new one made a 2,000-file run take most of a minute),
+    // and a long line that comes late still scrolls into view in full.
+    void aLineCostsTheSameInALongLog() {
+        int measured = 0;
+        Form1 form;
+        QVERIFY(form.startUp(""));
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        LogView& log = *form.frmElab()->lstLog();
+        for (int i = 0; i < 400; ++i) {
+            form.appendLog("Encrypted file " + std::to_string(i));
+        }
+        class Counting : public QStyledItemDelegate {
+        public:
+            Counting(int& count, QObject* parent) : QStyledItemDelegate(parent), count_(count) {}
+            QSize sizeHint(const QStyleOptionViewItem& option,
+                           const QModelIndex& index) const override {
+                ++count_;
+                return QStyledItemDelegate::sizeHint(option, index);
+            }
+
+        private:
+            int& count_;
+        };
+        log.setItemDelegate(new Counting(measured, &log));
+        QApplication::processEvents();
+        measured = 0;
+        const std::string longLine = "Wrong Password " + std::string(300, 'x');
+        for (int i = 0; i < 20; ++i) {
+            form.appendLog(i == 10 ? longLine : "Encrypted file " + std::to_string(i));
+            QApplication::processEvents();
+        }
+        QVERIFY2(measured < 200, qPrintable(QString::number(measured)));
+
+        const QModelIndex late = log.model()->index(410, 0);
+        log.scrollTo(late);
+        const int textWidth = log.fontMetrics().horizontalAdvance(QString::fromStdString(longLine));
+        QVERIFY(log.visualRect(late).width() >= textWidth);
+        QVERIFY(log.horizontalScrollBar()->maximum() > 0);
     }
 
     // Nothing inside the "Processing Files" frame covers its caption.

@@ -19,7 +19,10 @@ public:
     const std::vector<std::string>& entries() const { return entries_; }
 
 private:
+    void widenRowsFor(int row);
+
     std::vector<std::string> entries_;
+    QSize widest_;  // of every line so far
 };
 
 }  // namespace tarvok::gui
