@@ -1,10 +1,12 @@
 #include "ScreenshotTour.h"
 
 #include "FocusTour.h"
+#include "HeaderContrast.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QLineEdit>
 #include <QMenu>
@@ -113,7 +115,8 @@ void UpgradeThroughTheMenu(Form1& form, const QString& folder, const QStringList
     menu.popup(view.viewport()->mapToGlobal(view.viewport()->rect().center()));
     SaveWithMenu(form, menu, folder, QStringLiteral("7-upgrade-menu.png"));
     menu.hide();
-    FrmPWD::setNextScript([folder](FrmPWD& dialog) {
+    FrmPWD::setNextScript([&form, folder](FrmPWD& dialog) {
+        AppendHeaderContrasts(form, folder, QStringLiteral("behind a dialog"));
         TypeTwice(dialog);
         Save(dialog, folder, QStringLiteral("8-upgrade-password.png"));
         dialog.findChild<QPushButton*>(QStringLiteral("OKButton"))->click();
@@ -188,6 +191,17 @@ void StartScreenshotTour(Form1& form, const QString& folder, const QStringList& 
     });
     QTimer::singleShot(1500, &form, [&form, folder] {
         Save(form, folder, QStringLiteral("1-normal.png"));
+        // Without a window manager nothing activates the window; a style may draw an inactive
+        // window's headers otherwise.
+        form.activateWindow();
+        QElapsedTimer waited;
+        waited.start();
+        while (!form.isActiveWindow() && waited.elapsed() < 2000) {
+            QApplication::processEvents(QEventLoop::AllEvents, 50);
+        }
+        AppendHeaderContrasts(
+            form, folder,
+            form.isActiveWindow() ? QStringLiteral("active") : QStringLiteral("never activated"));
         SaveExplorerAndAbout(form, folder);
         SaveFocusTour(form, folder);
         form.frmElab()->cmdCrypt()->click();

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <cmath>
 
+#include "widgets/ReadableHeaderStyle.h"
+
 namespace tarvok::gui {
 
 namespace {
@@ -128,6 +130,7 @@ std::vector<TextContrast> TextContrasts(const QPalette& palette) {
 }
 
 void KeepTextReadable(QApplication& app) {
+    ReadableHeaderStyle::wrapApplicationStyle();
     const QPalette chosen = QApplication::palette();
     const QPalette readable = ReadablePalette(chosen);
     if (readable != chosen) {

@@ -30,7 +30,8 @@ struct TextContrast {
 // The contrast of every text colour of the enabled groups against its background.
 std::vector<TextContrast> TextContrasts(const QPalette& palette);
 
-// Gives the application the readable form of the palette its style or desktop chose.
+// Gives the application the readable form of the palette its style or desktop chose, and a
+// style that draws column headers' captions in it (ReadableHeaderStyle).
 void KeepTextReadable(QApplication& app);
 
 }  // namespace tarvok::gui
