@@ -2,16 +2,21 @@
 // Adwaita's) cuts no caption and hides no toolbar button, and every text colour of the palette
 // reads at WCAG's AA contrast, whatever the desktop handed over.
 #include <QApplication>
+#include <QImage>
+#include <QPainter>
 #include <QProxyStyle>
 #include <QStyleFactory>
 #include <QStyleOption>
+#include <QStyleOptionHeader>
 #include <QTest>
 #include <QToolButton>
+#include <algorithm>
 
 #include "GuiFixture.h"
 #include "mainwindow/ExplorerToolBar.h"
 #include "mainwindow/MainWindow.h"
 #include "widgets/HoverButton.h"
+#include "widgets/ReadableHeaderStyle.h"
 #include "widgets/ReadablePalette.h"
 #include "widgets/Twips.h"
 
@@ -59,6 +64,50 @@ public:
 private:
     QString previous_;
 };
+
+// Draws header captions in a grey of its own whatever the palette says, as Adwaita-Dark does.
+class OwnHeaderGreyStyle : public QProxyStyle {
+public:
+    OwnHeaderGreyStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+        const auto* header = qstyleoption_cast<const QStyleOptionHeader*>(option);
+        if (element != CE_HeaderLabel || header == nullptr) {
+            QProxyStyle::drawControl(element, option, painter, widget);
+            return;
+        }
+        painter->save();
+        painter->setPen(QColor(0x8d, 0x8d, 0x8c));
+        painter->drawText(header->rect, Qt::AlignCenter, header->text);
+        painter->restore();
+    }
+};
+
+// The contrast of a header caption drawn by `style` on the palette's base colour: the pixel that
+// stands out most from the background is the text.
+double DrawnCaptionContrast(const QStyle& style, const QPalette& palette,
+                            QPalette::ColorGroup group) {
+    QStyleOptionHeader option;
+    option.palette = palette;
+    option.palette.setCurrentColorGroup(group);
+    option.state = QStyle::State_Enabled;
+    option.rect = QRect(0, 0, 120, 30);
+    option.text = QStringLiteral("File Name");
+    QImage image(option.rect.size(), QImage::Format_RGB32);
+    const QColor background = palette.color(group, QPalette::Base);
+    image.fill(background);
+    QPainter painter(&image);
+    style.drawControl(QStyle::CE_HeaderLabel, &option, &painter);
+    painter.end();
+    double most = 1;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            most = std::max(most, ContrastRatio(image.pixelColor(x, y), background));
+        }
+    }
+    return most;
+}
 
 void CheckCaptionsAreWhole(const Form1& form) {
     for (const HoverButton* button : form.findChildren<HoverButton*>()) {
@@ -176,6 +225,24 @@ private slots:
         QCOMPARE(encrypt->geometry(), TwipsRect(600, 240, 735, 495));
         QCOMPARE(decrypt->geometry(), TwipsRect(600, 825, 735, 495));
         CheckToolbarShowsEveryButton(form);
+    }
+
+    // A style that picks its own grey for header captions (4.15:1 on Adwaita-Dark's base) has
+    // them drawn in the palette's readable text colours instead, in an active window and in one
+    // behind a dialog.
+    void headerCaptionsReadWhateverColourTheStylePicks() {
+        QPalette dark(QColor(0x35, 0x35, 0x35), QColor(0x2d, 0x2d, 0x2d));
+        dark.setColor(QPalette::Text, QColor(0xee, 0xee, 0xec));
+        dark.setColor(QPalette::ButtonText, QColor(0xee, 0xee, 0xec));
+        dark.setColor(QPalette::Base, QColor(0x2d, 0x2d, 0x2d));
+        const QPalette palette = ReadablePalette(dark);
+        const OwnHeaderGreyStyle grey;
+        const ReadableHeaderStyle readable(new OwnHeaderGreyStyle);
+        for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+            QVERIFY(DrawnCaptionContrast(grey, palette, group) < kReadableContrast);
+            const double ratio = DrawnCaptionContrast(readable, palette, group);
+            QVERIFY2(ratio >= kReadableContrast, qPrintable(QString::number(ratio)));
+        }
     }
 
     void faintTextIsMadeReadable() {
