@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
+#include <cstring>
 #include <memory>
 
 #include "dialogs/AboutBox.h"
@@ -82,6 +83,12 @@ void SaveExplorerAndAbout(Form1& form, const QString& folder) {
     for (std::int16_t mode = 0; mode <= 4; ++mode) {
         list.setViewMode(mode);
         Save(*form.frmExp(), folder, QStringLiteral("5-view-%1-%2.png").arg(mode).arg(names[mode]));
+        // The only view of the folder contents with column headers.
+        if (std::strcmp(names[mode], "details") == 0) {
+            AppendHeaderContrasts(*form.frmExp(), folder,
+                                  form.isActiveWindow() ? QStringLiteral("active")
+                                                        : QStringLiteral("never activated"));
+        }
     }
     list.setViewMode(before);
     FrmAbout1::setNextScript(
