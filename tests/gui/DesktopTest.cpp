@@ -706,7 +706,8 @@ private slots:
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         LogView& log = *form.frmElab()->lstLog();
-        for (int i = 0; i < 400; ++i) {
+        constexpr int kLinesBefore = 2000;
+        for (int i = 0; i < kLinesBefore; ++i) {
             form.appendLog("Encrypted file " + std::to_string(i));
         }
         class Counting : public QStyledItemDelegate {
@@ -725,13 +726,16 @@ private slots:
         QApplication::processEvents();
         measured = 0;
         const std::string longLine = "Wrong Password " + std::string(300, 'x');
-        for (int i = 0; i < 20; ++i) {
+        constexpr int kLinesAdded = 20;
+        for (int i = 0; i < kLinesAdded; ++i) {
             form.appendLog(i == 10 ? longLine : "Encrypted file " + std::to_string(i));
             QApplication::processEvents();
         }
-        QVERIFY2(measured < 200, qPrintable(QString::number(measured)));
+        // A line measures itself and the rows painted with it (how often the view paints
+        // varies): far below the log's length a line, which laying the log out again would take.
+        QVERIFY2(measured < kLinesAdded * 50, qPrintable(QString::number(measured)));
 
-        const QModelIndex late = log.model()->index(410, 0);
+        const QModelIndex late = log.model()->index(kLinesBefore + 10, 0);
         log.scrollTo(late);
         const int textWidth = log.fontMetrics().horizontalAdvance(QString::fromStdString(longLine));
         QVERIFY(log.visualRect(late).width() >= textWidth);
