@@ -172,21 +172,13 @@ class StyleTest : public QObject {
     Q_OBJECT
 
 private slots:
-    // Adwaita cut "DeCrypt" on both sides and hid About and Help behind the toolbar's arrow.
-    void aRoomyStyleCutsNoCaptionAndHidesNoButton() {
-        const StyleInUse roomy(new RoomyStyle);
-        Form1 form;
-        QVERIFY(form.startUp(""));
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
-        CheckCaptionsAreWhole(form);
-        CheckToolbarShowsEveryButton(form);
-    }
-
     // Every style the program carries (on Windows the one that draws with the system's theme,
-    // the window's own there) shows every caption and button.
-    void everyBuiltInStyleCutsNoCaptionAndHidesNoButton_data() {
+    // the window's own there) shows every caption and button; so does a style far roomier than
+    // them (Adwaita cut "DeCrypt" on both sides and hid About and Help behind the toolbar's
+    // arrow).
+    void everyStyleShowsEveryCaptionAndButton_data() {
         QTest::addColumn<QString>("key");
+        QTest::newRow("roomy, like Adwaita") << QString();
         const QStringList keys = QStyleFactory::keys();
 #ifdef _WIN32
         QVERIFY2(keys.contains(QStringLiteral("WindowsVista"), Qt::CaseInsensitive),
@@ -197,9 +189,9 @@ private slots:
         }
     }
 
-    void everyBuiltInStyleCutsNoCaptionAndHidesNoButton() {
+    void everyStyleShowsEveryCaptionAndButton() {
         QFETCH(QString, key);
-        const StyleInUse style(QStyleFactory::create(key));
+        const StyleInUse style(key.isEmpty() ? new RoomyStyle : QStyleFactory::create(key));
         Form1 form;
         QVERIFY(form.startUp(""));
         form.show();
