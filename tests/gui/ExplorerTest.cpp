@@ -5,6 +5,7 @@
 #endif
 #include <optional>
 
+#include <QCollator>
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QDropEvent>
@@ -382,11 +383,17 @@ private slots:
         QTRY_COMPARE(tree.folders()->rowCount(index.parent()), 81);
         // In name order among its siblings, not above them for having been read first.
         QTRY_COMPARE(index.row(), 80);
+        // The model's own order: the system's collation, numbers by value, any case (Windows's
+        // puts "tarvok_x" before "tarvok-a", a plain comparison the other way round).
+        QCollator collation;
+        collation.setNumericMode(true);
+        collation.setCaseSensitivity(Qt::CaseInsensitive);
         for (QModelIndex up = index.parent(); up.parent().isValid(); up = up.parent()) {
             const QModelIndex above = up.sibling(up.row() - 1, 0);
-            QVERIFY2(up.row() == 0 || above.data().toString().compare(up.data().toString(),
-                                                                      Qt::CaseInsensitive) < 0,
-                     qPrintable(up.data().toString()));
+            QVERIFY2(up.row() == 0 ||
+                         collation.compare(above.data().toString(), up.data().toString()) < 0,
+                     qPrintable(above.data().toString() + QStringLiteral(" above ") +
+                                up.data().toString()));
         }
         QTRY_COMPARE(tree.folders()->rowCount(index), 1);
         QTRY_VERIFY(tree.viewport()->rect().contains(tree.visualRect(index)));
