@@ -10,22 +10,11 @@ namespace tarvok {
 
 namespace {
 
-bool EndsWithSeparator(const std::string& path) {
-    if (path.empty()) {
-        return false;
-    }
-    const char last = path.back();
-    return last == kPathSeparator || (kPlatformPathStyle == PathStyle::Windows && last == '/');
-}
-
 // Appends a name to the path the walk holds, and takes it off again when it goes out of scope.
 class Descent {
 public:
     Descent(std::string& path, const std::string& name) : path_(path), length_(path.size()) {
-        if (!EndsWithSeparator(path_)) {
-            path_ += kPathSeparator;
-        }
-        path_ += name;
+        path_ = JoinedPath(path_, name);
     }
     ~Descent() { path_.resize(length_); }
     Descent(const Descent&) = delete;

@@ -7,23 +7,6 @@
 
 namespace tarvok {
 
-namespace {
-
-bool IsSeparator(char c) {
-    return c == kPathSeparator || (kPlatformPathStyle == PathStyle::Windows && c == '/');
-}
-
-std::string Joined(const std::string& folder, std::string_view name) {
-    std::string path = folder;
-    if (!path.empty() && !IsSeparator(path.back())) {
-        path += kPathSeparator;
-    }
-    path += name;
-    return path;
-}
-
-}  // namespace
-
 FoldersMade MakeMissingFolders(const std::string& destination, std::string_view relative,
                                const std::string& modelParent) {
     const std::vector<std::string_view> names = NamesOfRelativePath(relative);
@@ -31,14 +14,14 @@ FoldersMade MakeMissingFolders(const std::string& destination, std::string_view 
     // made.
     for (const std::string_view name : names) {
         if (name == "." || name == "..") {
-            return {EINVAL, Joined(destination, relative)};
+            return {EINVAL, JoinedPath(destination, relative)};
         }
     }
     std::string path = destination;
     std::string model = modelParent;
     for (const std::string_view name : names) {
-        path = Joined(path, name);
-        model = modelParent.empty() ? std::string() : Joined(model, name);
+        path = JoinedPath(path, name);
+        model = modelParent.empty() ? std::string() : JoinedPath(model, name);
         if (const int err = MakeFolder(path, model); err != 0) {
             return {err, path};
         }

@@ -10,7 +10,7 @@ namespace tarvok {
 namespace {
 
 bool IsWindowsSeparator(char c) {
-    return c == '\\' || c == '/';
+    return IsPathSeparator(c, PathStyle::Windows);
 }
 
 bool IsDriveLetter(char c) {
@@ -115,6 +115,20 @@ bool HasForbiddenCharacter(std::string_view name) {
 
 }  // namespace
 
+std::string JoinedPath(std::string_view folder, std::string_view name) {
+    std::string path(folder);
+    if (!path.empty() && !IsPathSeparator(path.back())) {
+        path += kPathSeparator;
+    }
+    path += name;
+    return path;
+}
+
+bool IsDriveAlone(std::string_view path) {
+    return kPlatformPathStyle == PathStyle::Windows && path.size() == 2 && IsDriveLetter(path[0]) &&
+           path[1] == ':';
+}
+
 std::string FileNameOf(std::string_view path, PathStyle style) {
     return std::string(path.substr(NameStart(path, style)));
 }
@@ -160,14 +174,11 @@ std::string HiddenTemporaryPath(std::string_view finalPath) {
 }
 
 std::vector<std::string_view> NamesOfRelativePath(std::string_view relative) {
-    const auto separator = [](char c) {
-        return c == '/' || (kPlatformPathStyle == PathStyle::Windows && c == '\\');
-    };
     std::vector<std::string_view> names;
     std::size_t start = 0;
     while (start < relative.size()) {
         std::size_t end = start;
-        while (end < relative.size() && !separator(relative[end])) {
+        while (end < relative.size() && !IsPathSeparator(relative[end])) {
             ++end;
         }
         if (end > start) {

@@ -24,6 +24,19 @@ inline constexpr PathStyle kPlatformPathStyle = PathStyle::Windows;
 inline constexpr PathStyle kPlatformPathStyle = PathStyle::Posix;
 #endif
 
+// Whether the character separates names in a path of this style.
+constexpr bool IsPathSeparator(char c, PathStyle style = kPlatformPathStyle) {
+    return c == '/' || (style == PathStyle::Windows && c == '\\');
+}
+
+// The folder and a name (or a relative path) below it, with one separator between them: none is
+// added after an empty folder or one that ends with a separator ("/", "C:\").
+std::string JoinedPath(std::string_view folder, std::string_view name);
+
+// Whether the path is a drive and nothing else ("C:", Windows only): the drive's current folder,
+// which "C:\x" would leave for its root.
+bool IsDriveAlone(std::string_view path);
+
 // Everything after the folder part (the whole path when there is none).
 std::string FileNameOf(std::string_view path, PathStyle style = kPlatformPathStyle);
 // The folder part: everything up to and including the last separator, or the root (empty when

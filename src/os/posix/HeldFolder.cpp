@@ -99,12 +99,7 @@ HeldFolder::~HeldFolder() {
 }
 
 std::string HeldFolder::pathOf(std::string_view name) const {
-    std::string path = path_;
-    if (!path.empty() && path.back() != '/') {
-        path += '/';
-    }
-    path += name;
-    return path;
+    return JoinedPath(path_, name);
 }
 
 FolderRef HeldFolder::held(int fd, std::string path, int* err) {

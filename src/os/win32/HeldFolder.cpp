@@ -5,6 +5,7 @@
 #include "os/FileAttributes.h"
 #include "os/FileIo.h"
 #include "os/MakeFolders.h"
+#include "os/Paths.h"
 #include "os/win32/Win32.h"
 
 namespace tarvok {
@@ -27,10 +28,6 @@ HANDLE OpenFolderHandle(const std::string& path, AtReparsePoint at) {
                          nullptr, OPEN_EXISTING, flags, nullptr);
 }
 
-bool IsSeparator(char c) {
-    return c == '\\' || c == '/';
-}
-
 }  // namespace
 
 HeldFolder::~HeldFolder() {
@@ -41,7 +38,7 @@ HeldFolder::~HeldFolder() {
 
 std::string HeldFolder::pathOf(std::string_view name) const {
     std::string path = path_;
-    if (!path.empty() && !IsSeparator(path.back()) && path.back() != ':') {
+    if (!path.empty() && !IsPathSeparator(path.back()) && path.back() != ':') {
         path += '\\';
     }
     path += name;
@@ -72,7 +69,7 @@ FolderRef HeldFolder::beneath(const FolderRef& from, std::string_view relative, 
     std::size_t start = 0;
     while (start < relative.size()) {
         std::size_t end = start;
-        while (end < relative.size() && !IsSeparator(relative[end])) {
+        while (end < relative.size() && !IsPathSeparator(relative[end])) {
             ++end;
         }
         const std::string_view name = relative.substr(start, end - start);
