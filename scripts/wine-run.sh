@@ -27,7 +27,8 @@ fi
 # Wine takes only an absolute prefix.
 prefix=$(realpath -m "$prefix")
 export WINEPREFIX=$prefix
-export WINEDEBUG=-all
+# TARVOK_WINEDEBUG turns Wine's own channels back on to look into a failure (err+all, say).
+export WINEDEBUG=${TARVOK_WINEDEBUG:--all}
 # No Mono or Gecko: nothing here needs .NET or HTML, and their installers would ask. No
 # winemenubuilder: a shortcut or file type a program registers (the installer does) must stay in
 # the prefix, not become menu entries, icons and MIME types in the user's own desktop.
