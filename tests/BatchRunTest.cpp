@@ -28,11 +28,11 @@ protected:
     // given one, unless the test has put a password of its own in place.
     RunSummary EnCrypt() {
         GivePassword();
-        return EnCryptRun(session, list);
+        return tarvok::Run(session, list, RunKind::Encrypt);
     }
     RunSummary DeCrypt() {
         GivePassword();
-        return DeCryptRun(session, list);
+        return tarvok::Run(session, list, RunKind::Decrypt);
     }
     void GivePassword() {
         if (session.options.Password.empty()) {
@@ -43,10 +43,10 @@ protected:
 };
 
 TEST_F(BatchRun, AnEmptyListLogsStartAndReady) {
-    for (auto run : {&EnCryptRun, &DeCryptRun}) {
+    for (const RunKind kind : {RunKind::Encrypt, RunKind::Decrypt}) {
         ui.log.clear();
         GivePassword();
-        const RunSummary r = run(session, list);
+        const RunSummary r = tarvok::Run(session, list, kind);
         EXPECT_EQ(LogWithoutTimes(), (Lines{"Time: T - Start Processing...", "Time: T - Ready."}));
         EXPECT_EQ(r.succeeded + r.failed, 0u);
     }
@@ -324,22 +324,22 @@ TEST_F(BatchRun, EveryRunEndsWithThePasswordWiped) {
         const auto& table = session.formats.tvk1Keys().PasswordBytes.bytes;
         EXPECT_TRUE(std::all_of(table.begin(), table.end(), [](auto b) { return b == 0; })) << when;
     };
-    const auto runWith = [&](const std::string& typed, auto run, const char* when) {
+    const auto runWith = [&](const std::string& typed, RunKind kind, const char* when) {
         session.options.Password = typed;
-        run(session, list);
+        tarvok::Run(session, list, kind);
         wiped(when);
     };
     List({plain});
-    runWith(password, &EnCryptRun, "after encrypting");
+    runWith(password, RunKind::Encrypt, "after encrypting");
     List({dir.file("p.tvk")});
     session.ui.pumpEvents(0);
-    runWith(password, &DeCryptRun, "after decrypting");
+    runWith(password, RunKind::Decrypt, "after decrypting");
     List({dir.file("p.tvk")});
-    runWith("wrong password", &DeCryptRun, "after a wrong password");
-    runWith("short", &EnCryptRun, "after a refused password");
+    runWith("wrong password", RunKind::Decrypt, "after a wrong password");
+    runWith("short", RunKind::Encrypt, "after a refused password");
     ui.onPump = [&](int) { session.AbortRequested = true; };
     List({dir.file("[Decrypted]p.doc")});
-    runWith(password, &EnCryptRun, "after an abort");
+    runWith(password, RunKind::Encrypt, "after an abort");
     for (const auto& line : ui.log) {
         EXPECT_EQ(line.find(password), std::string::npos) << line;
     }

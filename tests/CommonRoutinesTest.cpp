@@ -2,7 +2,12 @@
 
 #include <filesystem>
 
-#include "common/Module1.h"
+#include "common/ByteArithmetic.h"
+#include "common/FatalReport.h"
+#include "common/GuardedDelete.h"
+#include "common/Wait.h"
+#include "os/LocalTime.h"
+#include "os/Paths.h"
 #include "support/FakeFrontEnd.h"
 #include "support/Platform.h"
 #include "support/TempDir.h"

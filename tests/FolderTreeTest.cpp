@@ -14,6 +14,7 @@
 #include "os/FolderWalk.h"
 #include "os/MakeFolders.h"
 #include "runs/AddFolderTree.h"
+#include "runs/FileList.h"
 #include "support/Platform.h"
 #include "support/TempDir.h"
 
@@ -37,6 +38,25 @@ bool CanLockFolders() {
     return ::geteuid() != 0;
 }
 #endif
+
+// The walk into a plain list, as the front ends' sinks fill theirs.
+class ListSink : public FolderTreeSink {
+public:
+    explicit ListSink(FileList& list) : list_(list) {}
+    bool take(const std::string& path, std::size_t treeBase) override {
+        list_.add(path, treeBase);
+        return true;
+    }
+
+private:
+    FileList& list_;
+};
+
+FolderTreeTally AddFolderTree(FileList& list, const std::string& root,
+                              const std::string& destinationFolder = "") {
+    ListSink sink(list);
+    return WalkFolderTree(root, sink, destinationFolder);
+}
 
 // A small tree under tmp/A: nested folders, a hidden file and folder, a read-only file; on Linux
 // links to a folder and to a file, a FIFO and (unless root) a folder nobody may read.

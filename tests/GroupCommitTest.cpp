@@ -59,7 +59,7 @@ protected:
     GroupCommit() { session.options.DeleteSource = true; }
     RunSummary EnCrypt() {
         session.options.Password = "secret";
-        return EnCryptRun(session, list);
+        return tarvok::Run(session, list, RunKind::Encrypt);
     }
     FileList list;
 };

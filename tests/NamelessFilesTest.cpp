@@ -153,7 +153,7 @@ TEST_F(RunOverManyFiles, KeepsWritingIntoTheDestinationItOpened) {
         }
     };
     session.options.Password = "secret";
-    const RunSummary r = EnCryptRun(session, list);
+    const RunSummary r = tarvok::Run(session, list, RunKind::Encrypt);
     EXPECT_FALSE(r.fatal);
     EXPECT_EQ(r.succeeded, static_cast<std::size_t>(kFiles));
     EXPECT_TRUE(std::filesystem::is_empty(elsewhere));
@@ -172,7 +172,7 @@ TEST_F(RunOverManyFiles, LeavesNoFileMadeAheadOpen) {
         list.add(MakeFile("f" + std::to_string(i) + ".txt", test::PatternBytes(100, i)));
     }
     session.options.Password = "secret";
-    EXPECT_EQ(EnCryptRun(session, list).succeeded, 40u);
+    EXPECT_EQ(tarvok::Run(session, list, RunKind::Encrypt).succeeded, 40u);
     // At most the one the maker was making as the run ended, which it closes when done.
     EXPECT_LE(test::NamelessFilesOpen(), 1u);
     EXPECT_TRUE(Eventually([] { return test::NamelessFilesOpen() == 0; }));

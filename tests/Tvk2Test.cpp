@@ -48,11 +48,11 @@ protected:
     }
     RunSummary EnCrypt(const std::string& password = "secret") {
         session.options.Password = password;
-        return EnCryptRun(session, list);
+        return tarvok::Run(session, list, RunKind::Encrypt);
     }
     RunSummary DeCrypt(const std::string& password = "secret") {
         session.options.Password = password;
-        return DeCryptRun(session, list);
+        return tarvok::Run(session, list, RunKind::Decrypt);
     }
     std::size_t Derivations() const { return session.formats.tvk2Keys().derivations(); }
 

@@ -15,8 +15,8 @@
 
 #include "fileops/UpgradeFile.h"
 #include "formats/tvk1/KeyMaterial.h"
-#include "formats/tvk2/Tvk2Keys.h"
 #include "formats/tvk2/Tvk2Header.h"
+#include "formats/tvk2/Tvk2Keys.h"
 #include "os/FileIdentity.h"
 #include "runs/BatchRun.h"
 #include "support/ArchiveFile.h"
@@ -48,7 +48,7 @@ protected:
         session.options.format = ArchiveFormat::Tvk1;
         session.options.Password = "secret";
         list.add(source);
-        EXPECT_EQ(EnCryptRun(session, list).succeeded, 1u);
+        EXPECT_EQ(tarvok::Run(session, list, RunKind::Encrypt).succeeded, 1u);
         std::remove(source.c_str());
         return dir.file(name.substr(0, name.size() - 4) + ".tvk");
     }
@@ -60,7 +60,7 @@ protected:
         }
         session.options.Password = password;
         ui.log.clear();
-        return UpgradeRun(session, list);
+        return tarvok::Run(session, list, RunKind::Upgrade);
     }
 
     // Decrypts a Tarvok 2 file into a folder of its own and returns the plaintext's path.
@@ -70,7 +70,7 @@ protected:
         session.options.DestinationFolder = out;
         session.options.Password = "secret";
         list.add(archive);
-        EXPECT_EQ(DeCryptRun(session, list).succeeded, 1u);
+        EXPECT_EQ(tarvok::Run(session, list, RunKind::Decrypt).succeeded, 1u);
         session.options.DestinationFolder.clear();
         return out + test::Native("/[Decrypted]") + storedName;
     }

@@ -149,8 +149,8 @@ void TerminalFrontEnd::pumpEvents(int maxWaitMs) {
 void TerminalFrontEnd::viewEvent(ViewEvent event) {
     relayInterrupt();
     switch (event) {
-        case ViewEvent::EnterEncrypting:
-        case ViewEvent::EnterDecrypting:
+        case ViewEvent::EnterProcessingIntoSafe:
+        case ViewEvent::EnterProcessingOutOfSafe:
             processing_ = true;
             started_ = Steady::now();
             lastDone_ = 0;

@@ -53,15 +53,21 @@ int UsageError(const std::string& text) {
 // Below this the run goes ahead, but standard error says what the password is worth.
 constexpr StrengthLevel kLeastUnremarkedLevel = StrengthLevel::Good;
 
-// The run a batch command asks for.
-RunKind RunKindOf(Command command) {
+// The run a batch command asks for, and the words its messages use for what it does.
+struct BatchCommand {
+    RunKind kind;
+    const char* verb;  // "nothing to decrypt"
+    const char* done;  // "1 of 2 files not decrypted"
+};
+
+BatchCommand BatchCommandOf(Command command) {
     switch (command) {
         case Command::Decrypt:
-            return RunKind::Decrypt;
+            return {RunKind::Decrypt, "decrypt", "decrypted"};
         case Command::Upgrade:
-            return RunKind::Upgrade;
+            return {RunKind::Upgrade, "upgrade", "upgraded"};
         default:
-            return RunKind::Encrypt;
+            return {RunKind::Encrypt, "encrypt", "encrypted"};
     }
 }
 
@@ -73,9 +79,8 @@ ArchiveFormat ChosenFormat(const Args& args) {
 // A run whose password is judged (one that writes Tarvok 2 files) says once, on standard
 // error, how long a weak password would hold against someone with the file; never anything of
 // the password itself.
-void JudgeNewFilesPassword(const Args& args, const SecretString& password) {
-    const std::optional<PasswordStrength> judged =
-        JudgeRunPassword(password, RunKindOf(args.command), ChosenFormat(args));
+void JudgeNewFilesPassword(const SecretString& password, RunKind kind, ArchiveFormat format) {
+    const std::optional<PasswordStrength> judged = JudgeRunPassword(password, kind, format);
     if (judged && judged->level < kLeastUnremarkedLevel) {
         Error(judged->text);
     }
@@ -142,29 +147,6 @@ int RunInspect(const Args& args) {
     return kSuccess;
 }
 
-// What a run does to its files, for its messages: "decrypt", or "decrypted" when done.
-std::string RunVerb(Command command, bool done = false) {
-    switch (command) {
-        case Command::Decrypt:
-            return done ? "decrypted" : "decrypt";
-        case Command::Upgrade:
-            return done ? "upgraded" : "upgrade";
-        default:
-            return done ? "encrypted" : "encrypt";
-    }
-}
-
-RunSummary RunOn(Command command, Session& session, FileList& list) {
-    switch (command) {
-        case Command::Decrypt:
-            return DeCryptRun(session, list);
-        case Command::Upgrade:
-            return UpgradeRun(session, list);
-        default:
-            return EnCryptRun(session, list);
-    }
-}
-
 // Plain files left in clear are no failure of the run (a tree with a .DS_Store would fail every
 // time), but a user who wanted the tree safe must not miss them among the log's lines.
 void ReportInClear(const ListedPaths& listed) {
@@ -174,7 +156,8 @@ void ReportInClear(const ListedPaths& listed) {
 }
 
 int RunBatch(const Args& args) {
-    const RunKind kind = RunKindOf(args.command);
+    const BatchCommand batch = BatchCommandOf(args.command);
+    const RunKind kind = batch.kind;
     Options options;
     options.OverwriteExisting = args.overwrite;
     options.DeleteSource = args.deleteSource;
@@ -211,7 +194,7 @@ int RunBatch(const Args& args) {
     const std::size_t toProcess = listed.toProcess;
     if (toProcess == 0) {
         ReportInClear(listed);
-        Error("nothing to " + RunVerb(args.command));
+        Error(std::string("nothing to ") + batch.verb);
         return kFileFailed;
     }
 
@@ -229,7 +212,7 @@ int RunBatch(const Args& args) {
         Error("password refused: " + PasswordProblemText(p));
         return kUsage;
     }
-    JudgeNewFilesPassword(args, read.password);
+    JudgeNewFilesPassword(read.password, kind, options.format);
     if (InterruptSignal() != 0) {
         return InterruptedStatus();
     }
@@ -238,7 +221,7 @@ int RunBatch(const Args& args) {
     read.password.clear();
 
     ui.attach(session);
-    const RunSummary summary = RunOn(args.command, session, list);
+    const RunSummary summary = Run(session, list, kind);
     ui.finish();
     if (summary.fatal) {
         return kFatal;
@@ -252,7 +235,7 @@ int RunBatch(const Args& args) {
     const std::size_t given = toProcess + notTaken;
     if (notDone > 0 && ui.logWriteError() == 0) {
         Error(std::to_string(notDone) + " of " + std::to_string(given) + " file" +
-              (given == 1 ? "" : "s") + " not " + RunVerb(args.command, true) +
+              (given == 1 ? "" : "s") + " not " + batch.done +
               (args.quiet ? " (run without --quiet to see the log)" : " (see the log above)"));
     }
     if (InterruptSignal() != 0) {

@@ -23,14 +23,14 @@ struct Message {
 
 // What the processing view is told during a run. A front end without such a view ignores it.
 enum class ViewEvent {
-    TimerOn,          // Timer1 on: ticks may read the run's counters
-    TimerOff,         // Timer1 off
-    ProgressToZero,   // the progress bar back to 0
-    EnterEncrypting,  // processing mode, document flying from the folder into the safe
-    EnterDecrypting,  // processing mode, document flying from the safe into the folder
-    LeaveProcessing,  // the normal layout again
-    DerivingKey,      // a Tarvok 2 key derivation has started: seconds without progress
-    KeyDerived,       // it has ended
+    TimerOn,                   // Timer1 on: ticks may read the run's counters
+    TimerOff,                  // Timer1 off
+    ProgressToZero,            // the progress bar back to 0
+    EnterProcessingIntoSafe,   // processing mode, the document flying from the folder into the safe
+    EnterProcessingOutOfSafe,  // processing mode, the document flying from the safe into the folder
+    LeaveProcessing,           // the normal layout again
+    DerivingKey,               // a Tarvok 2 key derivation has started: seconds without progress
+    KeyDerived,                // it has ended
 };
 
 // The seam between the core and a front end (the window, the command line, the tests). Every

@@ -4,8 +4,8 @@
 #include <memory>
 #include <optional>
 
+#include "common/GuardedDelete.h"
 #include "common/LogText.h"
-#include "common/Module1.h"
 #include "common/WriteBehind.h"
 #include "fileops/CostlyKeys.h"
 #include "fileops/FileProblems.h"
@@ -19,6 +19,7 @@
 #include "os/FileIo.h"
 #include "os/Paths.h"
 #include "os/SafeOutput.h"
+#include "os/SystemError.h"
 
 namespace tarvok {
 
@@ -53,7 +54,7 @@ StreamOutcome StreamPayload(Session& s, PayloadReader& payload, SafeOutput& outp
     // Every path out waits for the queued writes first.
     const auto settled = [&](StreamOutcome outcome) {
         if (behind && !behind->finish(&err)) {
-            *problem = ErrnoText(err);
+            *problem = SystemErrorText(err);
             return StreamOutcome::WriteFailed;
         }
         return outcome;
@@ -77,7 +78,7 @@ StreamOutcome StreamPayload(Session& s, PayloadReader& payload, SafeOutput& outp
         if (behind) {
             behind->submit(buf, static_cast<std::size_t>(n));
         } else if (!output.write(buf, static_cast<std::size_t>(n), &err)) {
-            *problem = ErrnoText(err);
+            *problem = SystemErrorText(err);
             return StreamOutcome::WriteFailed;
         }
         if (AbortAfterPump(s)) {

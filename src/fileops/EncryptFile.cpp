@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "common/LogText.h"
-#include "common/Module1.h"
 #include "common/PrintableText.h"
 #include "common/ProblemTexts.h"
 #include "fileops/ExistingArchive.h"
@@ -20,6 +19,7 @@
 #include "os/FileAttributes.h"
 #include "os/Paths.h"
 #include "os/SafeOutput.h"
+#include "os/SystemError.h"
 
 namespace tarvok {
 
@@ -54,7 +54,7 @@ WriteResult WriteEncrypted(Session& s, FileFormat& format, const std::string& st
         return WriteResult::BadSource;
     }
     if (r.status != WriteStatus::Written) {
-        *problem = r.sysErrno != 0 ? ErrnoText(r.sysErrno) : r.detail;
+        *problem = r.sysErrno != 0 ? SystemErrorText(r.sysErrno) : r.detail;
         return WriteResult::Failed;
     }
     // The abort button may have been pressed during the last pump.

@@ -2,8 +2,8 @@
 
 #include <cerrno>
 
+#include "common/FatalReport.h"
 #include "common/LogText.h"
-#include "common/Module1.h"
 #include "common/Wait.h"
 #include "fileops/GroupCommit.h"
 #include "os/SystemError.h"
@@ -26,10 +26,6 @@ void TrappedError(Session& session, const std::string& description, const char* 
 void DeletionError(Session& session, const std::string& path) {
     KeepGroupAtFatalError(session);
     FatalError(session.ui, "Error with" + path);
-}
-
-std::string ErrnoText(int err) {
-    return SystemErrorText(err);
 }
 
 bool FolderRefusesWriting(int err) {

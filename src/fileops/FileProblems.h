@@ -18,8 +18,6 @@ void TrappedError(Session& session, const std::string& description, const char* 
 // A refused or failed deletion: "Error with" + path through FatalError.
 void DeletionError(Session& session, const std::string& path);
 
-std::string ErrnoText(int err);
-
 // Whether a system error code says that a folder may not be written in (its permissions, a
 // read-only file system), which fails the files of that folder and no other.
 bool FolderRefusesWriting(int err);

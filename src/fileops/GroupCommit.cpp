@@ -5,9 +5,9 @@
 
 #include "common/GuardedDelete.h"
 #include "common/LogText.h"
-#include "common/Module1.h"
 #include "fileops/FileProblems.h"
 #include "os/HeldFolder.h"
+#include "os/SystemError.h"
 
 namespace tarvok {
 
@@ -154,7 +154,7 @@ GroupFlush FlushGroup(Session& s) {
     if (const int err = FlushAll(FoldersToFlush(group)); err != 0) {
         result.kept = KeepAll(s, group, 0,
                               "has not been deleted: its output could not be flushed to disk (" +
-                                  ErrnoText(err) + ")");
+                                  SystemErrorText(err) + ")");
         return result;
     }
     for (std::size_t i = 0; i < group.size(); ++i) {
@@ -168,7 +168,7 @@ GroupFlush FlushGroup(Session& s) {
             // A folder that may not be written in keeps its own sources; the run goes on.
             LogKept(s, p,
                     "has not been deleted: cannot delete in " + p.sourceFile.folder->path() + ": " +
-                        ErrnoText(err));
+                        SystemErrorText(err));
             ++result.kept;
         } else if (deleted != DeleteResult::Deleted) {
             // The run ends here: no line is left behind, the rest of the group stays.

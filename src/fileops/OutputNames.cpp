@@ -1,6 +1,5 @@
 #include "fileops/OutputNames.h"
-
-#include "common/Module1.h"
+#include "os/Paths.h"
 
 namespace tarvok {
 

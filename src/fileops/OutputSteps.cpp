@@ -5,13 +5,13 @@
 #include <utility>
 #include <vector>
 
-#include "common/Module1.h"
 #include "fileops/FileProblems.h"
 #include "fileops/OutputNames.h"
 #include "fileops/RunOutputs.h"
 #include "os/FileAttributes.h"
 #include "os/Paths.h"
 #include "os/SourceFile.h"
+#include "os/SystemError.h"
 
 namespace tarvok {
 
@@ -46,7 +46,8 @@ std::string FolderProblem(const std::string& folder, int err) {
         return "cannot be written: the folder " + folder +
                " is a symbolic link, which is not followed";
     }
-    return "cannot be written: the folder " + folder + " cannot be made (" + ErrnoText(err) + ")";
+    return "cannot be written: the folder " + folder + " cannot be made (" + SystemErrorText(err) +
+           ")";
 }
 
 // The models of the levels of a relative folder: the same levels of the walked tree, under
@@ -95,7 +96,7 @@ FolderRef OutputFolderFor(Session& s, const FileInFolder& item, const std::strin
     const FolderRef destination = s.folders.destination(destinationPath, &err);
     if (!destination) {
         *failed = FileOutcome::Fatal;
-        TrappedError(s, ErrnoText(err) + " (" + destinationPath + ")", procedure);
+        TrappedError(s, SystemErrorText(err) + " (" + destinationPath + ")", procedure);
         return nullptr;
     }
     if (TreeRelativeFolder(path, treeBase).empty()) {
@@ -125,10 +126,10 @@ FileOutcome OutputNotMade(Session& s, const std::string& path, const FileInFolde
     if (FolderRefusesWriting(err) && !s.folders.isDestination(*final.folder)) {
         LogBadInput(s, path,
                     std::string("has not been ") + done + ": cannot write in " +
-                        final.folder->path() + ": " + ErrnoText(err));
+                        final.folder->path() + ": " + SystemErrorText(err));
         return FileOutcome::BadInput;
     }
-    TrappedError(s, ErrnoText(err) + " (" + final.path() + ")", procedure);
+    TrappedError(s, SystemErrorText(err) + " (" + final.path() + ")", procedure);
     return FileOutcome::Fatal;
 }
 
@@ -152,7 +153,7 @@ CommitOutcome CommitOutput(Session& s, SafeOutput& output, const char* procedure
         case SafeOutput::CommitResult::Failed:
             break;
     }
-    TrappedError(s, ErrnoText(err) + " (" + output.finalPath() + ")", procedure);
+    TrappedError(s, SystemErrorText(err) + " (" + output.finalPath() + ")", procedure);
     return CommitOutcome::Fatal;
 }
 

@@ -9,7 +9,6 @@
 #include "common/ChunkSize.h"
 #include "common/ContentDigest.h"
 #include "common/LogText.h"
-#include "common/Module1.h"
 #include "common/ProblemTexts.h"
 #include "common/Secret.h"
 #include "fileops/ArchivePlaintext.h"
@@ -24,6 +23,7 @@
 #include "os/FileIo.h"
 #include "os/Paths.h"
 #include "os/SafeOutput.h"
+#include "os/SystemError.h"
 
 namespace tarvok {
 
@@ -58,7 +58,7 @@ ReadBack ReadBackMatches(Session& s, const SafeOutput& output, const Expected& e
     int err = 0;
     const int fd = DuplicateDescriptor(output.descriptor(), &err);
     if (fd < 0) {
-        *problem = "cannot read the new file back: " + ErrnoText(err);
+        *problem = "cannot read the new file back: " + SystemErrorText(err);
         return ReadBack::Differs;
     }
     const std::unique_ptr<FileFormat> format = UpgradedFormat(s);
@@ -136,7 +136,7 @@ std::optional<FileOutcome> WriteNewFile(Session& s, PayloadReader& payload, Safe
     }
     if (written.status != WriteStatus::Written) {
         const std::string why =
-            written.sysErrno != 0 ? ErrnoText(written.sysErrno) : written.detail;
+            written.sysErrno != 0 ? SystemErrorText(written.sysErrno) : written.detail;
         TrappedError(s, why + " (" + output.finalPath() + ")", kProcedure);
         return FileOutcome::Fatal;
     }

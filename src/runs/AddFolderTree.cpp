@@ -14,10 +14,6 @@ namespace tarvok {
 
 namespace {
 
-bool IsSeparator(char c) {
-    return c == kPathSeparator || (kPlatformPathStyle == PathStyle::Windows && c == '/');
-}
-
 // The path the walk starts from and the tree base of what it finds: the length of the walked
 // folder's parent part. A root named "." or "..", or a root of the file system, has no name to
 // keep: its own contents start the relative part.
@@ -26,16 +22,10 @@ struct TreeRoot {
     std::size_t base = 0;
 };
 
-bool IsDriveAlone(const std::string& root) {
-    constexpr std::size_t kDriveLength = 2;
-    return kPlatformPathStyle == PathStyle::Windows && root.size() == kDriveLength &&
-           root[1] == ':';
-}
-
 TreeRoot TreeRootOf(const std::string& root) {
     // Without the separators it ends with, so that no path found under it holds "//".
     std::string trimmed = root;
-    while (!trimmed.empty() && IsSeparator(trimmed.back())) {
+    while (!trimmed.empty() && IsPathSeparator(trimmed.back())) {
         trimmed.pop_back();
     }
     const std::string name = FileNameOf(trimmed);
@@ -45,7 +35,7 @@ TreeRoot TreeRootOf(const std::string& root) {
     }
     if (name.empty() || name == "." || name == "..") {
         const std::string& path = name.empty() ? root : trimmed;  // "/" and "C:\" stay whole
-        const bool endsWithSeparator = !path.empty() && IsSeparator(path.back());
+        const bool endsWithSeparator = !path.empty() && IsPathSeparator(path.back());
         return {path, path.size() + (endsWithSeparator ? 0 : 1)};
     }
     const std::size_t parentLength = FolderOf(trimmed).size();
@@ -142,18 +132,6 @@ private:
     std::size_t base_;
 };
 
-class ListSink : public FolderTreeSink {
-public:
-    explicit ListSink(FileList& list) : list_(list) {}
-    bool take(const std::string& path, std::size_t treeBase) override {
-        list_.add(path, treeBase);
-        return true;
-    }
-
-private:
-    FileList& list_;
-};
-
 std::string Counted(std::size_t n, const char* one, const char* many) {
     return std::to_string(n) + " " + (n == 1 ? one : many);
 }
@@ -189,12 +167,6 @@ FolderTreeTally WalkFolderTree(const std::string& root, FolderTreeSink& sink,
     }
     tally.walk = WalkFolder(tree.path, std::ref(visitor), notInto);
     return tally;
-}
-
-FolderTreeTally AddFolderTree(FileList& list, const std::string& root,
-                              const std::string& destinationFolder) {
-    ListSink sink(list);
-    return WalkFolderTree(root, sink, destinationFolder);
 }
 
 std::string FolderTreeLogLine(const FolderTreeTally& tally) {

@@ -6,7 +6,6 @@
 #include <string_view>
 
 #include "os/FolderWalk.h"
-#include "runs/FileList.h"
 
 namespace tarvok {
 
@@ -55,10 +54,6 @@ public:
 // found inside the walked one) is not entered: a run never takes its own outputs.
 FolderTreeTally WalkFolderTree(const std::string& root, FolderTreeSink& sink,
                                const std::string& destinationFolder = "");
-
-// AddFolderTree: the same into the file list.
-FolderTreeTally AddFolderTree(FileList& list, const std::string& root,
-                              const std::string& destinationFolder = "");
 
 // The one log line of a walk: "12 files added from /x/y/A; 3 left out: 1 hidden, 1 link,
 // 1 special file", or why the folder was refused.

@@ -5,8 +5,8 @@
 #include <set>
 
 #include "common/CompactSet.h"
+#include "common/GuardedDelete.h"
 #include "common/LogText.h"
-#include "common/Module1.h"
 #include "common/ProblemTexts.h"
 #include "fileops/DecryptFile.h"
 #include "fileops/EncryptFile.h"
@@ -17,6 +17,8 @@
 #include "fileops/OutputNames.h"
 #include "fileops/UpgradeFile.h"
 #include "os/FileAttributes.h"
+#include "os/LocalTime.h"
+#include "os/Paths.h"
 #include "os/SafeOutput.h"
 
 namespace tarvok {
@@ -318,6 +320,8 @@ PerFile PerFileOperation(RunKind kind) {
     return &UpgradeArchive;
 }
 
+}  // namespace
+
 RunSummary Run(Session& s, FileList& list, RunKind kind) {
     const PasswordForgottenAtEnd forget(s);
     const SpareOutputsClosedAtEnd spares(s);
@@ -346,33 +350,20 @@ RunSummary Run(Session& s, FileList& list, RunKind kind) {
     return summary;
 }
 
-}  // namespace
-
 bool TakenByRun(const std::string& path, RunKind kind) {
     return IsEncryptedFileName(path) == ReadsArchives(kind);
 }
 
 void ElabForm(Session& s, bool Abilita, bool readsArchives) {
     if (Abilita) {
-        s.ui.viewEvent(readsArchives ? ViewEvent::EnterDecrypting : ViewEvent::EnterEncrypting);
+        s.ui.viewEvent(readsArchives ? ViewEvent::EnterProcessingOutOfSafe
+                                     : ViewEvent::EnterProcessingIntoSafe);
         AggiungiLog(s.ui, RunBoundaryEntry(s.ui.now(), "Start Processing..."));
     } else {
         s.ui.viewEvent(ViewEvent::LeaveProcessing);
         AggiungiLog(s.ui, RunBoundaryEntry(s.ui.now(), "Ready."));
     }
     s.AbortRequested = false;
-}
-
-RunSummary EnCryptRun(Session& s, FileList& list) {
-    return Run(s, list, RunKind::Encrypt);
-}
-
-RunSummary DeCryptRun(Session& s, FileList& list) {
-    return Run(s, list, RunKind::Decrypt);
-}
-
-RunSummary UpgradeRun(Session& s, FileList& list) {
-    return Run(s, list, RunKind::Upgrade);
 }
 
 }  // namespace tarvok

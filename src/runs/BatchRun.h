@@ -20,22 +20,20 @@ struct RunSummary {
 // names end in "tvk"), an encryption run every other one.
 bool TakenByRun(const std::string& path, RunKind kind);
 
-// The EnCrypt run over the list, once the password dialog has set a non-empty Password in
-// session.options: password set-up, pre-scan, processing mode, Crypta for every plain-file item
-// in list order (each item leaves the list whatever its outcome, and the front end hears of it
-// through itemStarted before it is handled), normal mode again.
-RunSummary EnCryptRun(Session& session, FileList& list);
-
-// The DeCrypt run: the same skeleton over the ".tvk" items with DeCrypta.
-RunSummary DeCryptRun(Session& session, FileList& list);
-
-// The upgrade run: the same skeleton over the ".tvk" items with UpgradeArchive, which rewrites
-// each 1.0 archive as a Tarvok 2 file under the same password (one key derivation per run). The
-// list holds only what the user chose, so a plain file in it is named as skipped, in its place.
-RunSummary UpgradeRun(Session& session, FileList& list);
+// A run over the list, once the front end has set a non-empty Password in session.options:
+// password set-up, pre-scan, processing mode, one file operation for every item the run takes in
+// list order (each item leaves the list whatever its outcome, and the front end hears of it
+// through itemStarted before it is handled), normal mode again. The operations:
+// - Encrypt: Crypta on every plain file;
+// - Decrypt: DeCrypta on every ".tvk" file;
+// - Upgrade: UpgradeArchive on every ".tvk" file, which rewrites a 1.0 archive as a Tarvok 2 file
+//   under the same password (one key derivation per run). The list holds only what the user
+//   chose, so a plain file in it is named as skipped, in its place.
+RunSummary Run(Session& session, FileList& list, RunKind kind);
 
 // Abilita = true enters processing mode, false leaves it: the view event, the log line, and the
-// abort flag cleared either way.
+// abort flag cleared either way. The picture of a run that reads encrypted files flies out of
+// the safe.
 void ElabForm(Session& session, bool Abilita, bool readsArchives = false);
 
 }  // namespace tarvok

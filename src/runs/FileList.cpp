@@ -6,9 +6,9 @@
 #include <limits>
 #include <utility>
 
-#include "common/Module1.h"
 #include "fileops/OutputNames.h"
 #include "os/FileAttributes.h"
+#include "os/Paths.h"
 
 namespace tarvok {
 

@@ -8,9 +8,9 @@
 #include <string_view>
 
 #include "common/Cp1252.h"
-#include "common/Module1.h"
 #include "fileops/OutputNames.h"
 #include "formats/tvk1/StoredNames.h"
+#include "os/Paths.h"
 
 namespace {
 

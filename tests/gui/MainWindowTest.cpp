@@ -11,7 +11,6 @@
 #include <QToolBar>
 
 #include "GuiFixture.h"
-#include "common/Module1.h"
 #include "dialogs/MessageBox.h"
 #include "dialogs/SaveDialog.h"
 #include "mainwindow/ExplorerFrame.h"
@@ -24,6 +23,7 @@
 #include "mainwindow/ProgressBand.h"
 #include "mainwindow/SaveLog.h"
 #include "mainwindow/SingleInstance.h"
+#include "os/LocalTime.h"
 #include "runs/Progress.h"
 #include "widgets/HoverButton.h"
 #include "widgets/ScreenFit.h"
@@ -64,7 +64,7 @@ private slots:
         };
         for (const bool processing : {false, true}) {
             if (processing) {
-                form.viewEvent(ViewEvent::EnterEncrypting);
+                form.viewEvent(ViewEvent::EnterProcessingIntoSafe);
             }
             FitWindowTo(form, small);
             QCoreApplication::processEvents();
@@ -172,7 +172,8 @@ private slots:
         ProgressBand& band = *elab.band();
         const Form1::LayoutValues values = form.layoutValues();
 
-        form.viewEvent(decrypting ? ViewEvent::EnterDecrypting : ViewEvent::EnterEncrypting);
+        form.viewEvent(decrypting ? ViewEvent::EnterProcessingOutOfSafe
+                                  : ViewEvent::EnterProcessingIntoSafe);
         QCOMPARE(form.frmExp()->height(), Px(10));
         QCOMPARE(elab.y(), values.ElabTopOffset + Px(10));
         QCOMPARE(form.height(), values.WindowBaseHeight + Px(1100));

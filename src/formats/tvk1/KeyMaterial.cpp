@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <numeric>
 
+#include "common/ByteArithmetic.h"
 #include "common/Cp1252.h"
-#include "common/Module1.h"
 
 namespace tarvok {
 

@@ -19,7 +19,7 @@
 #include <mutex>
 #include <utility>
 
-#include "common/Module1.h"
+#include "common/FatalReport.h"
 #include "common/PrintableText.h"
 #include "dialogs/AboutBox.h"
 #include "dialogs/MessageBox.h"
@@ -34,6 +34,7 @@
 #include "mainwindow/ProcessingFrame.h"
 #include "mainwindow/ProgressBand.h"
 #include "mainwindow/SaveLog.h"
+#include "os/LocalTime.h"
 #include "os/Paths.h"
 #include "runs/AddFolderTree.h"
 #include "runs/BatchRun.h"
@@ -55,8 +56,8 @@ namespace {
 constexpr const char* kFoldersDroppedLine =
     "Folders are not added by dropping them: use Add Folder with Subfolders in the folder tree";
 
-// Adds as AddFolderTree does, and every so many entries lets the window show the rows found so
-// far and answer; the pump says whether to go on.
+// Adds each file the walk finds to the list, and every so many entries lets the window show the
+// rows found so far and answer; the pump says whether to go on.
 class PumpingTreeSink : public FolderTreeSink {
 public:
     PumpingTreeSink(FileList& list, std::function<bool()> pump)
@@ -389,10 +390,7 @@ void Form1::expListItemClick() {
 }
 
 void Form1::runBatch(RunKind kind) {
-    driveRun(kind, [this, kind] {
-        return kind == RunKind::Decrypt ? DeCryptRun(session_, files_)
-                                        : EnCryptRun(session_, files_);
-    });
+    driveRun(kind, files_);
 }
 
 void Form1::upgradeSelected() {
@@ -407,14 +405,10 @@ void Form1::upgradeSelected() {
     for (const std::string& path : archives) {
         chosen.add(path);
     }
-    driveRun(RunKind::Upgrade, [this, &chosen, &archives] {
-        const RunSummary summary = UpgradeRun(session_, chosen);
-        frmElab_->lstVwFile()->followDisk({archives.begin(), archives.end()});
-        return summary;
-    });
+    driveRun(RunKind::Upgrade, chosen, archives);
 }
 
-void Form1::driveRun(RunKind kind, const std::function<RunSummary()>& run) {
+void Form1::driveRun(RunKind kind, FileList& list, const std::vector<std::string>& rowsToFollow) {
     // Paths handed over meanwhile wait: the dialog's choice and the run are for the list as is.
     const bool wasHolding = std::exchange(holdingPaths_, true);
     const auto release = qScopeGuard([this, wasHolding] {
@@ -428,7 +422,11 @@ void Form1::driveRun(RunKind kind, const std::function<RunSummary()>& run) {
     running_ = true;
     RunSummary summary;
     try {
-        summary = run();
+        summary = Run(session_, list, kind);
+        // Rows the run was not given to remove show what it made of their files.
+        if (!rowsToFollow.empty()) {
+            frmElab_->lstVwFile()->followDisk({rowsToFollow.begin(), rowsToFollow.end()});
+        }
     } catch (const std::exception& error) {
         const char* procedure = kind == RunKind::Encrypt   ? "cmdCrypt_Click"
                                 : kind == RunKind::Decrypt ? "cmdDeCry_Click"
@@ -530,11 +528,11 @@ void Form1::viewEvent(ViewEvent event) {
             band().progressToZero();
             lastPercent_ = 0;
             break;
-        case ViewEvent::EnterEncrypting:
-            enterProcessing(false);
+        case ViewEvent::EnterProcessingIntoSafe:
+            enterProcessing(Flight::IntoSafe);
             break;
-        case ViewEvent::EnterDecrypting:
-            enterProcessing(true);
+        case ViewEvent::EnterProcessingOutOfSafe:
+            enterProcessing(Flight::OutOfSafe);
             break;
         case ViewEvent::LeaveProcessing:
             leaveProcessing();
@@ -552,10 +550,10 @@ WallClock::time_point Form1::now() {
     return clock_ ? clock_() : WallClock::now();
 }
 
-void Form1::enterProcessing(bool decrypting) {
+void Form1::enterProcessing(Flight flight) {
     // The window's own focus child: the password dialog may still hold the application's focus.
     focusBeforeRun_ = focusWidget();
-    band().placePictures(decrypting, layout_.FolderHomeLeft, layout_.SafeHomeLeft);
+    band().placePictures(flight, layout_.FolderHomeLeft, layout_.SafeHomeLeft);
     // The explorer frame folds away and the processing frame moves up, bringing the progress
     // band, which lies below the window's edge in the normal layout, into view.
     frmExp_->resize(frmExp_->width(), Px(10));

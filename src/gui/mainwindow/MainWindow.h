@@ -11,6 +11,7 @@
 #include "common/FrontEnd.h"
 #include "dialogs/PasswordDialog.h"
 #include "fileops/Session.h"
+#include "mainwindow/ProgressBand.h"
 #include "runs/BatchRun.h"
 #include "runs/FileList.h"
 
@@ -24,7 +25,6 @@ class FitScrollArea;
 class FocusRing;
 class ProcessingFrame;
 class ExplorerFrame;
-class ProgressBand;
 
 // Form1: the program's window. It lays out the two frames, hands button presses to the core's
 // batch runs, and is the core's front end: log, message boxes, event pump, processing view.
@@ -114,15 +114,16 @@ private:
     void runBatch(RunKind kind);
     // popUpgrade: the selected archives only; they stay in the list.
     void upgradeSelected();
-    // What every run shares: the password dialog, then the run (which puts the window into
-    // processing mode and back), one at a time; a fatal error ends the program.
-    void driveRun(RunKind kind, const std::function<RunSummary()>& run);
+    // What every run shares: the password dialog, then the run over the list (which puts the
+    // window into processing mode and back), one at a time; a fatal error ends the program.
+    // Rows the run was not given to remove are refreshed from the disk after it.
+    void driveRun(RunKind kind, FileList& list, const std::vector<std::string>& rowsToFollow = {});
     void endAfterFatalError();
     // Adds the paths that waited for a run's end.
     void addWaitingPaths();
     // The window's half of the core's ElabForm: the layout and enabled states of processing
     // mode, and back.
-    void enterProcessing(bool decrypting);
+    void enterProcessing(Flight flight);
     void leaveProcessing();
     void restoreFocusAfterRun();
     ProgressBand& band() const;

@@ -145,9 +145,10 @@ void ProgressBand::setBarValue(int percent) {
     barra_->setValue(percent);
 }
 
-void ProgressBand::placePictures(bool decrypting, int folderHomeLeft, int safeHomeLeft) {
-    anFold_->move(decrypting ? safeHomeLeft : folderHomeLeft, anFold_->y());
-    anSafe_->move(decrypting ? folderHomeLeft : safeHomeLeft, anSafe_->y());
+void ProgressBand::placePictures(Flight flight, int folderHomeLeft, int safeHomeLeft) {
+    const bool outOfSafe = flight == Flight::OutOfSafe;
+    anFold_->move(outOfSafe ? safeHomeLeft : folderHomeLeft, anFold_->y());
+    anSafe_->move(outOfSafe ? folderHomeLeft : safeHomeLeft, anSafe_->y());
 }
 
 }  // namespace tarvok::gui

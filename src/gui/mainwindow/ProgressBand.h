@@ -14,6 +14,10 @@ namespace tarvok::gui {
 
 class HoverButton;
 
+// Which way the processing view's document flies: into the safe when a run encrypts, out of it
+// when a run reads encrypted files (decrypting, upgrading).
+enum class Flight { IntoSafe, OutOfSafe };
+
 // The band at the foot of the processing frame that comes into view during a run: the progress
 // bar, the time estimate, the abort button and the document flying between folder and safe.
 class ProgressBand : public QObject {
@@ -37,7 +41,7 @@ public:
     void setInView(bool inView);
     // Encryption flies from the folder into the safe; decryption trades the two pictures'
     // places so that the document, which always flies rightwards, leaves the safe.
-    void placePictures(bool decrypting, int folderHomeLeft, int safeHomeLeft);
+    void placePictures(Flight flight, int folderHomeLeft, int safeHomeLeft);
 
     QProgressBar* barra() const { return barra_; }
     QLabel* lblStatus() const { return lblStatus_; }

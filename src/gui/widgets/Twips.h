@@ -11,9 +11,6 @@ inline constexpr int kTwipsPerPixel = 15;
 constexpr int Px(int twips) {
     return (twips + kTwipsPerPixel / 2) / kTwipsPerPixel;
 }
-constexpr int TwipsOf(int pixels) {
-    return pixels * kTwipsPerPixel;
-}
 
 inline QRect TwipsRect(int left, int top, int width, int height) {
     return {Px(left), Px(top), Px(width), Px(height)};
