@@ -131,8 +131,8 @@ file_ops() {
   local d=$1 f=$2
   cat <<EOF
 cp|cp $f out/copy
-enc tarvok|$TVK encrypt -q --password-file pw --dest out $f
-enc tarvok --compress|$TVK encrypt -q --compress --password-file pw --dest out $f
+enc tarvok|$TVK encrypt -q --format 1 --password-file pw --dest out $f
+enc tarvok --compress|$TVK encrypt -q --format 1 --compress --password-file pw --dest out $f
 enc openssl aes-256-ctr|openssl enc -aes-256-ctr -pbkdf2 -pass file:pw -in $f -out out/x
 enc 7z zip aes256 -mx=0|$SEVEN a -tzip -mem=AES256 -mx=0 -p$PW -bso0 -bsp0 out/x.zip $f
 enc 7z zip aes256 -mx=1|$SEVEN a -tzip -mem=AES256 -mx=1 -p$PW -bso0 -bsp0 out/x.zip $f
@@ -155,12 +155,12 @@ EOF
 folder_ops() {
   cat <<EOF
 cp -r|cp -r data/small out/small
-enc tarvok|$TVK encrypt -q --password-file pw --dest out $(echo data/small/*)
+enc tarvok|$TVK encrypt -q --format 1 --password-file pw --dest out $(echo data/small/*)
 enc tarvok 2|$TVK encrypt -q --format 2 --password-file pw --dest out $(echo data/small/*)
 enc tarvok 2, 1 byte|$TVK encrypt -q --format 2 --password-file pw --dest out data/one.bin
 enc 7z zip aes256 -mx=0|$SEVEN a -tzip -mem=AES256 -mx=0 -p$PW -bso0 -bsp0 out/x.zip data/small
 enc zip -e -0|zip -q -r -0 -P $PW out/x.zip data/small
-enc tarvok, delete source|$TVK encrypt -q --delete-source --password-file pw --dest out $(cd data/small && printf 'out/src/%s ' *)
+enc tarvok, delete source|$TVK encrypt -q --format 1 --delete-source --password-file pw --dest out $(cd data/small && printf 'out/src/%s ' *)
 cp -r, sync -f, rm -r|bash copy-sync-remove.sh
 dec tarvok|$TVK decrypt -q --password-file pw --dest out $(echo in/small/*.tvk)
 dec tarvok 2|$TVK decrypt -q --password-file pw --dest out $(echo in/small2/*.tvk)
@@ -178,8 +178,8 @@ mkdir -p in/c in/small in/small2
 printf '%s\n' 'cp -r out/src out/small && sync -f out/small && rm -r out/src' >copy-sync-remove.sh
 for ds in "${DATASETS[@]}"; do
   read -r d f <<<"$ds"
-  $TVK encrypt -q --password-file pw --dest in "$f"
-  $TVK encrypt -q --compress --password-file pw --dest in/c "$f"
+  $TVK encrypt -q --format 1 --password-file pw --dest in "$f"
+  $TVK encrypt -q --format 1 --compress --password-file pw --dest in/c "$f"
   openssl enc -aes-256-ctr -pbkdf2 -pass file:pw -in "$f" -out in/$d.ossl
   $SEVEN a -tzip -mem=AES256 -mx=0 -p$PW -bso0 -bsp0 in/$d.7z0.zip "$f"
   $SEVEN a -tzip -mem=AES256 -mx=1 -p$PW -bso0 -bsp0 in/$d.7z1.zip "$f"
@@ -194,7 +194,7 @@ for ds in "${DATASETS[@]}"; do
     cmp -s "out/[Decrypted]${f#data/}" "$f" || { echo "bench: $archive did not round-trip" >&2; exit 1; }
   done
 done
-$TVK encrypt -q --password-file pw --dest in/small data/small/*
+$TVK encrypt -q --format 1 --password-file pw --dest in/small data/small/*
 $TVK encrypt -q --format 2 --password-file pw --dest in/small2 data/small/*
 $TVK encrypt -q --format 2 --password-file pw --dest in data/one.bin
 $SEVEN a -tzip -mem=AES256 -mx=0 -p$PW -bso0 -bsp0 in/small.7z0.zip data/small
@@ -299,7 +299,7 @@ for i in range(20000):
 '
 find "$W"/many -type f -print0 >many.list
 MANY_PATHS=$(($(stat -c %s many.list) - 20000))  # the paths less their NULs
-/usr/bin/time -o many.time -f %M "$TVK" encrypt -q --delete-source --password-file pw --null --files-from many.list
+/usr/bin/time -o many.time -f %M "$TVK" encrypt -q --format 1 --delete-source --password-file pw --null --files-from many.list
 MANY_RSS=$(tail -n 1 many.time)
 rm -rf many many.list many.time
 
@@ -339,7 +339,7 @@ if "$TVK" --help 2>&1 | grep -q -- '--recursive'; then
   find tree/doc -depth -type d -empty -delete
   TREE_FILES=$(find tree/doc -type f | wc -l)
   TREE_BYTES=$(du -sb tree/doc | cut -f1)
-  "$TVK" encrypt -q --recursive --password-file pw --dest treein tree/doc
+  "$TVK" encrypt -q --format 1 --recursive --password-file pw --dest treein tree/doc
   clean_out
   "$TVK" decrypt -q --recursive --password-file pw --dest out treein/doc
   if ! tree_round_trips tree/doc out/doc; then
@@ -348,7 +348,7 @@ if "$TVK" --help 2>&1 | grep -q -- '--recursive'; then
   fi
   for rep in $(seq 1 "$REPS"); do
     timed "tree|cp -r" cp -r tree/doc out/doc
-    timed "tree|enc tarvok --recursive" "$TVK" encrypt -q --recursive --password-file pw --dest out tree/doc
+    timed "tree|enc tarvok --recursive" "$TVK" encrypt -q --format 1 --recursive --password-file pw --dest out tree/doc
     timed "tree|dec tarvok --recursive" "$TVK" decrypt -q --recursive --password-file pw --dest out treein/doc
   done
   TREE_NOTE="$TREE_FILES files in $(find tree/doc -type d | wc -l) folders, $((TREE_BYTES / MiB)) MiB"

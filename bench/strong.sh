@@ -38,8 +38,8 @@ head -c $((1024 * MiB)) /dev/urandom >data/gib.bin
 head -c $((256 * MiB)) /dev/urandom >data/random.bin
 head -c 1 /dev/urandom >data/one.bin
 for i in $(seq -w 1 1000); do head -c 4096 /dev/urandom >data/small/f$i.bin; done
-"$TVK" encrypt -q --password-file pw --dest in data/random.bin
-"$TVK" encrypt -q --password-file pw --dest in/small data/small/*
+"$TVK" encrypt -q --format 1 --password-file pw --dest in data/random.bin
+"$TVK" encrypt -q --format 1 --password-file pw --dest in/small data/small/*
 cat data/*.bin data/small/* >/dev/null
 
 # The cipher alone: ChaCha20-Poly1305 in libcrypto on one core, 1 MiB at a time.
@@ -94,7 +94,7 @@ for rep in $(seq 1 "$REPS"); do
   for build in "${BUILDS[@]}"; do
     tag=${build%%|*}
     tvk=${build#*|}
-    timed "random|enc tarvok$tag" "$tvk" encrypt -q --password-file pw --dest out data/random.bin
+    timed "random|enc tarvok$tag" "$tvk" encrypt -q --format 1 --password-file pw --dest out data/random.bin
     timed "random|dec tarvok$tag" "$tvk" decrypt -q --password-file pw --dest out in/random.tvk
   done
   timed "small|cp -r" cp -r data/small out/small
@@ -102,7 +102,7 @@ for rep in $(seq 1 "$REPS"); do
     tag=${build%%|*}
     tvk=${build#*|}
     # shellcheck disable=SC2046  # one argument a file
-    timed "small|enc tarvok$tag" "$tvk" encrypt -q --password-file pw --dest out $(echo data/small/*)
+    timed "small|enc tarvok$tag" "$tvk" encrypt -q --format 1 --password-file pw --dest out $(echo data/small/*)
     # shellcheck disable=SC2046
     timed "small|dec tarvok$tag" "$tvk" decrypt -q --password-file pw --dest out $(echo in/small/*.tvk)
   done

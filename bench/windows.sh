@@ -36,14 +36,14 @@ printf 'tarvok-bench-password\n' >pw
 "${wine_run[@]}" --start-server
 trap '"${wine_run[@]}" --stop-server' EXIT
 mkdir -p in1 in2
-"$LINUX" encrypt -q --password-file pw --dest in1 data.bin
+"$LINUX" encrypt -q --format 1 --password-file pw --dest in1 data.bin
 "$LINUX" encrypt -q --format 2 --password-file pw --dest in2 data.bin
 
 commands=(
   "cp|cp data.bin out/"
   "start, Windows under Wine|${wine_run[*]} $WINDOWS --version"
-  "enc 1.0, Linux|$LINUX encrypt -q --password-file pw --dest out data.bin"
-  "enc 1.0, Windows under Wine|${wine_run[*]} $WINDOWS encrypt -q --password-file pw --dest out data.bin"
+  "enc 1.0, Linux|$LINUX encrypt -q --format 1 --password-file pw --dest out data.bin"
+  "enc 1.0, Windows under Wine|${wine_run[*]} $WINDOWS encrypt -q --format 1 --password-file pw --dest out data.bin"
   "enc 2, Linux|$LINUX encrypt -q --format 2 --password-file pw --dest out data.bin"
   "enc 2, Windows under Wine|${wine_run[*]} $WINDOWS encrypt -q --format 2 --password-file pw --dest out data.bin"
   "dec 1.0, Linux|$LINUX decrypt -q --password-file pw --dest out in1/data.tvk"

@@ -42,8 +42,8 @@ if [ -n "$cli" ]; then
   echo secret >"$tmp/pw"
   head -c 3000 /dev/urandom >"$tmp/random.bin"
   : >"$tmp/empty.txt"
-  "$cli" encrypt -q --password-file "$tmp/pw" "$tmp/random.bin" "$tmp/empty.txt" || true
-  "$cli" encrypt -q --compress --password-file "$tmp/pw" --dest "$seeds/decrypt" "$tmp/random.bin" || true
+  "$cli" encrypt -q --format 1 --password-file "$tmp/pw" "$tmp/random.bin" "$tmp/empty.txt" || true
+  "$cli" encrypt -q --format 1 --compress --password-file "$tmp/pw" --dest "$seeds/decrypt" "$tmp/random.bin" || true
   cp "$tmp"/*.tvk "$seeds/decrypt/" 2>/dev/null || true
   rm -rf "$tmp"
 fi

@@ -212,8 +212,11 @@ private:
                 [[fallthrough]];
             case Command::Encrypt:
                 if (args.compress && args.format == 2) {
-                    return "--compress cannot be used with --format 2 (ciphertext does not "
-                           "compress)";
+                    return args.formatGiven
+                               ? "--compress cannot be used with --format 2 (ciphertext does not "
+                                 "compress)"
+                               : "--compress needs --format 1 (Tarvok 2, the default, stores "
+                                 "ciphertext, which does not compress)";
                 }
                 if (!pathsGiven) {
                     return "no PATH given";
@@ -340,11 +343,11 @@ Options:
   -v, --verbose              name each entry that -r only counts, one line each
       --password-stdin       read the password from the first line of standard input
       --password-file FILE   read it from the first line of FILE
-      --format 1|2           the format encrypt writes: 1, Tarvok 1.0 (the default, which
-                             other installations read; it only hides files from casual
-                             eyes), or 2, Tarvok 2 (Argon2id and ChaCha20-Poly1305)
-      --compress             deflate the archive's entry instead of storing it (encrypt,
-                             format 1 only)
+      --format 1|2           the format encrypt writes: 2, Tarvok 2 (the default: Argon2id
+                             and ChaCha20-Poly1305), or 1, Tarvok 1.0 (for installations
+                             that read only it; it hides files from casual eyes only)
+      --compress             deflate the archive's entry instead of storing it (format 1
+                             only, when encrypting)
       --allow-costly-keys    decrypt also Tarvok 2 files whose header asks for a costlier
                              key derivation than Tarvok writes (more than 256 MiB or 3
                              passes; up to 2 GiB and minutes a file); without it each one

@@ -16,7 +16,7 @@ struct Args {
     bool overwrite = false;
     bool deleteSource = false;
     bool compress = false;
-    int format = 1;  // of the files encrypt writes: 1 (1.0) or 2 (Tarvok 2)
+    int format = 2;  // of the files encrypt writes: 2 (Tarvok 2) or 1 (1.0, for exchange)
     bool formatGiven = false;
     bool quiet = false;
     bool verbose = false;  // the walks' lines name each entry they would only count

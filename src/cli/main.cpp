@@ -50,6 +50,11 @@ int UsageError(const std::string& text) {
     return kUsage;
 }
 
+// Said once when a run writes 1.0 files, with --quiet too: its cipher is no protection.
+constexpr const char* kFormatOneNote =
+    "format 1 (Tarvok 1.0) hides files from casual eyes only: it does not stand against anyone "
+    "who sets out to read them; leave out --format 1 for Tarvok 2";
+
 // Below this the run goes ahead, but standard error says what the password is worth.
 constexpr StrengthLevel kLeastUnremarkedLevel = StrengthLevel::Good;
 
@@ -213,6 +218,9 @@ int RunBatch(const Args& args) {
         return kUsage;
     }
     JudgeNewFilesPassword(read.password, kind, options.format);
+    if (kind == RunKind::Encrypt && options.format == ArchiveFormat::Tvk1) {
+        Error(kFormatOneNote);
+    }
     if (InterruptSignal() != 0) {
         return InterruptedStatus();
     }

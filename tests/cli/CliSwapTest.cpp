@@ -45,8 +45,8 @@ protected:
 
     // Encrypts the file in place of itself, in the 1.0 format.
     bool Seal(const std::string& file) {
-        return RunCli({"encrypt", "--password-stdin", "--delete-source", file}, dir_.path(),
-                      std::string(kPassword) + "\n")
+        return RunCli({"encrypt", "--format", "1", "--password-stdin", "--delete-source", file},
+                      dir_.path(), std::string(kPassword) + "\n")
                    .status == 0;
     }
 
@@ -81,7 +81,7 @@ TEST_F(CliSwapTest, AFolderSwappedForALinkAfterTheWalkLeadsNowhere) {
         std::vector<std::string> args;
     };
     const std::vector<Case> cases = {
-        {"encrypt, delete source", {"encrypt", "-r", "--delete-source", "tree/A"}},
+        {"encrypt, delete source", {"encrypt", "--format", "1", "-r", "--delete-source", "tree/A"}},
         {"encrypt 2, delete source, dest",
          {"encrypt", "-r", "--format", "2", "--delete-source", "--dest", "dest", "tree/A"}},
     };
@@ -113,10 +113,11 @@ TEST_F(CliSwapTest, AFileSwappedForALinkIsRefused) {
     fs::create_directories(At("tree/A"));
     WriteText(At("tree/A/f.txt"), "in the tree");
     MakeOutside();
-    const CliResult r = RunWithSwap({"encrypt", "-r", "--delete-source", "tree/A"}, true, [&] {
-        fs::remove(At("tree/A/f.txt"));
-        fs::create_symlink(At("outside/f.txt"), At("tree/A/f.txt"));
-    });
+    const CliResult r =
+        RunWithSwap({"encrypt", "--format", "1", "-r", "--delete-source", "tree/A"}, true, [&] {
+            fs::remove(At("tree/A/f.txt"));
+            fs::create_symlink(At("outside/f.txt"), At("tree/A/f.txt"));
+        });
     EXPECT_EQ(r.status, 1) << r.out;
     EXPECT_TRUE(Contains(r.out,
                          "tree/A/f.txt is no longer the file that was listed: it was "
@@ -188,8 +189,9 @@ TEST_F(CliSwapTest, ADestinationLevelThatIsALinkIsRefused) {
 TEST_F(CliSwapTest, DeleteSourceNeverRemovesALinkInPlaceOfTheFileRead) {
     MakeOutside();
     fs::create_symlink(At("outside/f.txt"), At("link.txt"));
-    const CliResult r = RunCli({"encrypt", "--password-stdin", "--delete-source", "link.txt"},
-                               dir_.path(), std::string(kPassword) + "\n");
+    const CliResult r =
+        RunCli({"encrypt", "--format", "1", "--password-stdin", "--delete-source", "link.txt"},
+               dir_.path(), std::string(kPassword) + "\n");
     EXPECT_EQ(r.status, 1) << r.out;
     EXPECT_TRUE(Contains(r.out,
                          "link.txt is a symbolic link and has not been deleted: the link "

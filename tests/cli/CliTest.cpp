@@ -82,8 +82,9 @@ protected:
     CliResult Cli(const std::vector<std::string>& args, const std::string& stdinText = {}) {
         return RunCli(args, dir_.path(), stdinText);
     }
+    // Most cases here were written around the 1.0 format's names (a.txt -> a.tvk).
     CliResult Encrypt(std::vector<std::string> args, const std::string& password = kPassword) {
-        args.insert(args.begin(), {"encrypt", "--password-stdin"});
+        args.insert(args.begin(), {"encrypt", "--format", "1", "--password-stdin"});
         return Cli(args, password + "\n");
     }
     CliResult Decrypt(std::vector<std::string> args, const std::string& password = kPassword) {
@@ -109,8 +110,8 @@ TEST_F(CliTest, RoundTripOfSeveralFilesRestoresEveryByte) {
 
     const CliResult enc = Encrypt({"a.txt", "big.bin", "empty.dat", "café été.doc"});
     ASSERT_EQ(enc.status, 0) << enc.err;
-    // Not a terminal: no progress line, and nothing else went wrong.
-    EXPECT_EQ(enc.err, "");
+    // Not a terminal: no progress line, and nothing went wrong; the format's note alone.
+    EXPECT_EQ(enc.err, kFormatOneNote + "\n");
     const auto log = Lines(enc.out);
     ASSERT_GE(log.size(), 2u);
     EXPECT_TRUE(Contains(log.front(), "Start Processing...")) << enc.out;
@@ -143,7 +144,8 @@ TEST_F(CliTest, CompressedArchiveFromPasswordFileRoundTripsAndInspectShowsItsHea
     // A file written on Windows: the line ends in CR LF and a second line follows.
     WriteText(At("pw"), std::string(kPassword) + "\r\nnot the password\n");
 
-    CliResult r = Cli({"encrypt", "--compress", "--password-file", "pw", "report.txt"});
+    CliResult r =
+        Cli({"encrypt", "--format", "1", "--compress", "--password-file", "pw", "report.txt"});
     ASSERT_EQ(r.status, 0) << r.err;
     ASSERT_EQ(Encrypt({"plain.txt"}).status, 0);
 
@@ -185,7 +187,7 @@ TEST_F(CliTest, ExistingOutputIsKeptUnlessOverwriteAndDeleteSourceRemovesTheSour
     r = Encrypt({"--overwrite", "--delete-source", "-q", "a.txt"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.err, kFormatOneNote + "\n");
     EXPECT_EQ(Entries(), std::set<std::string>{"a.tvk"});
     ASSERT_EQ(Decrypt({"a.tvk"}).status, 0);
     EXPECT_EQ(ReadText(At("[Decrypted]a.txt")), "the document");
@@ -252,6 +254,7 @@ TEST_F(CliTest, RefusedAndSkippedPathsAreReportedAndTheOthersAreEncrypted) {
     paths.insert(paths.end() - 1, "pipe");
     expected.insert(expected.end() - 1, "tarvok-cli: pipe: not added: not a regular file");
 #endif
+    expected.push_back(kFormatOneNote);
     // Every path given counts in the summary, the refused and skipped ones too.
     expected.push_back("tarvok-cli: " + std::to_string(paths.size() - 1) + " of " +
                        std::to_string(paths.size()) + " files not encrypted (see the log above)");
@@ -286,8 +289,8 @@ TEST_F(CliTest, FilesFromAddsListedPathsAfterTheCommandLine) {
               "\xEF\xBB\xBF"
               "b c.txt\r\n\r\nd.txt\r\n");
 
-    const CliResult r =
-        Cli({"encrypt", "--password-file", "pw", "--files-from", "listé", "first.txt"});
+    const CliResult r = Cli({"encrypt", "--format", "1", "--password-file", "pw", "--files-from",
+                             "listé", "first.txt"});
     ASSERT_EQ(r.status, 0) << r.err;
     std::vector<std::string> done;
     for (const std::string& line : Lines(r.out)) {
@@ -303,9 +306,9 @@ TEST_F(CliTest, FilesFromAddsListedPathsAfterTheCommandLine) {
     // reported like a missing PATH.
     using namespace std::string_literals;
     const std::string nulList = " lead and trail .txt\0\0missing.txt\0e.txt"s;
-    const CliResult n =
-        Cli({"encrypt", "--password-file", "pw", "--null", "--files-from", "-", "--delete-source"},
-            nulList);
+    const CliResult n = Cli({"encrypt", "--format", "1", "--password-file", "pw", "--null",
+                             "--files-from", "-", "--delete-source"},
+                            nulList);
     EXPECT_EQ(n.status, 1);
     EXPECT_EQ(Lines(n.err).front(), "tarvok-cli: missing.txt: not added: no such file");
     EXPECT_TRUE(Contains(n.out, " lead and trail .txt Encrypted in")) << n.out;
@@ -389,15 +392,16 @@ TEST_F(CliTest, CraftedNamesReachEveryReaderEscaped) {
 // The program waits 8 real seconds after the first wrong password of a run.
 // Tarvok 2 end to end, with the written parameters: encrypt, inspect without a password, then
 // decrypt beside a 1.0 archive in one run with a password that only Tarvok 2 can hold.
-TEST_F(CliTest, FormatTwoRoundTripsBesideOneZeroAndInspectShowsItsHeader) {
+TEST_F(CliTest, TheDefaultFormatTwoRoundTripsBesideOneZeroAndInspectShowsItsHeader) {
     const std::string password = "\xD0\xBF\xD0\xB0\xD1\x80\xD0\xBE\xD0\xBB\xD1\x8C";
     WriteBytes(At("strong.bin"), PatternBytes(1024 * 1024 + 5, 7));
     WriteText(At("old.txt"), "compatible");
     ASSERT_EQ(Encrypt({"old.txt"}).status, 0);
-    CliResult r =
-        Cli({"encrypt", "--format", "2", "--password-stdin", "strong.bin"}, password + "\n");
+    // Without --format: Tarvok 2, and no word of the 1.0 format.
+    CliResult r = Cli({"encrypt", "--password-stdin", "strong.bin"}, password + "\n");
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_TRUE(Contains(r.out, "strong.bin Encrypted in strong.bin.tvk")) << r.out;
+    EXPECT_TRUE(Contains(r.out, "strong.bin Encrypted in strong.bin.tvk (Tarvok 2)")) << r.out;
+    EXPECT_FALSE(Contains(r.err, "format 1")) << r.err;
 
     r = Cli({"inspect", "strong.bin.tvk"});
     ASSERT_EQ(r.status, 0) << r.err;
@@ -481,7 +485,7 @@ TEST_F(CliTest, AWeakPasswordForTarvok2IsJudgedOnStandardError) {
     const std::vector<Run> runs = {
         {"weak, format 2", {"encrypt", "--format", "2", "a.txt"}, weak, true},
         {"strong, format 2", {"encrypt", "--format", "2", "b.txt"}, strong, false},
-        {"weak, format 1", {"encrypt", "c.txt"}, weak, false},
+        {"weak, format 1", {"encrypt", "--format", "1", "c.txt"}, weak, false},
         {"weak, upgrade", {"upgrade", "c.tvk"}, weak, true},
     };
     for (const Run& run : runs) {
@@ -624,23 +628,29 @@ TEST_F(CliTest, UsageErrorsExitTwoBeforeAnyFileIsTouched) {
          {"shred", "a.txt"},
          std::string(1 << 20, 'x'),
          "unknown command 'shred'"},
-        {"unknown option", {"encrypt", "--fast", "a.txt"}, pw, "unknown option '--fast'"},
+        {"unknown option",
+         {"encrypt", "--format", "1", "--fast", "a.txt"},
+         pw,
+         "unknown option '--fast'"},
         {"inspect walks no folder",
          {"inspect", "-r", "a.tvk"},
          "",
          "inspect takes no options besides --quiet"},
-        {"option value missing", {"encrypt", "a.txt", "--dest"}, pw, "needs a value"},
-        {"no path", {"encrypt", "--password-stdin"}, pw, "no PATH given"},
+        {"option value missing",
+         {"encrypt", "--format", "1", "a.txt", "--dest"},
+         pw,
+         "needs a value"},
+        {"no path", {"encrypt", "--format", "1", "--password-stdin"}, pw, "no PATH given"},
         {"dest missing",
-         {"encrypt", "--password-stdin", "--dest", "nowhere", "a.txt"},
+         {"encrypt", "--format", "1", "--password-stdin", "--dest", "nowhere", "a.txt"},
          pw,
          "nowhere: --dest is not an existing folder"},
         {"dest is a file",
-         {"encrypt", "--password-stdin", "--dest=a.txt", "a.txt"},
+         {"encrypt", "--format", "1", "--password-stdin", "--dest=a.txt", "a.txt"},
          pw,
          "a.txt: --dest is not an existing folder"},
         {"two password options",
-         {"encrypt", "--password-stdin", "--password-file", "pw", "a.txt"},
+         {"encrypt", "--format", "1", "--password-stdin", "--password-file", "pw", "a.txt"},
          pw,
          "at most one of"},
         {"compress on decrypt",
@@ -649,10 +659,13 @@ TEST_F(CliTest, UsageErrorsExitTwoBeforeAnyFileIsTouched) {
          "--compress applies to encrypt only"},
         {"inspect without file", {"inspect"}, "", "exactly one"},
         {"inspect with two files", {"inspect", "a.tvk", "a.tvk"}, "", "exactly one"},
-        {"no password and no terminal", {"encrypt", "a.txt"}, "", "no password given"},
+        {"no password and no terminal",
+         {"encrypt", "--format", "1", "a.txt"},
+         "",
+         "no password given"},
         {"empty standard input", {"decrypt", "--password-stdin", "a.tvk"}, "", "no password"},
         {"password file missing",
-         {"encrypt", "--password-file", "nofile", "a.txt"},
+         {"encrypt", "--format", "1", "--password-file", "nofile", "a.txt"},
          "",
          "nofile: cannot open the password file"},
         {"password too short in file",
@@ -660,13 +673,17 @@ TEST_F(CliTest, UsageErrorsExitTwoBeforeAnyFileIsTouched) {
          "",
          "At least 6 characters"},
         {"password of 256 characters",
-         {"encrypt", "--password-stdin", "a.txt"},
+         {"encrypt", "--format", "1", "--password-stdin", "a.txt"},
          std::string(256, 'x') + "\n",
          "At most 255 characters"},
         {"password outside Windows-1252 for a 1.0 archive",
-         {"encrypt", "--password-stdin", "a.txt"},
+         {"encrypt", "--format", "1", "--password-stdin", "a.txt"},
          RepeatText("\xE5\xAF\x86", 8) + "\n",
          "cannot be used"},
+        {"compress without --format (Tarvok 2 does not compress)",
+         {"encrypt", "--compress", "--password-stdin", "a.txt"},
+         pw,
+         "--compress needs --format 1"},
         {"password line that is not UTF-8",
          {"decrypt", "--password-stdin", "a.tvk"},
          "secret\xFF\n",
@@ -686,23 +703,23 @@ TEST_F(CliTest, UsageErrorsExitTwoBeforeAnyFileIsTouched) {
          "upgrade takes no --delete-source"},
         {"upgrade without file", {"upgrade", "--password-stdin"}, pw, "no FILE.tvk given"},
         {"costly keys on encrypt",
-         {"encrypt", "--allow-costly-keys", "--password-stdin", "a.txt"},
+         {"encrypt", "--format", "1", "--allow-costly-keys", "--password-stdin", "a.txt"},
          pw,
          "--allow-costly-keys applies to decrypt only"},
         {"list on standard input beside the password",
-         {"encrypt", "--password-stdin", "--files-from", "-"},
+         {"encrypt", "--format", "1", "--password-stdin", "--files-from", "-"},
          pw + "a.txt\n",
          "give the password with --password-file"},
         {"list on standard input and a password prompt",
-         {"encrypt", "--files-from=-", "a.txt"},
+         {"encrypt", "--format", "1", "--files-from=-", "a.txt"},
          "a.txt\n",
          "give the password with --password-file"},
         {"null without a list",
-         {"encrypt", "--null", "--password-stdin", "a.txt"},
+         {"encrypt", "--format", "1", "--null", "--password-stdin", "a.txt"},
          pw,
          "--null applies to --files-from only"},
         {"list missing",
-         {"encrypt", "--password-stdin", "--files-from", "nolist"},
+         {"encrypt", "--format", "1", "--password-stdin", "--files-from", "nolist"},
          pw,
          "nolist: cannot open the list of paths"},
         {"list on inspect", {"inspect", "--files-from", "pw", "a.tvk"}, "", "inspect takes no"},
@@ -735,8 +752,10 @@ TEST_F(CliTest, FatalErrorExitsThreeAndNamesTheOutput) {
 
     const CliResult r = Encrypt({"--dest", "/proc", "a.txt", "b.txt"});
     EXPECT_EQ(r.status, 3);
-    const auto errors = Lines(r.err);
-    ASSERT_EQ(errors.size(), 1u) << r.err;
+    auto errors = Lines(r.err);
+    ASSERT_EQ(errors.size(), 2u) << r.err;
+    EXPECT_EQ(errors.front(), kFormatOneNote);
+    errors.erase(errors.begin());
     EXPECT_TRUE(Contains(errors[0], "a.txt")) << r.err;
     EXPECT_TRUE(Contains(errors[0], "/proc/a.tvk")) << r.err;
     EXPECT_EQ(Entries(), (std::set<std::string>{"a.txt", "b.txt"}));
@@ -767,8 +786,8 @@ TEST_P(CliInterruptTest, SignalDuringALargeFileAbortsTheRestAndLeavesNoOutput) {
     }
     WriteText(At("after.txt"), "waits its turn");
 
-    CliProcess p({"encrypt", "--password-stdin", "big.img", "after.txt"}, dir_.path(),
-                 std::string(kPassword) + "\n");
+    CliProcess p({"encrypt", "--format", "1", "--password-stdin", "big.img", "after.txt"},
+                 dir_.path(), std::string(kPassword) + "\n");
     ASSERT_TRUE(p.WaitForOutput("Encrypting big.img"));
     p.Signal(GetParam().signo);
     const CliResult r = p.Finish();
@@ -819,7 +838,8 @@ TEST_P(CliBrokenOutputTest, RunAbortsAndLosesNoFile) {
     WriteBytes(At("first.bin"), first);
     WriteText(At("second.txt"), "waits its turn");
 
-    CliProcess p({"encrypt", "--delete-source", "--password-stdin", "first.bin", "second.txt"},
+    CliProcess p({"encrypt", "--format", "1", "--delete-source", "--password-stdin", "first.bin",
+                  "second.txt"},
                  dir_.path(), std::string(kPassword) + "\n", CliProcess::Terminal::No,
                  GetParam().stdoutTo);
     const CliResult r = p.Finish();
@@ -963,7 +983,8 @@ TEST_F(CliTest, TerminalPromptsWithoutEchoAndShowsProgress) {
     const auto content = PatternBytes(48u << 20, 7);
     WriteBytes(At("big.img"), content);
 
-    CliProcess p({"encrypt", "--compress", "big.img"}, dir_.path(), {}, CliProcess::Terminal::Yes);
+    CliProcess p({"encrypt", "--format", "1", "--compress", "big.img"}, dir_.path(), {},
+                 CliProcess::Terminal::Yes);
     ASSERT_TRUE(p.WaitForOutput("Password: "));
     p.Type(std::string(kPassword) + "\n");
     ASSERT_TRUE(p.WaitForOutput("Repeat password: "));
@@ -984,7 +1005,7 @@ TEST_F(CliTest, TerminalPromptsWithoutEchoAndShowsProgress) {
     ASSERT_EQ(dec.status, 0) << dec.err;
     EXPECT_EQ(ReadBytes(At("[Decrypted]big.img")), content);
 
-    CliProcess mismatch({"encrypt", "[Decrypted]big.img"}, dir_.path(), {},
+    CliProcess mismatch({"encrypt", "--format", "1", "[Decrypted]big.img"}, dir_.path(), {},
                         CliProcess::Terminal::Yes);
     ASSERT_TRUE(mismatch.WaitForOutput("Password: "));
     mismatch.Type(std::string(kPassword) + "\n");
@@ -1024,9 +1045,9 @@ TEST_F(CliTest, ProgressLineFollowsTheTerminalAndNoColor) {
         }
 #endif
         const ScopedEnvironment noColor("NO_COLOR", c.noColor);
-        CliProcess p(
-            {"encrypt", "--compress", "--overwrite", "--password-file", "pw.txt", "big.img"},
-            dir_.path(), {}, c.terminal);
+        CliProcess p({"encrypt", "--format", "1", "--compress", "--overwrite", "--password-file",
+                      "pw.txt", "big.img"},
+                     dir_.path(), {}, c.terminal);
         const CliResult r = p.Finish();
         ASSERT_EQ(r.status, 0) << r.out << r.err;
         const std::string written = r.out + r.err;
@@ -1056,7 +1077,8 @@ TEST_F(CliTest, InterruptAtThePromptEndsWith128PlusTheSignalAndTouchesNothing) {
     WriteText(At("a.txt"), "plain");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CliProcess p({"encrypt", "a.txt"}, dir_.path(), {}, CliProcess::Terminal::Yes);
+        CliProcess p({"encrypt", "--format", "1", "a.txt"}, dir_.path(), {},
+                     CliProcess::Terminal::Yes);
         ASSERT_TRUE(p.WaitForOutput("Password: "));
         p.Type("half a pass");
         if (c.key != nullptr) {

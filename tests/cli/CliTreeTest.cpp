@@ -185,8 +185,9 @@ TEST(CliTreeOutputs, ExistingMirroredOutputsAreKeptAndAFolderThatCannotBeMadeIsR
     WriteText(dir.file("D/A/top.tvk"), "kept");
     WriteText(dir.file("D/A/b"), "a file where a folder would go");
 
-    const CliResult r = RunCli({"encrypt", "--password-stdin", "-r", "--dest", "D", "src/A"},
-                               dir.path(), std::string(kPassword) + "\n");
+    const CliResult r =
+        RunCli({"encrypt", "--format", "1", "--password-stdin", "-r", "--dest", "D", "src/A"},
+               dir.path(), std::string(kPassword) + "\n");
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_NE(r.out.find(Native("D/A/top.tvk") + " already exists and has been preserved"),
               std::string::npos)
@@ -255,7 +256,7 @@ TEST(CliTreePlainFiles, WhatEncryptLeavesInClearIsToldAndKept) {
           "tarvok-cli: " + b +
               ": 2 files stay in clear: 1 hidden, 1 named like an encrypted "
               "file (--verbose names them)",
-          summary}},
+          kFormatOneNote, summary}},
         {true,
          {"tarvok-cli: " + a + Native("/.env") + ": stays in clear: a hidden file",
           "tarvok-cli: " + a + Native("/.git") +
@@ -263,13 +264,14 @@ TEST(CliTreePlainFiles, WhatEncryptLeavesInClearIsToldAndKept) {
           "tarvok-cli: " + a + Native("/abctvk") + named,
           "tarvok-cli: " + a + Native("/notes.tvk") + named,
           "tarvok-cli: " + b + Native("/.DS_Store") + ": stays in clear: a hidden file",
-          "tarvok-cli: " + b + Native("/photo.jpg.tvk") + named, summary}},
+          "tarvok-cli: " + b + Native("/photo.jpg.tvk") + named, kFormatOneNote, summary}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.verbose ? "--verbose" : "default");
         TempDir dir;
         const auto left = MakeTreeWithPlainFilesLeft(dir);
-        std::vector<std::string> args = {"encrypt", "--password-stdin", "-r", "--delete-source"};
+        std::vector<std::string> args = {"encrypt",          "--format", "1",
+                                         "--password-stdin", "-r",       "--delete-source"};
         if (c.verbose) {
             args.push_back("--verbose");
         }
@@ -308,7 +310,7 @@ TEST(CliTreeLinks, AHundredLinksMakeOneLineAndAreNoFilesOfTheSummary) {
             fs::create_symlink(i % 2 == 0 ? "a.txt" : "gone",
                                dir.file("src/A/l" + std::to_string(i)));
         }
-        std::vector<std::string> args = {"encrypt", "--password-stdin", "-r"};
+        std::vector<std::string> args = {"encrypt", "--format", "1", "--password-stdin", "-r"};
         if (verbose) {
             args.push_back("-v");
         }

@@ -22,6 +22,11 @@ inline std::vector<std::string> Lines(const std::string& text) {
     return lines;
 }
 
+// What an encryption in format 1 says once on standard error, --quiet or not.
+inline const std::string kFormatOneNote =
+    "tarvok-cli: format 1 (Tarvok 1.0) hides files from casual eyes only: it does not stand "
+    "against anyone who sets out to read them; leave out --format 1 for Tarvok 2";
+
 inline bool Contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }

@@ -88,7 +88,7 @@ protected:
 TEST_F(WindowsCli, AFileOpenElsewhereWithoutSharingFailsAloneAndTheRunGoesOn) {
     WriteText(At("held.txt"), "held by another program");
     WriteText(At("next.txt"), "waits its turn");
-    ASSERT_EQ(Run("encrypt", {"-q", "next.txt"}).status, 0);
+    ASSERT_EQ(Run("encrypt", {"--format", "1", "-q", "next.txt"}).status, 0);
     fs::copy_file(PathOf(At("next.tvk")), PathOf(At("busy.tvk")));
     fs::rename(PathOf(At("next.tvk")), PathOf(At("other.tvk")));
     const struct {
@@ -97,7 +97,7 @@ TEST_F(WindowsCli, AFileOpenElsewhereWithoutSharingFailsAloneAndTheRunGoesOn) {
         const char* next;
         const char* nextOutput;
     } cases[] = {
-        {"encrypt", "held.txt", "next.txt", "next.tvk"},
+        {"encrypt", "--format", "1", "held.txt", "next.txt", "next.tvk"},
         {"decrypt", "busy.tvk", "other.tvk", "[Decrypted]next.txt"},
     };
     for (const auto& c : cases) {
@@ -132,7 +132,7 @@ TEST_F(WindowsCli, ReadOnlyFilesAreNeitherTakenNorReplaced) {
     WriteText(At("locked.txt"), "read-only source");
     WriteText(At("open.txt"), "ordinary source");
     MakeReadOnly(At("locked.txt"));
-    CliResult r = Run("encrypt", {"locked.txt", "open.txt"});
+    CliResult r = Run("encrypt", {"--format", "1", "locked.txt", "open.txt"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err.rfind("tarvok-cli: locked.txt: not added: a read-only file\n", 0), 0u) << r.err;
     EXPECT_EQ(Entries(), (std::set<std::string>{"locked.txt", "open.tvk", "open.txt"}));
@@ -142,11 +142,11 @@ TEST_F(WindowsCli, ReadOnlyFilesAreNeitherTakenNorReplaced) {
     MakeReadOnly(At("open.tvk"));
     // A source changed since: its archive no longer holds it.
     WriteText(At("open.txt"), "ordinary source, edited");
-    r = Run("encrypt", {"open.txt"});
+    r = Run("encrypt", {"--format", "1", "open.txt"});
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(Contains(r.out, "open.tvk already exists and has been preserved")) << r.out;
 
-    r = Run("encrypt", {"--overwrite", "open.txt"});
+    r = Run("encrypt", {"--format", "1", "--overwrite", "open.txt"});
     EXPECT_EQ(r.status, 3) << r.out << r.err;
     EXPECT_TRUE(Contains(r.out + r.err, "open.tvk is readonly")) << r.out << r.err;
     EXPECT_FALSE(Contains(r.out, "Encrypted in")) << r.out;
