@@ -49,6 +49,16 @@ if [ ! -f "$prefix/system.reg" ]; then
 fi
 
 wineserver=$(dirname "$wine")/wineserver
+
+# Wine maps the shared user data at a fixed address (0x7ffe0000) as a process starts. With the
+# kernel's address-space randomisation another mapping lies there once in some thousands of
+# starts, and the program ends at once with status 1 and not a word (Wine's err channel says
+# "failed to map the shared user data: c0000018"). The programs run here start with the layout
+# fixed, where a sandbox lets a process ask for that.
+fixed_layout=()
+if setarch "$(uname -m)" -R true 2>/dev/null; then
+  fixed_layout=(setarch "$(uname -m)" -R)
+fi
 case "$1" in
   --start-server)
     # A server a program just left (the test lists read at build time) lives on for a moment,
@@ -74,13 +84,13 @@ esac
 # program's output through a pipe (ctest) would wait for that process, not for the program.
 # Without a terminal the output goes through files, handed on once the program has ended.
 if [ -t 1 ]; then
-  exec "$wine" "$@"
+  exec "${fixed_layout[@]}" "$wine" "$@"
 fi
 out=$(mktemp)
 err=$(mktemp)
 trap 'rm -f "$out" "$err"' EXIT
 status=0
-"$wine" "$@" >"$out" 2>"$err" || status=$?
+"${fixed_layout[@]}" "$wine" "$@" >"$out" 2>"$err" || status=$?
 cat "$out"
 cat "$err" >&2
 # A program that ends in failure without a word most likely never ran (Wine could not start it):
