@@ -26,6 +26,7 @@
 
 #include "GuiFixture.h"
 #include "dialogs/AboutBox.h"
+#include "dialogs/HelpBox.h"
 #include "dialogs/MessageBox.h"
 #include "mainwindow/ExplorerFrame.h"
 #include "mainwindow/ExplorerList.h"
@@ -294,7 +295,7 @@ private slots:
         const std::vector<Message> shown = MessageBox::takeShown();
         QCOMPARE(shown.size(), std::size_t{1});
         // The design's words, then where the user guide is (no copy of it in a build tree).
-        QVERIFY(Form1::userGuide().isEmpty());
+        QVERIFY(UserGuidePath().isEmpty());
         QCOMPARE(QString::fromStdString(shown[0].text),
                  QStringLiteral("Help is currently under development.\n\nThe user guide, "
                                 "README.md, comes with Tarvok: in its installation folder on "

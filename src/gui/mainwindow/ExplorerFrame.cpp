@@ -27,6 +27,30 @@ ExplorerFrame::ExplorerFrame(QWidget* parent) : QGroupBox(parent) {
     const QRect bannerPlace = TwipsRect(4320, 120, 1905, 435);
     image1_ = PictureBox(this, "Image1", QStringLiteral("banner"), bannerPlace, bannerPlace.size());
     image1_->installEventFilter(this);
+
+    connect(expTree_, &ExplorerTree::FolderChosen, this,
+            [this] { expList_->setShownFolder(expTree_->SelectedFolder()); });
+}
+
+void ExplorerFrame::openAt(const QString& folder) {
+    expTree_->openFolder(folder);
+    // The tree does not show every folder (hidden ones), so the list is pointed there directly.
+    expList_->setShownFolder(expTree_->SelectedFolder());
+}
+
+void ExplorerFrame::fold() {
+    unfoldedHeight_ = height();
+    resize(width(), Px(10));
+    toolExp_->setEnabled(false);
+    // Folded away, the explorer must not keep the focus or a tab stop where nobody sees it.
+    setEnabled(false);
+}
+
+void ExplorerFrame::unfold() {
+    resize(width(), unfoldedHeight_);
+    setEnabled(true);
+    toolExp_->setEnabled(true);
+    expList_->setShownFolder(expTree_->SelectedFolder());
 }
 
 bool ExplorerFrame::eventFilter(QObject* watched, QEvent* event) {

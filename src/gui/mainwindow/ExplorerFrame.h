@@ -11,7 +11,8 @@ class ExplorerList;
 class ExplorerTree;
 
 // frmExp: the explorer frame with the folder tree, the folder's contents, the toolbar and the
-// banner picture. It only lays them out; the window handles their events.
+// banner picture. It lays them out and keeps the contents on the folder chosen in the tree; the
+// window handles the rest of their events.
 class ExplorerFrame : public QGroupBox {
     Q_OBJECT
 public:
@@ -21,6 +22,13 @@ public:
     ExplorerTree* expTree() const { return expTree_; }
     ExplorerList* expList() const { return expList_; }
     QLabel* image1() const { return image1_; }
+
+    // Opens the tree at the folder and shows its contents.
+    void openAt(const QString& folder);
+    // During a run the frame folds to a sliver, out of reach of the focus, the toolbar and its
+    // shortcuts; unfolded it has its height again and shows the chosen folder as it now is.
+    void fold();
+    void unfold();
 
 signals:
     void image1DoubleClicked();
@@ -33,6 +41,7 @@ private:
     ExplorerList* expList_;
     ExpToolBar* toolExp_;
     QLabel* image1_;
+    int unfoldedHeight_ = 0;
 };
 
 }  // namespace tarvok::gui

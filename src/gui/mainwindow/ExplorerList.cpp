@@ -153,6 +153,12 @@ std::int32_t ExplorerList::attributesOf(const QString& path) {
     return bits;
 }
 
+void ExplorerList::stepViewMode() {
+    constexpr std::int16_t kLastSteppedMode = 3;
+    setViewMode(viewMode_ >= kLastSteppedMode ? std::int16_t{0}
+                                              : static_cast<std::int16_t>(viewMode_ + 1));
+}
+
 void ExplorerList::setViewMode(std::int16_t mode) {
     viewMode_ = mode;
     if (mode == 3) {

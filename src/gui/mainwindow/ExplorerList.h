@@ -45,6 +45,9 @@ public:
 
     std::int16_t ViewMode() const { return viewMode_; }
     void setViewMode(std::int16_t mode);
+    // The toolbar's Views button: the next of the four modes it steps through (tiles, list,
+    // small icons, details), after details the first again.
+    void stepViewMode();
 
     // The view showing the current mode, and what a drag of its selected items carries.
     QAbstractItemView* currentView() const;

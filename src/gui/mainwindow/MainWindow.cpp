@@ -4,24 +4,17 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QLabel>
-#include <QProgressBar>
-#include <QScopeGuard>
 #include <QShortcut>
 #include <QTimer>
-#include <QUrl>
 #include <QVBoxLayout>
 #include <exception>
 #include <mutex>
 #include <utility>
 
 #include "common/FatalReport.h"
-#include "common/PrintableText.h"
 #include "dialogs/AboutBox.h"
+#include "dialogs/HelpBox.h"
 #include "dialogs/MessageBox.h"
 #include "dialogs/PasswordDialog.h"
 #include "fileops/GroupCommit.h"
@@ -33,13 +26,16 @@
 #include "mainwindow/LogView.h"
 #include "mainwindow/ProcessingFrame.h"
 #include "mainwindow/ProgressBand.h"
+#include "mainwindow/RefusedName.h"
+#include "mainwindow/RunFocus.h"
 #include "mainwindow/SaveLog.h"
 #include "os/LocalTime.h"
 #include "os/Paths.h"
-#include "runs/AddFolderTree.h"
 #include "runs/BatchRun.h"
 #include "runs/Progress.h"
 #include "widgets/Announcer.h"
+#include "widgets/DesignedCanvas.h"
+#include "widgets/EventPump.h"
 #include "widgets/FitScrollArea.h"
 #include "widgets/FocusRing.h"
 #include "widgets/HoverButton.h"
@@ -55,43 +51,6 @@ namespace {
 
 constexpr const char* kFoldersDroppedLine =
     "Folders are not added by dropping them: use Add Folder with Subfolders in the folder tree";
-
-// Adds each file the walk finds to the list, and every so many entries lets the window show the
-// rows found so far and answer; the pump says whether to go on.
-class PumpingTreeSink : public FolderTreeSink {
-public:
-    PumpingTreeSink(FileList& list, std::function<bool()> pump)
-        : list_(list), pump_(std::move(pump)) {}
-    bool take(const std::string& path, std::size_t treeBase) override {
-        list_.add(path, treeBase);
-        step();
-        return goOn_;
-    }
-    void leftOut(std::string_view /*path*/, LeftOutReason /*reason*/, int /*error*/) override {
-        step();
-    }
-
-private:
-    // Large enough that pumping costs nothing next to the walk, small enough to stay responsive.
-    static constexpr std::size_t kEntriesPerBatch = 256;
-    void step() {
-        if (++entries_ % kEntriesPerBatch == 0 && goOn_) {
-            goOn_ = pump_();
-        }
-    }
-
-    FileList& list_;
-    std::function<bool()> pump_;
-    std::size_t entries_ = 0;
-    bool goOn_ = true;
-};
-
-// The designed window's face: its size is the one it was given, as the body around it asks.
-class DesignedCanvas : public QWidget {
-public:
-    QSize sizeHint() const override { return size(); }
-    QSize minimumSizeHint() const override { return size(); }
-};
 
 // The main window is read as a frame, as the platform's own windows are; Qt reads a top-level
 // plain widget as an unnamed pane.
@@ -129,6 +88,9 @@ Form1::Form1(QWidget* parent) : QWidget(parent) {
     frmExp_->setGeometry(TwipsRect(45, 45, 9195, 3090));
     frmElab_ = new ProcessingFrame(files_, canvas_);
     frmElab_->setGeometry(TwipsRect(90, 3240, 9150, 4065));
+    treeFill_ = std::make_unique<FolderTreeFill>(files_, *frmElab_->lstVwFile());
+    intake_ = std::make_unique<PathIntake>(files_, *frmElab_->lstVwFile());
+    runFocus_ = std::make_unique<RunFocus>(*this, *band().cmdStop(), *frmElab_->cmdCrypt());
     body_ = new FitScrollArea(canvas_);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -172,17 +134,13 @@ Form1::Form1(QWidget* parent) : QWidget(parent) {
     for (int entry = 1; entry <= 4; ++entry) {
         addAction(toolExp->dropDownEntry(entry));
     }
-    connect(frmExp_->expTree(), &ExplorerTree::FolderChosen, this,
-            [this] { frmExp_->expList()->setShownFolder(frmExp_->expTree()->SelectedFolder()); });
     connect(frmExp_->expList(), &ExplorerList::ItemClicked, this, &Form1::expListItemClick);
     connect(frmExp_->expTree(), &ExplorerTree::addFolderWithSubfolders, this,
             &Form1::addFolderTree);
     connect(frmExp_, &ExplorerFrame::image1DoubleClicked, this,
             [this] { FrmAbout1::showFor(this); });
 
-    frmExp_->expTree()->openFolder(QDir::currentPath());
-    // The tree does not show every folder (hidden ones), so the list is pointed there directly.
-    frmExp_->expList()->setShownFolder(frmExp_->expTree()->SelectedFolder());
+    frmExp_->openAt(QDir::currentPath());
     focusRing_ = new FocusRing(this);
     announcer_ = new Announcer(this);
     tellAdded_ = new QTimer(this);
@@ -246,24 +204,7 @@ bool Form1::startUp(const std::vector<std::string>& arguments) {
 }
 
 void Form1::addPaths(const std::vector<std::string>& paths) {
-    if (holdingPaths_) {
-        waitingPaths_.insert(waitingPaths_.end(), paths.begin(), paths.end());
-        return;
-    }
-    // Many paths at once (a long command line, a large hand-over) join the view together: a
-    // row laid out and scrolled to for each took half a minute for 20,000.
-    FileListView& view = *frmElab_->lstVwFile();
-    view.holdNewRows(true);
-    for (const std::string& path : paths) {
-        AggiungiLstVw(files_, path);
-    }
-    view.holdNewRows(false);
-}
-
-void Form1::addWaitingPaths() {
-    if (!holdingPaths_) {
-        addPaths(std::exchange(waitingPaths_, {}));
-    }
+    intake_->add(paths);
 }
 
 void Form1::takeHandedOverPaths(const QByteArrayList& paths) {
@@ -281,28 +222,12 @@ void Form1::takeHandedOverPaths(const QByteArrayList& paths) {
 }
 
 void Form1::addFolderTree(const QString& folder) {
-    if (running_ || walkingTree_) {
+    if (running_ || treeFill_->walking()) {
         return;
     }
-    FileListView& view = *frmElab_->lstVwFile();
-    walkingTree_ = true;
-    stopWalk_ = false;
-    const bool wasHolding = std::exchange(holdingPaths_, true);
-    view.holdNewRows(true);
-    const auto release = qScopeGuard([this, &view, wasHolding] {
-        view.holdNewRows(false);
-        walkingTree_ = false;
-        holdingPaths_ = wasHolding;
-        addWaitingPaths();
-    });
-    PumpingTreeSink sink(files_, [this, &view] {
-        view.showHeldRows();
-        QCoreApplication::processEvents();
-        return !stopWalk_;
-    });
-    const FolderTreeTally tally = WalkFolderTree(SystemPath(folder), sink);
-    view.showHeldRows();
-    const std::string line = FolderTreeLogLine(tally);
+    // Paths handed over meanwhile join the list after the walk's files.
+    const PathIntake::Hold hold(*intake_);
+    const std::string line = treeFill_->walk(SystemPath(folder));
     appendLog(line);
     announcer_->announce(QString::fromStdString(line));
 }
@@ -313,15 +238,9 @@ void Form1::toolExpButtonClick(int index) {
         return;
     }
     switch (index) {
-        case 1: {
-            ExplorerList& list = *frmExp_->expList();
-            auto mode = static_cast<std::int16_t>(list.ViewMode() + 1);
-            if (mode > 3) {
-                mode = 0;
-            }
-            list.setViewMode(mode);
+        case 1:
+            frmExp_->expList()->stepViewMode();
             break;
-        }
         case 2:
             frmElab_->lstVwFile()->deleteSelected();
             break;
@@ -335,45 +254,10 @@ void Form1::toolExpButtonClick(int index) {
             FrmAbout1::showFor(this);
             break;
         case 7:
-            showHelp();
+            ShowHelp(this);
             break;
         default:
             break;
-    }
-}
-
-QString Form1::userGuide() {
-    // Beside the program on Windows (the installer puts it there); under the documentation
-    // folder of the prefix the program was installed to on Linux.
-    const QDir programs(QCoreApplication::applicationDirPath());
-    for (const QString& candidate :
-         {programs.filePath(QStringLiteral("README.md")),
-          programs.filePath(QStringLiteral("../share/doc/tarvok/README.md"))}) {
-        if (QFileInfo(candidate).isFile()) {
-            return QDir::toNativeSeparators(QDir::cleanPath(candidate));
-        }
-    }
-    return {};
-}
-
-void Form1::showHelp() {
-    Message help;
-    help.text = "Help is currently under development";
-    help.title = kWindowCaption;
-    help.icon = MessageIcon::Information;
-    const QString guide = userGuide();
-    if (guide.isEmpty()) {
-        help.text +=
-            ".\n\nThe user guide, README.md, comes with Tarvok: in its installation folder on "
-            "Windows, in /usr/share/doc/tarvok on Linux.";
-        MessageBox::show(this, help);
-        return;
-    }
-    help.text +=
-        ".\n\nThe user guide comes with Tarvok:\n" + SystemPath(guide) + "\n\nOpen it now?";
-    help.buttons = MessageButtons::YesNo;
-    if (MessageBox::show(this, help) == MessageAnswer::Yes) {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(guide));
     }
 }
 
@@ -410,13 +294,9 @@ void Form1::upgradeSelected() {
 
 void Form1::driveRun(RunKind kind, FileList& list, const std::vector<std::string>& rowsToFollow) {
     // Paths handed over meanwhile wait: the dialog's choice and the run are for the list as is.
-    const bool wasHolding = std::exchange(holdingPaths_, true);
-    const auto release = qScopeGuard([this, wasHolding] {
-        holdingPaths_ = wasHolding;
-        addWaitingPaths();
-    });
+    const PathIntake::Hold hold(*intake_);
     // A folder walk still filling the list finishes first: the run is for the list as it ends.
-    if (running_ || walkingTree_ || !FrmPWD::ask(this, session_.options, kind)) {
+    if (running_ || treeFill_->walking() || !FrmPWD::ask(this, session_.options, kind)) {
         return;
     }
     running_ = true;
@@ -477,43 +357,19 @@ void Form1::pauseEnded() {
     band().endNotice();
 }
 
-bool Form1::refusesNameInHand(const Message& message) const {
-    // The one notice of a run that names the file in hand on its last line, with nothing to
-    // answer: its name cannot be stored, and the file is left as it is.
-    const std::string named = "\n" + LineSafe(itemInHand_);
-    return running_ && !itemInHand_.empty() && message.icon == MessageIcon::Information &&
-           message.buttons == MessageButtons::Ok && message.text.size() > named.size() &&
-           message.text.ends_with(named);
-}
-
 MessageAnswer Form1::showMessage(const Message& message) {
-    if (!refusesNameInHand(message)) {
-        return MessageBox::show(isVisible() ? this : nullptr, message);
+    QWidget* over = isVisible() ? this : nullptr;
+    if (running_) {
+        if (const auto refused = RefusedNameOf(message, itemInHand_, session_.options.format)) {
+            appendLog(refused->logLine);
+            return MessageBox::show(over, refused->told);
+        }
     }
-    // The saved log must not read as a clean run: the refusal gets its line too.
-    const bool compatible = session_.options.format == ArchiveFormat::Tvk1;
-    const std::string reason = message.text.substr(0, message.text.find('\n'));
-    const std::string strong = " The Strong format (Tarvok 2) stores such names.";
-    appendLog(LineSafe(itemInHand_) + " has not been encrypted: " + reason + "." +
-              (compatible ? strong : ""));
-    Message told = message;
-    if (compatible) {
-        told.text += "\n\n" + strong.substr(1);
-    }
-    return MessageBox::show(isVisible() ? this : nullptr, told);
+    return MessageBox::show(over, message);
 }
 
 void Form1::pumpEvents(int maxWaitMs) {
-    if (maxWaitMs <= 0) {
-        QCoreApplication::processEvents();
-        return;
-    }
-    // Sleep until something happens, but no longer than asked: the wake-up timer guarantees an
-    // event, so the wait neither spins nor hangs.
-    QTimer wake;
-    wake.setSingleShot(true);
-    wake.start(maxWaitMs);
-    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    PumpEvents(maxWaitMs);
 }
 
 void Form1::viewEvent(ViewEvent event) {
@@ -551,25 +407,16 @@ WallClock::time_point Form1::now() {
 }
 
 void Form1::enterProcessing(Flight flight) {
-    // The window's own focus child: the password dialog may still hold the application's focus.
-    focusBeforeRun_ = focusWidget();
+    runFocus_->remember();
     band().placePictures(flight, layout_.FolderHomeLeft, layout_.SafeHomeLeft);
     // The explorer frame folds away and the processing frame moves up, bringing the progress
     // band, which lies below the window's edge in the normal layout, into view.
-    frmExp_->resize(frmExp_->width(), Px(10));
+    frmExp_->fold();
     frmElab_->move(frmElab_->x(), layout_.ElabTopOffset + frmExp_->height());
     setDesignedHeight(layout_.WindowBaseHeight + Px(1100));
-    frmElab_->cmdCrypt()->setEnabled(false);
-    frmElab_->cmdDeCry()->setEnabled(false);
-    frmElab_->lstVwFile()->setEnabled(false);
-    frmExp_->toolExp()->setEnabled(false);
-    // Folded away, the explorer must not keep the focus or a tab stop where nobody sees it.
-    frmExp_->setEnabled(false);
-    band().setInView(true);
+    frmElab_->setRunning(true);
     abortKey_->setEnabled(true);
-    // The focus must not stay on a pane folded away or disabled; the stop button is what a run
-    // offers.
-    band().cmdStop()->setFocus(Qt::OtherFocusReason);
+    runFocus_->toStopButton();
 }
 
 void Form1::setDesignedHeight(int height) {
@@ -580,33 +427,13 @@ void Form1::setDesignedHeight(int height) {
 }
 
 void Form1::leaveProcessing() {
-    frmExp_->resize(frmExp_->width(), layout_.ExplorerHeight);
+    frmExp_->unfold();
     frmElab_->move(frmElab_->x(), layout_.ElabTopOffset + frmExp_->height());
     setDesignedHeight(layout_.ExplorerHeight + layout_.WindowBaseHeight);
-    frmElab_->cmdCrypt()->setEnabled(true);
-    frmElab_->cmdDeCry()->setEnabled(true);
-    frmElab_->lstVwFile()->setEnabled(true);
-    frmExp_->setEnabled(true);
-    band().setInView(false);
+    frmElab_->setRunning(false);
     abortKey_->setEnabled(false);
-    restoreFocusAfterRun();
+    runFocus_->restore();
     setWindowTitle(QLatin1String(kWindowCaption));
-    frmExp_->toolExp()->setEnabled(true);
-    frmExp_->expList()->setShownFolder(frmExp_->expTree()->SelectedFolder());
-}
-
-void Form1::restoreFocusAfterRun() {
-    // Back where the run started (EnCrypt, say): the run's disabling pushed the focus on to the
-    // log or the stop button, which the user did not choose.
-    QWidget* now = focusWidget();
-    const bool stranded =
-        now == nullptr || now == band().cmdStop() || !now->isEnabled() || !now->isVisible();
-    if (focusBeforeRun_ != nullptr && focusBeforeRun_->isEnabled()) {
-        focusBeforeRun_->setFocus(Qt::OtherFocusReason);
-    } else if (stranded) {
-        frmElab_->cmdCrypt()->setFocus(Qt::OtherFocusReason);
-    }
-    focusBeforeRun_ = nullptr;
 }
 
 void Form1::timer1Tick() {
@@ -620,7 +447,7 @@ void Form1::closeEvent(QCloseEvent* event) {
     // Never refused: a run in progress notices the flag at its next check and winds down
     // before the program ends.
     session_.AbortRequested = true;
-    stopWalk_ = true;
+    treeFill_->stop();
     event->accept();
 }
 

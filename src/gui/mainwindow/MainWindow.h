@@ -1,16 +1,18 @@
 #pragma once
 
 #include <QByteArrayList>
-#include <QPointer>
 #include <QWidget>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "common/FrontEnd.h"
 #include "dialogs/PasswordDialog.h"
 #include "fileops/Session.h"
+#include "mainwindow/FolderTreeFill.h"
+#include "mainwindow/PathIntake.h"
 #include "mainwindow/ProgressBand.h"
 #include "runs/BatchRun.h"
 #include "runs/FileList.h"
@@ -19,6 +21,8 @@ class QShortcut;
 class QTimer;
 
 namespace tarvok::gui {
+
+class RunFocus;
 
 class Announcer;
 class FitScrollArea;
@@ -50,7 +54,7 @@ public:
     // by folder, and one log line with the tally. The window answers meanwhile; paths handed
     // over wait for the end, and closing the window ends the walk.
     void addFolderTree(const QString& folder);
-    bool addingFolderTree() const { return walkingTree_; }
+    bool addingFolderTree() const { return treeFill_->walking(); }
 
     void appendLog(const std::string& entry) override;
     MessageAnswer showMessage(const Message& message) override;
@@ -90,8 +94,6 @@ public:
     void setFatalHandler(std::function<void()> handler) { fatal_ = std::move(handler); }
     // One tick of Timer1; public so that tests need not wait for the timer.
     void timer1Tick();
-    // The user guide shipped with the program, where this start finds it; empty when it has none.
-    static QString userGuide();
 
 signals:
     void runFinished();
@@ -102,11 +104,8 @@ protected:
 private:
     // The height of the designed window, which the window takes where the screen has room.
     void setDesignedHeight(int height);
-    void showHelp();
     void announceAdded(std::size_t added);
     void announceRunOutcome();
-    // Whether the message refuses the name of the file in hand.
-    bool refusesNameInHand(const Message& message) const;
     // The toolbar's buttons by index, and a click in the explorer list.
     void toolExpButtonClick(int index);
     void expListItemClick();
@@ -119,13 +118,10 @@ private:
     // Rows the run was not given to remove are refreshed from the disk after it.
     void driveRun(RunKind kind, FileList& list, const std::vector<std::string>& rowsToFollow = {});
     void endAfterFatalError();
-    // Adds the paths that waited for a run's end.
-    void addWaitingPaths();
     // The window's half of the core's ElabForm: the layout and enabled states of processing
     // mode, and back.
     void enterProcessing(Flight flight);
     void leaveProcessing();
-    void restoreFocusAfterRun();
     ProgressBand& band() const;
 
     Session session_{*this};
@@ -142,7 +138,6 @@ private:
     // once the keys' items have all come.
     std::size_t addedByClicks_ = 0;
     QTimer* tellAdded_;
-    QPointer<QWidget> focusBeforeRun_;
     LayoutValues layout_;
     std::int16_t FlyStep_ = 0;
     std::int64_t lastPercent_ = 0;
@@ -150,10 +145,9 @@ private:
     // The file the run has in hand; empty outside a run.
     std::string itemInHand_;
     // A password dialog or a run is under way; paths that arrive meanwhile wait here.
-    bool holdingPaths_ = false;
-    std::vector<std::string> waitingPaths_;
-    bool walkingTree_ = false;
-    bool stopWalk_ = false;
+    std::unique_ptr<PathIntake> intake_;
+    std::unique_ptr<RunFocus> runFocus_;
+    std::unique_ptr<FolderTreeFill> treeFill_;
     std::function<WallClock::time_point()> clock_;
     std::function<void()> fatal_;
 };

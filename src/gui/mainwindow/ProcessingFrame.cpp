@@ -49,4 +49,11 @@ ProcessingFrame::ProcessingFrame(FileList& files, QWidget* parent)
     band_ = new ProgressBand(this);
 }
 
+void ProcessingFrame::setRunning(bool running) {
+    cmdCrypt_->setEnabled(!running);
+    cmdDeCry_->setEnabled(!running);
+    lstVwFile_->setEnabled(!running);
+    band_->setInView(running);
+}
+
 }  // namespace tarvok::gui

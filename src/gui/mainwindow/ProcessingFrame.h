@@ -28,6 +28,9 @@ public:
     LogView* lstLog() const { return lstLog_; }
     ProgressBand* band() const { return band_; }
 
+    // During a run the buttons and the file list rest and the progress band is in view.
+    void setRunning(bool running);
+
 private:
     HoverButton* cmdCrypt_;
     HoverButton* cmdDeCry_;
