@@ -2,8 +2,8 @@
 
 // The seam between the per-file operations and an encrypted file format. `Crypta` and
 // `DeCrypta` know how a file travels (names, outputs, progress, abort, deletion); a format knows
-// what the bytes of an encrypted file are. A second format is a new implementation of these
-// classes, not a new branch in the per-file operations.
+// what the bytes of an encrypted file are. Each format is an implementation of these classes,
+// never a branch in the per-file operations.
 
 #include <cstddef>
 #include <cstdint>
