@@ -81,7 +81,7 @@ public:
 
 enum class OpenVerdict {
     Ready,          // the password fits: read the plaintext
-    WrongPassword,  // the file is sound but the password does not open it; nothing to read
+    WrongPassword,  // the password does not open the file (or its header changed); nothing to read
     Broken,         // not a file of this format, or a damaged one (problem says how)
     KeyNotDerived,  // its key costs more than Tarvok's own and the run did not derive it
 };
@@ -97,13 +97,20 @@ struct CostlyKey {
 // Asked, before a costly key is derived, whether it is; a format given none derives every key.
 using CostlyKeyCheck = std::function<bool(const CostlyKey& costly)>;
 
+// What opening a file found. Every format keeps one contract: a reader with Ready and never
+// otherwise; with WrongPassword, the stored name when the format keeps it readable without the
+// key (so that the output it would have had is settled as for the right password), else nothing.
 struct OpenedPayload {
     OpenVerdict verdict = OpenVerdict::Broken;
-    // With Ready and WrongPassword: the stored name and identity are there either way, so the
-    // output's name can be settled before the password's verdict is acted on.
-    std::unique_ptr<PayloadReader> reader;
+    std::unique_ptr<PayloadReader> reader;      // with Ready
+    std::optional<std::string> nameWithoutKey;  // with WrongPassword, when the format can tell
     std::string problem;  // with Broken: the words that follow the file's path in the log
     CostlyKey costly;     // with KeyNotDerived: what the key would have cost
+
+    // The name the plaintext was stored under (UTF-8), when the file tells it.
+    std::optional<std::string> storedName() const {
+        return reader ? std::optional<std::string>(reader->storedNameUtf8()) : nameWithoutKey;
+    }
 };
 
 // Called with the number of bytes of the encrypted file consumed, as reading goes on.

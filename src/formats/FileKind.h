@@ -32,6 +32,10 @@ FileKind KindOfFirstBytes(const std::uint8_t* bytes, std::size_t n);
 // The format a file of that kind is in; nullopt for no Tarvok file.
 std::optional<ArchiveFormat> ArchiveFormatOf(FileKind kind);
 
+// The format whose reader takes a file of that kind: its own, and for a file whose first bytes
+// could not be read the 1.0 reader, which words why as it always has; nullopt for no Tarvok file.
+std::optional<ArchiveFormat> FormatReading(FileKind kind);
+
 // The kind of the file at path.
 FileKind KindOfFile(const std::string& path);
 // The kind of the file open for reading at fd (read at its start; the descriptor stays open).

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "formats/FileFormat.h"
@@ -61,6 +62,11 @@ public:
     FileOpenedForReading openDescriptor(int fd, const ConsumedBytes& consumed,
                                         const CostlyKeyCheck& costlyKeyCheck);
 
+    // The format the file open for reading at fd is read in, by its first bytes (read at its
+    // start; the descriptor stays open), without deriving any key: the 1.0 format for a file whose
+    // first bytes cannot be read (its reader words why); nullopt for no Tarvok file.
+    static std::optional<ArchiveFormat> writtenIn(int fd);
+
     // The least key derivation cost and the smallest chunks any reader accepts, for a program
     // that the fault tests run hundreds of times.
     void writeAtLeastCost();
@@ -72,6 +78,10 @@ public:
     tvk2::WriteParameters& tvk2Written();
 
 private:
+    // The reader of files written in format.
+    std::unique_ptr<FileFormat> forReading(ArchiveFormat format,
+                                           const CostlyKeyCheck& costlyKeyCheck);
+
     struct Keys;
     std::unique_ptr<Keys> keys_;
 };
