@@ -65,17 +65,12 @@ RunKind RunKindOf(Command command) {
     }
 }
 
-// The format --format chose for encryption.
-ArchiveFormat ChosenFormat(const Args& args) {
-    return args.format == 2 ? ArchiveFormat::Tvk2 : ArchiveFormat::Tvk1;
-}
-
 // A run whose password is judged (one that writes Tarvok 2 files) says once, on standard
 // error, how long a weak password would hold against someone with the file; never anything of
 // the password itself.
 void JudgeNewFilesPassword(const Args& args, const SecretString& password) {
     const std::optional<PasswordStrength> judged =
-        JudgeRunPassword(password, RunKindOf(args.command), ChosenFormat(args));
+        JudgeRunPassword(password, RunKindOf(args.command), args.format);
     if (judged && judged->level < kLeastUnremarkedLevel) {
         Error(judged->text);
     }
@@ -223,7 +218,7 @@ int RunBatch(const Args& args) {
         Error(read.error);
         return kUsage;
     }
-    options.format = ChosenFormat(args);
+    options.format = args.format;
     if (const PasswordProblem p = CheckRunPassword(read.password, kind, options.format);
         p != PasswordProblem::None) {
         Error("password refused: " + PasswordProblemText(p));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 
 #include "formats/RunKind.h"
@@ -10,6 +11,24 @@ namespace tarvok {
 // The format new encrypted files are written in; reading tells formats apart by their bytes.
 // The numbers are the ones the window's settings keep.
 enum class ArchiveFormat { Tvk1 = 1, Tvk2 = 2 };
+
+// A format new files can be written in, as the front ends offer it.
+struct WritableFormat {
+    ArchiveFormat value;
+    int number;               // what --format takes and the window's settings keep
+    const char* title;        // its name in the command line's words: "Tarvok 2"
+    const char* key;          // the window's option is "opt" + key
+    const char* choice;       // the window's option, its access key marked with '&'
+    const char* description;  // what the window's option tells a screen reader
+    bool compresses;          // whether its files can be compressed (--compress)
+};
+
+// Every format new files can be written in, the default first: the one every installation
+// reads.
+std::span<const WritableFormat> WritableFormats();
+const WritableFormat& WritableFormatOf(ArchiveFormat format);
+// The format numbered so; nullptr for none.
+const WritableFormat* WritableFormatNumbered(int number);
 
 // The format an upgrade writes: the strongest one there is.
 inline constexpr ArchiveFormat kUpgradedFormat = ArchiveFormat::Tvk2;
