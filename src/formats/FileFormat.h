@@ -48,6 +48,9 @@ enum class NameProblem { None, TooLong, NotStorable };
 inline constexpr const char* kNameNotStorableText =
     "File name contains characters that cannot be stored. Please, rename your file";
 
+// The words that follow the path of a file that is in no format.
+inline constexpr const char* kNotTarvokFile = "is not a Tarvok file";
+
 enum class WriteStatus {
     Written,
     StoppedBySource,  // the source returned -1

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "formats/FileFormat.h"
 #include "formats/FormatChoice.h"
 
 namespace tarvok {
@@ -19,9 +20,6 @@ enum class FileKind {
     NotTarvok,
     Unreadable,  // the first bytes could not be read: the reader that opens the file says why
 };
-
-// The words that follow the path of a file that is neither format.
-inline constexpr const char* kNotTarvokFile = "is not a Tarvok file";
 
 // How many first bytes tell the kind: the Tarvok 2 magic's.
 inline constexpr std::size_t kKindBytes = 8;

@@ -6,18 +6,6 @@
 
 namespace tarvok {
 
-namespace {
-
-constexpr std::size_t kValueColumn = 17;
-
-}  // namespace
-
-std::string ReportField(const char* name, const std::string& value) {
-    std::string line = name;
-    line.resize(kValueColumn, ' ');
-    return line + value + "\n";
-}
-
 FileReport ReportOnFile(const std::string& path, const std::string& shownPath) {
     const std::optional<ArchiveFormat> format = FormatReading(KindOfFile(path));
     if (!format) {

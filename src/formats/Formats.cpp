@@ -58,16 +58,16 @@ void Formats::setDerivationRunner(DerivationRunner runner) {
 
 PasswordProblem Formats::beginRun(const SecretString& password, RunKind kind,
                                   ArchiveFormat chosen) {
-    const PasswordProblem problem = CheckRunPassword(password, kind, chosen);
+    SecretString codePage;
+    const PasswordProblem problem = CheckRunPassword(password, kind, chosen, &codePage);
     if (problem != PasswordProblem::None) {
         return problem;
     }
     // A password the code page cannot hold opens no 1.0 file: its table stays empty.
-    SecretString bytes;
-    if (CheckPassword(password, &bytes) == PasswordProblem::None) {
-        keys_->tvk1.setPassword(bytes);
-    } else {
+    if (codePage.empty()) {
         keys_->tvk1.forgetPassword();
+    } else {
+        keys_->tvk1.setPassword(codePage);
     }
     keys_->tvk2.setPassword(password);
     if (FormatWrittenBy(kind, chosen) == ArchiveFormat::Tvk2) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <regex>
 
+#include "formats/PasswordRules.h"
 #include "formats/tvk1/KeyMaterial.h"
 
 namespace tarvok::test {
