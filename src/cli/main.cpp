@@ -68,9 +68,8 @@ RunKind RunKindOf(Command command) {
 // A run whose password is judged (one that writes Tarvok 2 files) says once, on standard
 // error, how long a weak password would hold against someone with the file; never anything of
 // the password itself.
-void JudgeNewFilesPassword(const Args& args, const SecretString& password) {
-    const std::optional<PasswordStrength> judged =
-        JudgeRunPassword(password, RunKindOf(args.command), args.format);
+void JudgeNewFilesPassword(const SecretString& password, RunKind kind, ArchiveFormat format) {
+    const std::optional<PasswordStrength> judged = JudgeRunPassword(password, kind, format);
     if (judged && judged->level < kLeastUnremarkedLevel) {
         Error(judged->text);
     }
@@ -224,7 +223,7 @@ int RunBatch(const Args& args) {
         Error("password refused: " + PasswordProblemText(p));
         return kUsage;
     }
-    JudgeNewFilesPassword(args, read.password);
+    JudgeNewFilesPassword(read.password, kind, options.format);
     if (InterruptSignal() != 0) {
         return InterruptedStatus();
     }
