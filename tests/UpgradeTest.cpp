@@ -15,8 +15,8 @@
 
 #include "fileops/UpgradeFile.h"
 #include "formats/tvk1/KeyMaterial.h"
-#include "formats/tvk2/Tvk2Keys.h"
 #include "formats/tvk2/Tvk2Header.h"
+#include "formats/tvk2/Tvk2Keys.h"
 #include "os/FileIdentity.h"
 #include "runs/BatchRun.h"
 #include "support/ArchiveFile.h"
@@ -24,6 +24,8 @@
 #include "support/SessionFixture.h"
 
 namespace tarvok {
+
+using namespace tvk1;
 namespace {
 
 using test::PatternBytes;

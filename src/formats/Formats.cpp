@@ -10,7 +10,7 @@
 namespace tarvok {
 
 struct Formats::Keys {
-    KeyMaterial tvk1;
+    tvk1::KeyMaterial tvk1;
     // Tarvok 2: the run's password and master keys, wiped at the end of every run.
     tvk2::KeyCache tvk2;
     // How Tarvok 2 files are written: the defaults, or a small cost in tests.
@@ -126,7 +126,7 @@ void Formats::writeAtLeastCost() {
     keys_->tvk2Written = {{tvk2::kMinIterations, tvk2::kMinMemoryKiB}, tvk2::kMinChunkExponent};
 }
 
-KeyMaterial& Formats::tvk1Keys() {
+tvk1::KeyMaterial& Formats::tvk1Keys() {
     return keys_->tvk1;
 }
 

@@ -18,7 +18,9 @@
 
 namespace tarvok {
 
+namespace tvk1 {
 struct KeyMaterial;
+}  // namespace tvk1
 namespace tvk2 {
 class KeyCache;
 struct WriteParameters;
@@ -72,7 +74,7 @@ public:
     void writeAtLeastCost();
 
     // The keys themselves, for the formats' own tests.
-    KeyMaterial& tvk1Keys();
+    tvk1::KeyMaterial& tvk1Keys();
     tvk2::KeyCache& tvk2Keys();
     const tvk2::KeyCache& tvk2Keys() const;
     tvk2::WriteParameters& tvk2Written();

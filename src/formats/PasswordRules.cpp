@@ -7,7 +7,7 @@
 namespace tarvok {
 
 // A password fills one 1.0 key table: the longest one allowed fits it exactly.
-static_assert(kMaxPasswordLen == kKeyTableEntries);
+static_assert(kMaxPasswordLen == tvk1::kKeyTableEntries);
 
 namespace {
 

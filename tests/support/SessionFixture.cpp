@@ -8,6 +8,8 @@
 
 namespace tarvok::test {
 
+using namespace tvk1;
+
 const char* OutcomeName(FileOutcome outcome) {
     switch (outcome) {
         case FileOutcome::Encrypted:

@@ -6,7 +6,7 @@
 #include "common/Cp1252.h"
 #include "common/Module1.h"
 
-namespace tarvok {
+namespace tarvok::tvk1 {
 
 void KeyTable::fill(std::string_view text) {
     if (text.size() > kKeyTableEntries) {
@@ -112,4 +112,4 @@ std::string TwoKeyDecipher(std::string_view enciphered, const KeyMaterial& keys)
     return out;
 }
 
-}  // namespace tarvok
+}  // namespace tarvok::tvk1

@@ -9,7 +9,7 @@
 #include "common/LockedMemory.h"
 #include "common/Secret.h"
 
-namespace tarvok {
+namespace tarvok::tvk1 {
 
 // The fixed key texts, as Windows-1252 bytes.
 inline constexpr std::string_view MasterKeyText =
@@ -95,4 +95,4 @@ std::string SingleKeyEncipher(const KeyTable& source, const KeyTable& nameKey);
 std::string TwoKeyEncipher(std::string_view plain, const KeyMaterial& keys);
 std::string TwoKeyDecipher(std::string_view enciphered, const KeyMaterial& keys);
 
-}  // namespace tarvok
+}  // namespace tarvok::tvk1

@@ -14,6 +14,8 @@
 
 namespace tarvok {
 
+using namespace tvk1;
+
 namespace {
 
 // The plaintext is read in pieces of at most a chunk, each followed by the source's event pump
@@ -127,7 +129,7 @@ private:
 }  // namespace
 
 NameProblem Tvk1Format::storedNameOf(std::string_view sourcePath, std::string* stored) const {
-    return tarvok::StoredNameOf(sourcePath, stored);
+    return tvk1::StoredNameOf(sourcePath, stored);
 }
 
 std::string Tvk1Format::nameProblemText(NameProblem problem) const {
