@@ -13,8 +13,8 @@ namespace {
 constexpr std::size_t kBytes = 64u << 20;
 constexpr std::size_t kChunk = 1u << 20;
 
-tarvok::KeyMaterial Keys(std::size_t passwordLen) {
-    tarvok::KeyMaterial keys;
+tarvok::tvk1::KeyMaterial Keys(std::size_t passwordLen) {
+    tarvok::tvk1::KeyMaterial keys;
     keys.setPassword(std::string(passwordLen, 'k'));
     return keys;
 }
@@ -23,7 +23,7 @@ void KeyStreamEncipher(benchmark::State& state) {
     const auto keys = Keys(static_cast<std::size_t>(state.range(0)));
     std::vector<std::uint8_t> data(kBytes, 0x5A);
     for (auto _ : state) {
-        tarvok::KeyStream ks(keys);
+        tarvok::tvk1::KeyStream ks(keys);
         for (std::size_t off = 0; off < data.size(); off += kChunk) {
             ks.encipher(data.data() + off, kChunk);
         }
@@ -38,8 +38,8 @@ void CursorLoopEncipher(benchmark::State& state) {
     const auto keys = Keys(6);
     std::vector<std::uint8_t> data(kBytes, 0x5A);
     for (auto _ : state) {
-        tarvok::KeyCursor m(keys.MasterKeyBytes);
-        tarvok::KeyCursor p(keys.PasswordBytes);
+        tarvok::tvk1::KeyCursor m(keys.MasterKeyBytes);
+        tarvok::tvk1::KeyCursor p(keys.PasswordBytes);
         for (auto& b : data) {
             b = static_cast<std::uint8_t>(b + m.next() + p.next());
         }

@@ -7,8 +7,10 @@
 # cli and gui never include each other; tools/ may include anything. The formats box is closed:
 # the ZIP container and each format's own folder (src/formats/tvk1, src/formats/tvk2...) are
 # included only from src/formats, and no format's folder includes another's, so that a new
-# format touches src/formats alone. Reads every #include "..."
-# in src/ and tools/, resolves it as the compiler does (the including file's folder, then src/,
+# format touches src/formats alone. Inside the box nothing points back up: a format's folder
+# includes from the top of src/formats only the interfaces it implements, never a file that
+# chooses among the formats (one whose header or source includes a format's folder). Reads every
+# #include "..." in src/ and tools/, resolves it as the compiler does (the including file's folder, then src/,
 # then src/gui/), and prints each one that points up a layer, leaves the layers or resolves to no
 # file, as "file:line: ...". Exits 1 when it printed anything.
 #
@@ -64,6 +66,18 @@ is_known_layer() {
   esac
 }
 
+# Whether the file at the top of src/formats (or its source or header beside it) includes a
+# format's folder: a file that chooses among the formats.
+chooses_formats() {
+  local stem="$root/${1%.*}" part
+  for part in "$stem.h" "$stem.cpp"; do
+    if [ -f "$part" ] && grep -Eq '^[[:space:]]*#[[:space:]]*include[[:space:]]*"formats/[^/"]+/' "$part"; then
+      return 0
+    fi
+  done
+  return 1
+}
+
 # Prints why the formats box forbids the file from including the target, or nothing.
 box_problem() {
   local file=$1 target=$2 own_format target_format
@@ -87,6 +101,17 @@ box_problem() {
           ;;
         src/formats/*) ;;
         *) echo "includes a file of format $target_format, which only src/formats may use" ;;
+      esac
+      ;;
+    src/formats/*)
+      case "$file" in
+        src/formats/*/*)
+          own_format=${file#src/formats/}
+          own_format=${own_format%%/*}
+          if chooses_formats "$target"; then
+            echo "format $own_format includes a file that chooses among the formats, above it"
+          fi
+          ;;
       esac
       ;;
   esac

@@ -7,15 +7,17 @@
 #include <cstring>
 
 #include "fileops/DecryptFile.h"
-#include "formats/tvk1/KeyMaterial.h"
 #include "fileops/EncryptFile.h"
 #include "formats/tvk1/FileHeader.h"
+#include "formats/tvk1/KeyMaterial.h"
 #include "formats/tvk1/KeyStream.h"
 #include "support/ArchiveFile.h"
 #include "support/SessionFixture.h"
 #include "zip/ZipArchive.h"
 
 namespace tarvok {
+
+using namespace tvk1;
 namespace {
 
 using test::PatternBytes;

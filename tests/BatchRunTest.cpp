@@ -11,6 +11,8 @@
 #include "support/SessionFixture.h"
 
 namespace tarvok {
+
+using namespace tvk1;
 namespace {
 
 using test::PatternBytes;

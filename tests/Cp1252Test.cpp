@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "common/Cp1252.h"
-#include "formats/tvk1/KeyMaterial.h"
+#include "formats/PasswordRules.h"
 
 namespace tarvok {
 namespace {

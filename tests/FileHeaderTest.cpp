@@ -5,6 +5,8 @@
 #include "support/FakeFrontEnd.h"
 
 namespace tarvok {
+
+using namespace tvk1;
 namespace {
 
 using test::LocalTime;

@@ -8,6 +8,8 @@
 #include "support/TempDir.h"
 
 namespace tarvok {
+
+using namespace tvk1;
 namespace {
 
 std::string PasswordOfLength(std::size_t n) {

@@ -5,6 +5,8 @@
 #include "support/Platform.h"
 
 namespace tarvok {
+
+using namespace tvk1;
 namespace {
 
 using test::Native;

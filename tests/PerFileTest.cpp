@@ -16,6 +16,8 @@
 #include "zip/ZipArchive.h"
 
 namespace tarvok {
+
+using namespace tvk1;
 namespace {
 
 using test::Exists;

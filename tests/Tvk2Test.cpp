@@ -15,6 +15,7 @@
 #include <fstream>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@
 #include "formats/tvk2/Tvk2Header.h"
 #include "formats/tvk2/Tvk2Keys.h"
 #include "os/FileIdentity.h"
+#include "os/FileIo.h"
 #include "runs/BatchRun.h"
 #include "support/Platform.h"
 #include "support/SessionFixture.h"
@@ -226,6 +228,36 @@ TEST_F(Tvk2, WrongPasswordWritesNothingAndKeepsAnExistingOutput) {
     EXPECT_EQ(DeCrypta(session, dir.file("a.doc.tvk")), FileOutcome::WrongPassword);
     EXPECT_EQ(ReadBytes(existing), PatternBytes(3, 9));
     ExpectOnlyEntries({"a.doc", "a.doc.tvk", "[Decrypted]a.doc"});
+}
+
+// Each format keeps the one wrong-password contract: no reader, and the stored name only where
+// the format keeps it readable without the key (the 1.0 header does; Tarvok 2 seals it).
+TEST_F(Tvk2, EveryFormatOpensAWrongPasswordWithoutAReader) {
+    const struct {
+        ArchiveFormat format;
+        const char* file;
+        std::optional<std::string> nameWithoutKey;
+    } cases[] = {{ArchiveFormat::Tvk1, "a.tvk", "a.doc"}, {ArchiveFormat::Tvk2, "a.doc.tvk", {}}};
+    MakeFile("a.doc", PatternBytes(10));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(WritableFormatOf(c.format).title);
+        session.options.format = c.format;
+        list.add(dir.file("a.doc"));
+        ASSERT_EQ(EnCrypt().succeeded, 1u);
+        ASSERT_EQ(
+            session.formats.beginRun(SecretString("wrong password"), RunKind::Decrypt, c.format),
+            PasswordProblem::None);
+        int err = 0;
+        const int fd = OpenForReading(dir.file(c.file), &err);
+        ASSERT_GE(fd, 0);
+        EXPECT_EQ(Formats::writtenIn(fd), c.format);
+        const FileOpenedForReading opened =
+            session.formats.openDescriptor(fd, [](std::uint64_t) {}, {});
+        session.formats.endRun();
+        EXPECT_EQ(opened.payload.verdict, OpenVerdict::WrongPassword);
+        EXPECT_EQ(opened.payload.reader, nullptr);
+        EXPECT_EQ(opened.payload.storedName(), c.nameWithoutKey);
+    }
 }
 
 // Every derivation is announced to the view, and a front end that keeps answering (the window)

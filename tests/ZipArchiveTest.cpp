@@ -29,6 +29,8 @@
 #include "zip/ZipWriter.h"
 
 namespace tarvok::zip {
+
+using namespace tvk1;
 namespace {
 
 using test::Exists;

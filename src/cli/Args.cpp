@@ -24,6 +24,35 @@ std::optional<Command> CommandOf(const std::string& word) {
     return std::nullopt;
 }
 
+// "1 (Tarvok 1.0) or 2 (Tarvok 2)": the numbers --format takes.
+std::string FormatNumbers() {
+    const auto formats = WritableFormats();
+    std::string text;
+    for (std::size_t i = 0; i < formats.size(); ++i) {
+        if (i > 0) {
+            text += i + 1 == formats.size() ? " or " : ", ";
+        }
+        text += std::to_string(formats[i].number) + " (" + formats[i].title + ")";
+    }
+    return text;
+}
+
+// The number of the format --compress needs: the first that compresses its files.
+std::string CompressingFormatNumber() {
+    for (const WritableFormat& format : WritableFormats()) {
+        if (format.compresses) {
+            return std::to_string(format.number);
+        }
+    }
+    return "?";
+}
+
+// The format numbered by value, nullptr for none.
+const WritableFormat* FormatNamed(const std::string& value) {
+    const bool oneDigit = value.size() == 1 && value[0] >= '0' && value[0] <= '9';
+    return oneDigit ? WritableFormatNumbered(value[0] - '0') : nullptr;
+}
+
 bool IsOption(const std::string& a) {
     return a.size() > 1 && a[0] == '-';
 }
@@ -129,10 +158,11 @@ private:
             } else if (name == "--allow-costly-keys") {
                 args.allowCostlyKeys = true;
             } else if (name == "--format") {
-                if (value != "1" && value != "2") {
-                    return "--format takes 1 (Tarvok 1.0) or 2 (Tarvok 2)";
+                const WritableFormat* chosen = FormatNamed(value);
+                if (chosen == nullptr) {
+                    return "--format takes " + FormatNumbers();
                 }
-                args.format = value == "1" ? 1 : 2;
+                args.format = chosen->value;
                 args.formatGiven = true;
             } else if (name == "--password-stdin" || name == "--password-file") {
                 if (passwordGiven) {
@@ -211,12 +241,15 @@ private:
                 }
                 [[fallthrough]];
             case Command::Encrypt:
-                if (args.compress && args.format == 2) {
-                    return args.formatGiven
-                               ? "--compress cannot be used with --format 2 (ciphertext does not "
-                                 "compress)"
-                               : "--compress needs --format 1 (Tarvok 2, the default, stores "
-                                 "ciphertext, which does not compress)";
+                if (args.compress && !WritableFormatOf(args.format).compresses) {
+                    if (!args.formatGiven) {
+                        return "--compress needs --format " + CompressingFormatNumber() +
+                               " (the default, " + WritableFormatOf(args.format).title +
+                               ", stores ciphertext, which does not compress)";
+                    }
+                    return "--compress cannot be used with --format " +
+                           std::to_string(WritableFormatOf(args.format).number) +
+                           " (ciphertext does not compress)";
                 }
                 if (!pathsGiven) {
                     return "no PATH given";

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "common/ProductTexts.h"
+#include "formats/FormatChoice.h"
 
 namespace tarvok::cli {
 
@@ -16,7 +17,7 @@ struct Args {
     bool overwrite = false;
     bool deleteSource = false;
     bool compress = false;
-    int format = 2;  // of the files encrypt writes: 2 (Tarvok 2) or 1 (1.0, for exchange)
+    ArchiveFormat format = kStrongestFormat;  // of the files encrypt writes, unless told
     bool formatGiven = false;
     bool quiet = false;
     bool verbose = false;  // the walks' lines name each entry they would only count

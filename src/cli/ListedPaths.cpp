@@ -96,7 +96,7 @@ FirstBytes FirstBytesOf(const std::string& path) {
 }
 
 bool IsEncrypted(FileKind kind) {
-    return kind == FileKind::Tvk1 || kind == FileKind::Tvk2;
+    return ArchiveFormatOf(kind).has_value();
 }
 
 }  // namespace

@@ -76,11 +76,6 @@ BatchCommand BatchCommandOf(Command command) {
     }
 }
 
-// The format --format chose for encryption.
-ArchiveFormat ChosenFormat(const Args& args) {
-    return args.format == 2 ? ArchiveFormat::Tvk2 : ArchiveFormat::Tvk1;
-}
-
 // A run whose password is judged (one that writes Tarvok 2 files) says once, on standard
 // error, how long a weak password would hold against someone with the file; never anything of
 // the password itself.
@@ -211,7 +206,7 @@ int RunBatch(const Args& args) {
         Error(read.error);
         return kUsage;
     }
-    options.format = ChosenFormat(args);
+    options.format = args.format;
     if (const PasswordProblem p = CheckRunPassword(read.password, kind, options.format);
         p != PasswordProblem::None) {
         Error("password refused: " + PasswordProblemText(p));

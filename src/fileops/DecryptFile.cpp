@@ -100,9 +100,13 @@ FileOutcome OutputPreserved(Session& s, const std::string& OutputPath) {
     return FileOutcome::OutputExists;
 }
 
-// Settles an output that already exists before anything is written. Returns nullopt to go on.
-std::optional<FileOutcome> SettleExistingOutput(Session& s, const std::string& NomeFile,
-                                                const std::string& OutputPath) {
+// Settles the output's name before anything is written: a name refused, an output that already
+// exists. Returns nullopt to go on.
+std::optional<FileOutcome> SettleOutputName(Session& s, const std::string& NomeFile,
+                                            const std::string& OutputPath) {
+    if (RefuseOutputName(s, NomeFile, OutputPath)) {
+        return FileOutcome::BadInput;
+    }
     if (!NameTaken(OutputPath)) {
         return std::nullopt;
     }
@@ -203,24 +207,21 @@ FileOutcome DeCrypta(Session& s, const std::string& NomeFile, std::size_t treeBa
     if (s.AbortRequested) {
         return AbortedBeforeWriting(s, NomeFile);
     }
-    if (opened.verdict == OpenVerdict::WrongPassword && !opened.reader) {
-        // The format learns the stored name only with the right key.
-        return WrongPassword(s, "Decrypting " + NomeFile);
-    }
-    PayloadReader& payload = *opened.reader;
-    s.ui.viewEvent(ViewEvent::TimerOn);
-    const std::string OutputPath = DecryptTreeOutputName(
-        NomeFile, treeBase, s.options.DestinationFolder, payload.storedNameUtf8());
-    if (RefuseOutputName(s, NomeFile, OutputPath)) {
-        return FileOutcome::BadInput;
-    }
-    if (auto settled = SettleExistingOutput(s, NomeFile, OutputPath)) {
-        return *settled;
+    // The output is settled wherever the stored name is known, a wrong password's too.
+    std::string OutputPath;
+    if (const std::optional<std::string> stored = opened.storedName()) {
+        s.ui.viewEvent(ViewEvent::TimerOn);
+        OutputPath =
+            DecryptTreeOutputName(NomeFile, treeBase, s.options.DestinationFolder, *stored);
+        if (auto settled = SettleOutputName(s, NomeFile, OutputPath)) {
+            return *settled;
+        }
     }
     // A wrong password writes nothing: an existing output stays as it is, even with overwrite.
     if (opened.verdict == OpenVerdict::WrongPassword) {
         return WrongPassword(s, "Decrypting " + NomeFile);
     }
+    PayloadReader& payload = *opened.reader;
     FileOutcome failed = FileOutcome::BadInput;
     const FolderRef outputFolder = RoomAndFolderFor(
         s, item, NomeFile, treeBase, payload.declaredPlainSize(), OutputPath, kProcedure, &failed);

@@ -12,6 +12,7 @@
 #include "common/ProblemTexts.h"
 #include "common/Secret.h"
 #include "fileops/ArchivePlaintext.h"
+#include "fileops/CostlyKeys.h"
 #include "fileops/FileProblems.h"
 #include "fileops/FormatOfFile.h"
 #include "fileops/InputSteps.h"
@@ -224,17 +225,15 @@ FileOutcome UpgradeArchive(Session& s, const std::string& NomeFile, std::size_t 
         LogBadInput(s, NomeFile, problem);
         return FileOutcome::BadInput;
     }
-    // Its kind from the file opened: a Tarvok 2 file is skipped before its key is derived.
-    switch (KindOfOpenFile(file.descriptor())) {
-        case FileKind::Tvk2:
-            LogBadInput(s, NomeFile, kAlreadyTvk2);
-            return FileOutcome::Skipped;
-        case FileKind::NotTarvok:
-            LogBadInput(s, NomeFile, kNotTarvokFile);
-            return FileOutcome::BadInput;
-        case FileKind::Tvk1:
-        case FileKind::Unreadable:  // the 1.0 reader says why
-            break;
+    // Its format from the file opened: one already upgraded is skipped before its key is derived.
+    const std::optional<ArchiveFormat> written = Formats::writtenIn(file.descriptor());
+    if (!written) {
+        LogBadInput(s, NomeFile, kNotTarvokFile);
+        return FileOutcome::BadInput;
+    }
+    if (*written == kUpgradedFormat) {
+        LogBadInput(s, NomeFile, kAlreadyTvk2);
+        return FileOutcome::Skipped;
     }
     InputInHand input(s.counters);
     FileOpenedForReading old = OpenInItsFormat(s, NomeFile, file.release(),
@@ -248,8 +247,12 @@ FileOutcome UpgradeArchive(Session& s, const std::string& NomeFile, std::size_t 
         LogBadInput(s, NomeFile, opened.problem);
         return FileOutcome::BadInput;
     }
-    PayloadReader& payload = *opened.reader;
-    if (!UpgradedFormat(s)->canStoreName(payload.storedNameUtf8())) {
+    if (opened.verdict == OpenVerdict::KeyNotDerived) {
+        LogBadInput(s, NomeFile, CostlyKeyNotDerived(s, opened.costly, "upgraded"));
+        return FileOutcome::Skipped;
+    }
+    if (const std::optional<std::string> stored = opened.storedName();
+        stored && !UpgradedFormat(s)->canStoreName(*stored)) {
         LogBadInput(s, NomeFile, kNameNotStorable);
         return FileOutcome::Skipped;
     }
@@ -263,6 +266,7 @@ FileOutcome UpgradeArchive(Session& s, const std::string& NomeFile, std::size_t 
     if (opened.verdict == OpenVerdict::WrongPassword) {
         return WrongPassword(s, "Upgrading " + NomeFile);
     }
+    PayloadReader& payload = *opened.reader;
     // The new file is about as large as the plaintext; in place the old one stays until the end.
     FileOutcome failed = FileOutcome::BadInput;
     const FolderRef outputFolder =

@@ -2,8 +2,8 @@
 
 // The seam between the per-file operations and an encrypted file format. `Crypta` and
 // `DeCrypta` know how a file travels (names, outputs, progress, abort, deletion); a format knows
-// what the bytes of an encrypted file are. A second format is a new implementation of these
-// classes, not a new branch in the per-file operations.
+// what the bytes of an encrypted file are. Each format is an implementation of these classes,
+// never a branch in the per-file operations.
 
 #include <cstddef>
 #include <cstdint>
@@ -48,6 +48,9 @@ enum class NameProblem { None, TooLong, NotStorable };
 inline constexpr const char* kNameNotStorableText =
     "File name contains characters that cannot be stored. Please, rename your file";
 
+// The words that follow the path of a file that is in no format.
+inline constexpr const char* kNotTarvokFile = "is not a Tarvok file";
+
 enum class WriteStatus {
     Written,
     StoppedBySource,  // the source returned -1
@@ -81,7 +84,7 @@ public:
 
 enum class OpenVerdict {
     Ready,          // the password fits: read the plaintext
-    WrongPassword,  // the file is sound but the password does not open it; nothing to read
+    WrongPassword,  // the password does not open the file (or its header changed); nothing to read
     Broken,         // not a file of this format, or a damaged one (problem says how)
     KeyNotDerived,  // its key costs more than Tarvok's own and the run did not derive it
 };
@@ -97,13 +100,20 @@ struct CostlyKey {
 // Asked, before a costly key is derived, whether it is; a format given none derives every key.
 using CostlyKeyCheck = std::function<bool(const CostlyKey& costly)>;
 
+// What opening a file found. Every format keeps one contract: a reader with Ready and never
+// otherwise; with WrongPassword, the stored name when the format keeps it readable without the
+// key (so that the output it would have had is settled as for the right password), else nothing.
 struct OpenedPayload {
     OpenVerdict verdict = OpenVerdict::Broken;
-    // With Ready and WrongPassword: the stored name and identity are there either way, so the
-    // output's name can be settled before the password's verdict is acted on.
-    std::unique_ptr<PayloadReader> reader;
+    std::unique_ptr<PayloadReader> reader;      // with Ready
+    std::optional<std::string> nameWithoutKey;  // with WrongPassword, when the format can tell
     std::string problem;  // with Broken: the words that follow the file's path in the log
     CostlyKey costly;     // with KeyNotDerived: what the key would have cost
+
+    // The name the plaintext was stored under (UTF-8), when the file tells it.
+    std::optional<std::string> storedName() const {
+        return reader ? std::optional<std::string>(reader->storedNameUtf8()) : nameWithoutKey;
+    }
 };
 
 // Called with the number of bytes of the encrypted file consumed, as reading goes on.

@@ -50,6 +50,10 @@ std::optional<ArchiveFormat> ArchiveFormatOf(FileKind kind) {
     return std::nullopt;
 }
 
+std::optional<ArchiveFormat> FormatReading(FileKind kind) {
+    return kind == FileKind::Unreadable ? ArchiveFormat::Tvk1 : ArchiveFormatOf(kind);
+}
+
 FileKind KindOfFile(const std::string& path) {
     int err = 0;
     const int fd = OpenForReading(path, &err);

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "formats/FileFormat.h"
 #include "formats/FormatChoice.h"
 
 namespace tarvok {
@@ -20,9 +21,6 @@ enum class FileKind {
     Unreadable,  // the first bytes could not be read: the reader that opens the file says why
 };
 
-// The words that follow the path of a file that is neither format.
-inline constexpr const char* kNotTarvokFile = "is not a Tarvok file";
-
 // How many first bytes tell the kind: the Tarvok 2 magic's.
 inline constexpr std::size_t kKindBytes = 8;
 
@@ -31,6 +29,10 @@ FileKind KindOfFirstBytes(const std::uint8_t* bytes, std::size_t n);
 
 // The format a file of that kind is in; nullopt for no Tarvok file.
 std::optional<ArchiveFormat> ArchiveFormatOf(FileKind kind);
+
+// The format whose reader takes a file of that kind: its own, and for a file whose first bytes
+// could not be read the 1.0 reader, which words why as it always has; nullopt for no Tarvok file.
+std::optional<ArchiveFormat> FormatReading(FileKind kind);
 
 // The kind of the file at path.
 FileKind KindOfFile(const std::string& path);

@@ -6,29 +6,18 @@
 
 namespace tarvok {
 
-namespace {
-
-constexpr std::size_t kValueColumn = 17;
-
-}  // namespace
-
-std::string ReportField(const char* name, const std::string& value) {
-    std::string line = name;
-    line.resize(kValueColumn, ' ');
-    return line + value + "\n";
-}
-
 FileReport ReportOnFile(const std::string& path, const std::string& shownPath) {
-    switch (KindOfFile(path)) {
-        case FileKind::Tvk2:
-            return ReportOnTvk2File(path, shownPath);
-        case FileKind::NotTarvok:
-            return {{}, path + ": " + kNotTarvokFile};
-        case FileKind::Tvk1:
-        case FileKind::Unreadable:  // the 1.0 reader says why
-            break;
+    const std::optional<ArchiveFormat> format = FormatReading(KindOfFile(path));
+    if (!format) {
+        return {{}, path + ": " + kNotTarvokFile};
     }
-    return ReportOnTvk1File(path, shownPath);
+    switch (*format) {
+        case ArchiveFormat::Tvk1:
+            return ReportOnTvk1File(path, shownPath);
+        case ArchiveFormat::Tvk2:
+            return ReportOnTvk2File(path, shownPath);
+    }
+    return {};
 }
 
 }  // namespace tarvok

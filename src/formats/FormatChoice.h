@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 
 #include "formats/RunKind.h"
@@ -11,8 +12,28 @@ namespace tarvok {
 // The numbers are the ones the window's settings keep.
 enum class ArchiveFormat { Tvk1 = 1, Tvk2 = 2 };
 
-// The format an upgrade writes: the strongest one there is.
-inline constexpr ArchiveFormat kUpgradedFormat = ArchiveFormat::Tvk2;
+// A format new files can be written in, as the front ends offer it.
+struct WritableFormat {
+    ArchiveFormat value;
+    int number;               // what --format takes and the window's settings keep
+    const char* title;        // its name in the command line's words: "Tarvok 2"
+    const char* key;          // the window's option is "opt" + key
+    const char* choice;       // the window's option, its access key marked with '&'
+    const char* description;  // what the window's option tells a screen reader
+    bool compresses;          // whether its files can be compressed (--compress)
+};
+
+// Every format new files can be written in, the default first: the one every installation
+// reads.
+std::span<const WritableFormat> WritableFormats();
+const WritableFormat& WritableFormatOf(ArchiveFormat format);
+// The format numbered so; nullptr for none.
+const WritableFormat* WritableFormatNumbered(int number);
+
+// The strongest format there is: what the command line writes unless told otherwise, and what
+// an upgrade writes.
+inline constexpr ArchiveFormat kStrongestFormat = ArchiveFormat::Tvk2;
+inline constexpr ArchiveFormat kUpgradedFormat = kStrongestFormat;
 
 // How a 1.0 archive stores its entry; Tarvok 2 files are not compressed.
 enum class Compression { Store, Deflate };

@@ -1,7 +1,5 @@
 #include "formats/Formats.h"
 
-#include <array>
-
 #include "formats/FileKind.h"
 #include "formats/tvk1/KeyMaterial.h"
 #include "formats/tvk1/Tvk1Format.h"
@@ -12,7 +10,7 @@
 namespace tarvok {
 
 struct Formats::Keys {
-    KeyMaterial tvk1;
+    tvk1::KeyMaterial tvk1;
     // Tarvok 2: the run's password and master keys, wiped at the end of every run.
     tvk2::KeyCache tvk2;
     // How Tarvok 2 files are written: the defaults, or a small cost in tests.
@@ -60,16 +58,16 @@ void Formats::setDerivationRunner(DerivationRunner runner) {
 
 PasswordProblem Formats::beginRun(const SecretString& password, RunKind kind,
                                   ArchiveFormat chosen) {
-    const PasswordProblem problem = CheckRunPassword(password, kind, chosen);
+    SecretString codePage;
+    const PasswordProblem problem = CheckRunPassword(password, kind, chosen, &codePage);
     if (problem != PasswordProblem::None) {
         return problem;
     }
     // A password the code page cannot hold opens no 1.0 file: its table stays empty.
-    SecretString bytes;
-    if (CheckPassword(password, &bytes) == PasswordProblem::None) {
-        keys_->tvk1.setPassword(bytes);
-    } else {
+    if (codePage.empty()) {
         keys_->tvk1.forgetPassword();
+    } else {
+        keys_->tvk1.setPassword(codePage);
     }
     keys_->tvk2.setPassword(password);
     if (FormatWrittenBy(kind, chosen) == ArchiveFormat::Tvk2) {
@@ -85,36 +83,40 @@ void Formats::endRun() {
 
 std::unique_ptr<FileFormat> Formats::forWriting(ArchiveFormat format, Compression compression,
                                                 WallClock::time_point stamp) {
-    if (format == ArchiveFormat::Tvk2) {
-        return std::make_unique<Tvk2Format>(keys_->tvk2, keys_->tvk2Written);
+    switch (format) {
+        case ArchiveFormat::Tvk1:
+            break;
+        case ArchiveFormat::Tvk2:
+            return std::make_unique<Tvk2Format>(keys_->tvk2, keys_->tvk2Written);
     }
     const zip::Method method =
         compression == Compression::Deflate ? zip::Method::Deflate : zip::Method::Store;
     return std::make_unique<Tvk1Format>(keys_->tvk1, method, stamp);
 }
 
+std::unique_ptr<FileFormat> Formats::forReading(ArchiveFormat format,
+                                                const CostlyKeyCheck& costlyKeyCheck) {
+    switch (format) {
+        case ArchiveFormat::Tvk1:
+            break;
+        case ArchiveFormat::Tvk2:
+            return std::make_unique<Tvk2Format>(keys_->tvk2, keys_->tvk2Written, costlyKeyCheck);
+    }
+    return std::make_unique<Tvk1Format>(keys_->tvk1, zip::Method::Store, kNotWriting);
+}
+
+std::optional<ArchiveFormat> Formats::writtenIn(int fd) {
+    return FormatReading(KindOfOpenFile(fd));
+}
+
 FileOpenedForReading Formats::openDescriptor(int fd, const ConsumedBytes& consumed,
                                              const CostlyKeyCheck& costlyKeyCheck) {
     FileOpenedForReading out;
-    int err = 0;
-    std::array<std::uint8_t, kKindBytes> first{};
-    const std::int64_t got = ReadAt(fd, first.data(), first.size(), 0, &err);
-    const FileKind kind = got < 0 ? FileKind::Unreadable
-                                  : KindOfFirstBytes(first.data(), static_cast<std::size_t>(got));
-    switch (kind) {
-        case FileKind::Tvk2:
-            out.written = ArchiveFormat::Tvk2;
-            out.format =
-                std::make_unique<Tvk2Format>(keys_->tvk2, keys_->tvk2Written, costlyKeyCheck);
-            break;
-        case FileKind::NotTarvok:
-            out.format = std::make_unique<NotTarvokFile>();
-            break;
-        case FileKind::Tvk1:
-        case FileKind::Unreadable:
-            // The 1.0 reader words why a file cannot be read, as it always has.
-            out.format = std::make_unique<Tvk1Format>(keys_->tvk1, zip::Method::Store, kNotWriting);
-            break;
+    if (const std::optional<ArchiveFormat> written = writtenIn(fd)) {
+        out.written = *written;
+        out.format = forReading(*written, costlyKeyCheck);
+    } else {
+        out.format = std::make_unique<NotTarvokFile>();
     }
     out.payload = out.format->openDescriptor(fd, consumed);
     return out;
@@ -124,7 +126,7 @@ void Formats::writeAtLeastCost() {
     keys_->tvk2Written = {{tvk2::kMinIterations, tvk2::kMinMemoryKiB}, tvk2::kMinChunkExponent};
 }
 
-KeyMaterial& Formats::tvk1Keys() {
+tvk1::KeyMaterial& Formats::tvk1Keys() {
     return keys_->tvk1;
 }
 

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "formats/FileFormat.h"
@@ -17,7 +18,9 @@
 
 namespace tarvok {
 
+namespace tvk1 {
 struct KeyMaterial;
+}  // namespace tvk1
 namespace tvk2 {
 class KeyCache;
 struct WriteParameters;
@@ -61,17 +64,26 @@ public:
     FileOpenedForReading openDescriptor(int fd, const ConsumedBytes& consumed,
                                         const CostlyKeyCheck& costlyKeyCheck);
 
+    // The format the file open for reading at fd is read in, by its first bytes (read at its
+    // start; the descriptor stays open), without deriving any key: the 1.0 format for a file whose
+    // first bytes cannot be read (its reader words why); nullopt for no Tarvok file.
+    static std::optional<ArchiveFormat> writtenIn(int fd);
+
     // The least key derivation cost and the smallest chunks any reader accepts, for a program
     // that the fault tests run hundreds of times.
     void writeAtLeastCost();
 
     // The keys themselves, for the formats' own tests.
-    KeyMaterial& tvk1Keys();
+    tvk1::KeyMaterial& tvk1Keys();
     tvk2::KeyCache& tvk2Keys();
     const tvk2::KeyCache& tvk2Keys() const;
     tvk2::WriteParameters& tvk2Written();
 
 private:
+    // The reader of files written in format.
+    std::unique_ptr<FileFormat> forReading(ArchiveFormat format,
+                                           const CostlyKeyCheck& costlyKeyCheck);
+
     struct Keys;
     std::unique_ptr<Keys> keys_;
 };

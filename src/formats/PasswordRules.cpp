@@ -1,10 +1,36 @@
 #include "formats/PasswordRules.h"
 
+#include "common/Cp1252.h"
 #include "formats/tvk1/KeyMaterial.h"
-#include "formats/tvk2/Tvk2Names.h"
 #include "formats/tvk2/Tvk2Strength.h"
 
 namespace tarvok {
+
+// A password fills one 1.0 key table: the longest one allowed fits it exactly.
+static_assert(kMaxPasswordLen == tvk1::kKeyTableEntries);
+
+namespace {
+
+// The length rule, and the code page's when the run writes 1.0 files.
+PasswordProblem ProblemOf(std::string_view utf8, bool inCodePage, bool codePageRule) {
+    const auto length = Utf8Length(utf8);
+    if (!length) {
+        return codePageRule ? PasswordProblem::NotRepresentable : PasswordProblem::NotUtf8;
+    }
+    if (*length < kMinPasswordLen) {
+        return PasswordProblem::TooShort;
+    }
+    if (*length > kMaxPasswordLen) {
+        return PasswordProblem::TooLong;
+    }
+    return codePageRule && !inCodePage ? PasswordProblem::NotRepresentable : PasswordProblem::None;
+}
+
+bool WritesCodePageFiles(RunKind kind, ArchiveFormat chosen) {
+    return FormatWrittenBy(kind, chosen) == ArchiveFormat::Tvk1;
+}
+
+}  // namespace
 
 std::string PasswordProblemText(PasswordProblem problem) {
     switch (problem) {
@@ -23,11 +49,26 @@ std::string PasswordProblemText(PasswordProblem problem) {
     return {};
 }
 
-PasswordProblem CheckRunPassword(std::string_view utf8, RunKind kind, ArchiveFormat chosen) {
-    if (ReadsArchives(kind) || chosen == ArchiveFormat::Tvk2) {
-        return tvk2::CheckPassword(utf8);
+PasswordProblem CheckPassword(std::string_view utf8, SecretString* bytes) {
+    return CheckRunPassword(utf8, RunKind::Encrypt, ArchiveFormat::Tvk1, bytes);
+}
+
+PasswordProblem CheckAnyScriptPassword(std::string_view utf8) {
+    return CheckRunPassword(utf8, RunKind::Encrypt, ArchiveFormat::Tvk2);
+}
+
+PasswordProblem CheckRunPassword(std::string_view utf8, RunKind kind, ArchiveFormat chosen,
+                                 SecretString* codePage) {
+    auto converted = Utf8ToCp1252(utf8);
+    const PasswordProblem problem =
+        ProblemOf(utf8, converted.has_value(), WritesCodePageFiles(kind, chosen));
+    if (converted) {
+        if (problem == PasswordProblem::None && codePage != nullptr) {
+            *codePage = *converted;
+        }
+        WipeString(*converted);
     }
-    return CheckPassword(utf8);
+    return problem;
 }
 
 bool RunPasswordJudged(RunKind kind, ArchiveFormat chosen) {

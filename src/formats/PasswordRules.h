@@ -26,11 +26,20 @@ enum class PasswordProblem { None, TooShort, TooLong, NotRepresentable, NotUtf8 
 // The message that refuses a password for the given problem.
 std::string PasswordProblemText(PasswordProblem problem);
 
-// The rule of a run: the code page for writing 1.0 files, any script (6 to 255 characters of
-// UTF-8) for writing Tarvok 2 and for every run that reads encrypted files (for a 1.0 file a
-// password the code page cannot hold is then simply a wrong password). chosen: the format an
-// encryption writes.
-PasswordProblem CheckRunPassword(std::string_view utf8, RunKind kind, ArchiveFormat chosen);
+// The rule of writing 1.0 files, for a typed password (UTF-8): 6 to 255 characters, all of them
+// in Windows-1252. On None, *bytes receives the password's code-page bytes.
+PasswordProblem CheckPassword(std::string_view utf8, SecretString* bytes = nullptr);
+
+// The rule of writing Tarvok 2: 6 to 255 characters (code points) of valid UTF-8, any script.
+PasswordProblem CheckAnyScriptPassword(std::string_view utf8);
+
+// The rule of a run: the code page for writing 1.0 files, any script for writing Tarvok 2 and
+// for every run that reads encrypted files (for a 1.0 file a password the code page cannot hold
+// is then simply a wrong password). chosen: the format an encryption writes. When it passes,
+// *codePage (if given) receives the password's Windows-1252 bytes, a 1.0 file's key, and stays
+// empty when the code page cannot hold it: the password is converted once.
+PasswordProblem CheckRunPassword(std::string_view utf8, RunKind kind, ArchiveFormat chosen,
+                                 SecretString* codePage = nullptr);
 
 // Whether the run's password is judged for strength: the runs that write Tarvok 2 files, whose
 // key derivation makes a guess costly, and only in a build with the estimator.

@@ -22,9 +22,10 @@ namespace tarvok {
 // On Linux the file has no name at all while it is written (O_TMPFILE): nothing can open it
 // through the folder, and a process killed mid-file leaves nothing, not even a temporary. The
 // commit links it from its descriptor to the final name. Where the file system has no nameless
-// files, it is created under a unique hidden temporary name (.tarvok-XXXXXX) readable by its
-// owner alone, and renamed into place; nothing ever opens that name again, so a file put in
-// its place (a symbolic link, say) is never written, and never renamed into place.
+// files, it is created under a unique hidden temporary name (".tarvok-" and 12 random letters
+// and digits, HiddenTemporaryPath) readable by its owner alone, and renamed into place; nothing
+// ever opens that name again, so a file put in its place (a symbolic link, say) is never
+// written, and never renamed into place.
 //
 // On Windows the temporary is created with CREATE_NEW and shared for deletion only, so nobody
 // else reads or writes it while it is written; an output made from a file is also created with

@@ -8,14 +8,14 @@
 #include "formats/tvk1/FileHeader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const tarvok::DecodedHeader d = tarvok::DecodeHeader({data, size});
+    const tarvok::tvk1::DecodedHeader d = tarvok::tvk1::DecodeHeader({data, size});
     if (d.size > size) {
         std::abort();
     }
-    if (d.error != tarvok::HeaderError::None) {
+    if (d.error != tarvok::tvk1::HeaderError::None) {
         return 0;
     }
-    const std::vector<std::uint8_t> again = tarvok::EncodeHeader(d.header);
+    const std::vector<std::uint8_t> again = tarvok::tvk1::EncodeHeader(d.header);
     if (again.size() != d.size || std::memcmp(again.data(), data, d.size) != 0) {
         std::abort();
     }

@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     // A stored name read from an archive.
-    if (tarvok::IsSafeStoredName(name)) {
+    if (tarvok::tvk1::IsSafeStoredName(name)) {
         const std::string utf8 = tarvok::Cp1252ToUtf8(name);
         CheckDirectlyIn(tarvok::DecryptOutputName("/in/x.tvk", folder, utf8), folder);
         CheckDirectlyIn(tarvok::DecryptOutputName(folder + "/x.tvk", "", utf8), folder);
@@ -55,8 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         CheckDirectlyIn(tarvok::EncryptOutputName("/in/" + name, folder), folder);
     }
     std::string stored;
-    if (tarvok::StoredNameOf(source, &stored) == tarvok::NameProblem::None) {
-        Check(tarvok::IsSafeStoredName(stored));
+    if (tarvok::tvk1::StoredNameOf(source, &stored) == tarvok::NameProblem::None) {
+        Check(tarvok::tvk1::IsSafeStoredName(stored));
         Check(tarvok::Cp1252ToUtf8(stored) == tarvok::FileNameOf(source));
     }
     return 0;

@@ -13,6 +13,8 @@
 
 namespace tarvok::zip {
 
+using namespace tvk1;
+
 namespace {
 
 WriteResult WriteAt(const std::string& path, const std::function<WriteResult(int fd)>& write) {
@@ -55,6 +57,8 @@ WriteResult WriteArchive(const std::string& path, std::string_view entryName,
 }  // namespace tarvok::zip
 
 namespace tarvok::test {
+
+using namespace tvk1;
 
 void WriteStoredArchive(const std::string& path, const std::vector<std::uint8_t>& entry,
                         std::string_view name) {

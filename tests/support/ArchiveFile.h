@@ -35,7 +35,7 @@ void WriteStoredArchive(const std::string& path, const std::vector<std::uint8_t>
 
 // A well-formed 1.0 entry for the password in keys: the header with storedName (Windows-1252
 // bytes, not checked) and stamp, then payload enciphered.
-std::vector<std::uint8_t> Tvk1Entry(const KeyMaterial& keys, const std::string& storedName,
+std::vector<std::uint8_t> Tvk1Entry(const tvk1::KeyMaterial& keys, const std::string& storedName,
                                     std::vector<std::uint8_t> payload, WallClock::time_point stamp);
 
 }  // namespace tarvok::test

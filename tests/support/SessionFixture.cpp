@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <regex>
 
+#include "formats/PasswordRules.h"
 #include "formats/tvk1/KeyMaterial.h"
 
 namespace tarvok::test {
+
+using namespace tvk1;
 
 const char* OutcomeName(FileOutcome outcome) {
     switch (outcome) {

@@ -5,7 +5,7 @@
 
 #include "formats/tvk1/ArchiveProblems.h"
 
-namespace tarvok {
+namespace tarvok::tvk1 {
 
 namespace {
 // Headers are short; reading them in small pieces keeps what is read ahead of the payload small.
@@ -66,4 +66,4 @@ ArchiveHeader ReadArchiveHeader(int fd, const ConsumedBytes& consumed) {
     return ReadHeaderOf(zip::EntryReader::openDescriptor(fd, zip::kEntryName), consumed);
 }
 
-}  // namespace tarvok
+}  // namespace tarvok::tvk1

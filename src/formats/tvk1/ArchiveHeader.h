@@ -9,7 +9,7 @@
 #include "formats/tvk1/FileHeader.h"
 #include "zip/ZipArchive.h"
 
-namespace tarvok {
+namespace tarvok::tvk1 {
 
 // The start of a 1.0 archive: its entry open for reading, the header decoded from the entry's
 // first bytes, and the payload bytes read along with it. The decryption run and `inspect` both
@@ -30,4 +30,4 @@ ArchiveHeader ReadArchiveHeader(const std::string& path, const ConsumedBytes& co
 // The same for the archive open for reading at fd, which the result now owns.
 ArchiveHeader ReadArchiveHeader(int fd, const ConsumedBytes& consumed);
 
-}  // namespace tarvok
+}  // namespace tarvok::tvk1

@@ -2,7 +2,7 @@
 
 #include "common/ProblemTexts.h"
 
-namespace tarvok {
+namespace tarvok::tvk1 {
 
 namespace {
 
@@ -96,4 +96,4 @@ std::string UnsafeNameProblem() {
     return "holds an unsafe stored name";
 }
 
-}  // namespace tarvok
+}  // namespace tarvok::tvk1

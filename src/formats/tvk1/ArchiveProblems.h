@@ -5,7 +5,7 @@
 
 #include "zip/ZipArchive.h"
 
-namespace tarvok {
+namespace tarvok::tvk1 {
 
 // What is wrong with an archive, in the words that follow its path in a log line or a message
 // ("is not a ZIP archive", "is a corrupt archive (CRC mismatch)", ...).
@@ -21,4 +21,4 @@ std::string UnsafeNameProblem();
 // A ZIP compression method by its name ("stored", "deflated", "bzip2", ...), or "method N".
 std::string CompressionMethodName(std::uint16_t method);
 
-}  // namespace tarvok
+}  // namespace tarvok::tvk1

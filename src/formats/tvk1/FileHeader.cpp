@@ -8,7 +8,7 @@
 #include "common/LittleEndian.h"
 #include "os/LocalTime.h"
 
-namespace tarvok {
+namespace tarvok::tvk1 {
 
 namespace {
 
@@ -131,4 +131,4 @@ bool PasswordMatches(const FileHeader& header, const KeyMaterial& keys) {
            header.EncryptedPassword == keys.headerPassword.view();
 }
 
-}  // namespace tarvok
+}  // namespace tarvok::tvk1

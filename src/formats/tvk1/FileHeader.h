@@ -10,7 +10,7 @@
 #include "common/FrontEnd.h"
 #include "formats/tvk1/KeyMaterial.h"
 
-namespace tarvok {
+namespace tarvok::tvk1 {
 
 // The record at the start of the archive's entry. Text fields hold Windows-1252 bytes; each is
 // stored as a 16-bit little-endian length followed by its bytes.
@@ -63,4 +63,4 @@ DecodedHeader DecodeHeader(std::span<const std::uint8_t> data);
 // to CheckText and the stored password is the same, length and bytes.
 bool PasswordMatches(const FileHeader& header, const KeyMaterial& keys);
 
-}  // namespace tarvok
+}  // namespace tarvok::tvk1

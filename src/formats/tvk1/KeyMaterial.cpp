@@ -6,7 +6,7 @@
 #include "common/ByteArithmetic.h"
 #include "common/Cp1252.h"
 
-namespace tarvok {
+namespace tarvok::tvk1 {
 
 void KeyTable::fill(std::string_view text) {
     if (text.size() > kKeyTableEntries) {
@@ -112,31 +112,4 @@ std::string TwoKeyDecipher(std::string_view enciphered, const KeyMaterial& keys)
     return out;
 }
 
-namespace {
-
-PasswordProblem ProblemOf(std::string_view utf8, bool representable) {
-    const auto length = Utf8Length(utf8);
-    if (length && *length < kMinPasswordLen) {
-        return PasswordProblem::TooShort;
-    }
-    if (length && *length > kMaxPasswordLen) {
-        return PasswordProblem::TooLong;
-    }
-    return representable ? PasswordProblem::None : PasswordProblem::NotRepresentable;
-}
-
-}  // namespace
-
-PasswordProblem CheckPassword(std::string_view utf8, SecretString* bytes) {
-    auto converted = Utf8ToCp1252(utf8);
-    const PasswordProblem problem = ProblemOf(utf8, converted.has_value());
-    if (converted) {
-        if (problem == PasswordProblem::None && bytes != nullptr) {
-            *bytes = *converted;
-        }
-        WipeString(*converted);
-    }
-    return problem;
-}
-
-}  // namespace tarvok
+}  // namespace tarvok::tvk1

@@ -8,9 +8,8 @@
 
 #include "common/LockedMemory.h"
 #include "common/Secret.h"
-#include "formats/PasswordRules.h"
 
-namespace tarvok {
+namespace tarvok::tvk1 {
 
 // The fixed key texts, as Windows-1252 bytes.
 inline constexpr std::string_view MasterKeyText =
@@ -24,9 +23,8 @@ static_assert(VersionKeyText.size() == 11);
 static_assert(NameKeyText.size() == 8);
 static_assert(CheckText.size() == 32);
 
-inline constexpr std::size_t kKeyTableEntries = 255;
 // A password fills one key table: the longest one allowed fits it exactly.
-static_assert(kMaxPasswordLen == kKeyTableEntries);
+inline constexpr std::size_t kKeyTableEntries = 255;
 
 // A key table: entries 1..255 (index 0 unused) and the number of entries in use, in locked
 // memory (the password's table holds the password).
@@ -97,8 +95,4 @@ std::string SingleKeyEncipher(const KeyTable& source, const KeyTable& nameKey);
 std::string TwoKeyEncipher(std::string_view plain, const KeyMaterial& keys);
 std::string TwoKeyDecipher(std::string_view enciphered, const KeyMaterial& keys);
 
-// The 1.0 rule for a typed password (UTF-8): 6 to 255 characters, all of them in
-// Windows-1252. On None, *bytes receives the password's code-page bytes.
-PasswordProblem CheckPassword(std::string_view utf8, SecretString* bytes = nullptr);
-
-}  // namespace tarvok
+}  // namespace tarvok::tvk1

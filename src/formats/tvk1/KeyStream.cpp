@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <numeric>
 
-namespace tarvok {
+namespace tarvok::tvk1 {
 
 KeyStream::KeyStream(const KeyMaterial& keys)
     : period_(std::lcm(keys.MasterKeyBytes.len, keys.PasswordBytes.len)) {
@@ -46,4 +46,4 @@ void KeyStream::decipher(std::uint8_t* data, std::size_t n) {
     apply<false>(data, n);
 }
 
-}  // namespace tarvok
+}  // namespace tarvok::tvk1

@@ -7,7 +7,7 @@
 #include "common/Secret.h"
 #include "formats/tvk1/KeyMaterial.h"
 
-namespace tarvok {
+namespace tarvok::tvk1 {
 
 // The two-key scheme's key bytes K(1), K(2), ... precomputed for one period,
 // lcm(82, PasswordLen) bytes, so that whole buffers are enciphered by a plain byte-wise add the
@@ -41,4 +41,4 @@ private:
     std::size_t offset_ = 0;  // the bytes done so far, modulo period_
 };
 
-}  // namespace tarvok
+}  // namespace tarvok::tvk1

@@ -4,7 +4,7 @@
 #include "formats/tvk1/FileHeader.h"
 #include "os/Paths.h"
 
-namespace tarvok {
+namespace tarvok::tvk1 {
 
 namespace {
 
@@ -43,4 +43,4 @@ bool IsSafeStoredName(std::string_view storedName) {
     return true;
 }
 
-}  // namespace tarvok
+}  // namespace tarvok::tvk1

@@ -5,7 +5,7 @@
 
 #include "formats/FileFormat.h"
 
-namespace tarvok {
+namespace tarvok::tvk1 {
 
 // The name a source is stored under in a 1.0 header, as Windows-1252 bytes: at most 60
 // characters, all of them in the code page and none that a reader would refuse (control
@@ -17,4 +17,4 @@ NameProblem StoredNameOf(std::string_view sourcePath, std::string* storedName);
 // must never make Tarvok write outside the output folder.
 bool IsSafeStoredName(std::string_view storedName);
 
-}  // namespace tarvok
+}  // namespace tarvok::tvk1

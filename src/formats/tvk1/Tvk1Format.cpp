@@ -14,6 +14,8 @@
 
 namespace tarvok {
 
+using namespace tvk1;
+
 namespace {
 
 // The plaintext is read in pieces of at most a chunk, each followed by the source's event pump
@@ -127,7 +129,7 @@ private:
 }  // namespace
 
 NameProblem Tvk1Format::storedNameOf(std::string_view sourcePath, std::string* stored) const {
-    return tarvok::StoredNameOf(sourcePath, stored);
+    return tvk1::StoredNameOf(sourcePath, stored);
 }
 
 std::string Tvk1Format::nameProblemText(NameProblem problem) const {
@@ -181,7 +183,12 @@ OpenedPayload Tvk1Format::opened(ArchiveHeader header, const ConsumedBytes& cons
     // No password table: the run's password is one the code page cannot hold, so it cannot be
     // this file's.
     const bool fits = keys_.passwordLen() > 0 && PasswordMatches(header.decoded.header, keys_);
-    out.verdict = fits ? OpenVerdict::Ready : OpenVerdict::WrongPassword;
+    if (!fits) {
+        out.verdict = OpenVerdict::WrongPassword;
+        out.nameWithoutKey = Cp1252ToUtf8(header.decoded.header.SourceName);
+        return out;
+    }
+    out.verdict = OpenVerdict::Ready;
     out.reader = std::make_unique<Tvk1PayloadReader>(std::move(header), keys_, consumed);
     return out;
 }

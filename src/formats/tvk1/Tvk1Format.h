@@ -14,7 +14,7 @@ class Tvk1Format : public FileFormat {
 public:
     // stamp: the moment the header's date is taken from; compression: how new archives store
     // their entry.
-    Tvk1Format(const KeyMaterial& keys, zip::Method compression, WallClock::time_point stamp)
+    Tvk1Format(const tvk1::KeyMaterial& keys, zip::Method compression, WallClock::time_point stamp)
         : keys_(keys), compression_(compression), stamp_(stamp) {}
 
     NameProblem storedNameOf(std::string_view sourcePath, std::string* stored) const override;
@@ -26,9 +26,9 @@ public:
 
 private:
     // The payload of an archive whose header was read (or the reason there is none).
-    OpenedPayload opened(ArchiveHeader header, const ConsumedBytes& consumed) const;
+    OpenedPayload opened(tvk1::ArchiveHeader header, const ConsumedBytes& consumed) const;
 
-    const KeyMaterial& keys_;
+    const tvk1::KeyMaterial& keys_;
     zip::Method compression_;
     WallClock::time_point stamp_;
 };

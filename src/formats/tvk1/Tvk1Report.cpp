@@ -13,6 +13,8 @@
 
 namespace tarvok {
 
+using namespace tvk1;
+
 std::string IsoDateOf(double stampDate) {
     using namespace std::chrono;
     // Beyond the years 0001 to 9999 a day count can only come from a damaged or crafted header.

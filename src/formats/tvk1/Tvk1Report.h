@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "formats/FileReport.h"
+#include "formats/ReportFields.h"
 
 namespace tarvok {
 

@@ -1,19 +1,13 @@
 #include "formats/tvk2/Tvk2Format.h"
 
 #include <algorithm>
-#include <array>
-#include <atomic>
-#include <cstring>
 #include <memory>
-#include <optional>
-#include <vector>
+#include <utility>
 
 #include "common/ProblemTexts.h"
-#include "common/ReadAhead.h"
-#include "common/WorkThenWrite.h"
-#include "common/WriteBehind.h"
-#include "formats/tvk2/ChunkCipher.h"
 #include "formats/tvk2/PlainStream.h"
+#include "formats/tvk2/StreamReader.h"
+#include "formats/tvk2/StreamWriter.h"
 #include "formats/tvk2/Tvk2Names.h"
 #include "os/FileIo.h"
 
@@ -24,416 +18,18 @@ using namespace tvk2;
 namespace {
 
 constexpr const char* kNoMemory = "cannot be opened: not enough memory for the key derivation";
-constexpr const char* kUnsafeName = "holds an unsafe stored name";
 
-WriteOutcome Failed(int err, std::string detail = {}) {
+WriteOutcome Failed(std::string detail) {
     WriteOutcome out;
-    out.sysErrno = err;
     out.detail = std::move(detail);
     return out;
 }
 
-std::string ChunkDoesNotOpen(std::uint64_t index) {
-    return CorruptFile("chunk " + std::to_string(index) + " does not open");
-}
-
-WriteOutcome WithStatus(WriteStatus status) {
+WriteOutcome StoppedBySource() {
     WriteOutcome out;
-    out.status = status;
+    out.status = WriteStatus::StoppedBySource;
     return out;
 }
-
-// Seals the plaintext stream chunk by chunk into fd, after the file's header. A chunk is sealed
-// only when it is full or the stream is known to end with it, so the last one carries the mark.
-// Each chunk is sealed in place, in the buffer the source filled, and written from there. For a
-// large stream the calling thread only reads: two workers seal two chunks at once and a writer
-// thread writes them in order, so that reading, sealing and writing into the page cache share
-// both cores. A small stream goes out with its header in one write, sealed in this thread.
-class ChunkWriter {
-public:
-    ChunkWriter(int fd, const HeaderBytes& header, const Key& payloadKey, std::size_t chunkBytes,
-                std::uint64_t streamBytes)
-        : fd_(fd),
-          cipher_(payloadKey, ChunkCipher::Direction::Seal),
-          chunkBytes_(chunkBytes),
-          left_(streamBytes) {
-        const std::size_t bufferBytes =
-            static_cast<std::size_t>(std::min<std::uint64_t>(chunkBytes, streamBytes)) + kTagBytes;
-        if (WorthWritingBehind(streamBytes)) {
-            headerFailed_ = !WriteAll(fd, header.data(), header.size(), &headerErr_);
-            for (auto& sealer : sealers_) {
-                sealer = std::make_unique<ChunkCipher>(payloadKey, ChunkCipher::Direction::Seal);
-            }
-            behind_.emplace([fd](const std::uint8_t* data, std::size_t n,
-                                 int* err) { return WriteAll(fd, data, n, err); },
-                            kChunkWorkers, kWorkBuffers, bufferBytes);
-            chunk_ = behind_->acquire();
-        } else {
-            own_.resize(header.size() + bufferBytes);
-            std::copy(header.begin(), header.end(), own_.begin());
-            pending_ = header.size();
-            chunk_ = own_.data() + pending_;
-        }
-    }
-
-    // False with the error code when the header could not be written (a large stream's, which
-    // goes out first).
-    bool headerWritten(int* err) const {
-        *err = headerErr_;
-        return !headerFailed_;
-    }
-
-    // Room left in the chunk being filled.
-    std::uint8_t* space() { return chunk_ + filled_; }
-    std::size_t room() const {
-        return static_cast<std::size_t>(
-            std::min<std::uint64_t>(chunkBytes_ - filled_, left_ - filled_));
-    }
-    bool lastChunkFull() const { return filled_ == left_; }
-
-    // Counts n bytes put at space(); seals and writes the chunk once it is full (but not the
-    // stream's last one, which waits for Finish).
-    bool added(std::size_t n, int* err) {
-        filled_ += n;
-        return filled_ < chunkBytes_ || lastChunkFull() || flush(false, err);
-    }
-    // Seals the last chunk and returns once everything is written.
-    bool finish(int* err) { return flush(true, err); }
-
-private:
-    bool flush(bool last, int* err) {
-        if (!behind_) {
-            return sealHere(last, err);
-        }
-        behind_->submit(chunk_, filled_, sealWork(index_, last));
-        ++index_;
-        left_ -= filled_;
-        filled_ = 0;
-        if (last) {
-            chunk_ = nullptr;
-            return behind_->finish(err);
-        }
-        chunk_ = behind_->acquire();
-        if (chunk_ == nullptr) {
-            behind_->finish(err);  // a seal or a write failed: this tells why
-            return false;
-        }
-        return true;
-    }
-
-    // A chunk of a small stream, sealed in this thread and written from it (the first one with
-    // the header in front of it).
-    bool sealHere(bool last, int* err) {
-        if (!cipher_.seal(index_, last, chunk_, filled_, chunk_)) {
-            *err = 0;
-            return false;
-        }
-        const bool ok = WriteAll(fd_, chunk_ - pending_, pending_ + filled_ + kTagBytes, err);
-        ++index_;
-        left_ -= filled_;
-        filled_ = 0;
-        pending_ = 0;
-        return ok;
-    }
-
-    // Seals chunk `index` on a worker, with that worker's own cipher.
-    WorkThenWrite::Work sealWork(std::uint64_t index, bool last) {
-        return [this, index, last](std::size_t worker, std::uint8_t* chunk, std::size_t n,
-                                   std::size_t* out) {
-            *out = n + kTagBytes;
-            return sealers_[worker]->seal(index, last, chunk, n, chunk);
-        };
-    }
-
-    int fd_;
-    ChunkCipher cipher_;
-    std::array<std::unique_ptr<ChunkCipher>, kChunkWorkers> sealers_;
-    std::size_t chunkBytes_;
-    std::uint64_t left_;  // of the stream, from the chunk being filled on
-    // Declared after the ciphers its workers use, so that it stops before they go.
-    std::optional<WorkThenWrite> behind_;
-    std::vector<std::uint8_t> own_;  // the one buffer of a stream written in this thread
-    std::uint8_t* chunk_ = nullptr;  // a chunk's plaintext, then its ciphertext and tag
-    std::size_t pending_ = 0;        // header bytes in front of chunk_, not yet written
-    bool headerFailed_ = false;
-    int headerErr_ = 0;
-    std::size_t filled_ = 0;
-    std::uint64_t index_ = 0;
-};
-
-// An opened Tarvok 2 file: the header is good, chunk 0 opened and named the file. A chunk's
-// bytes are handed out only once it has opened, and in order. A large payload's next chunks are
-// read and opened ahead, two at once by two workers, while the caller's write-behind writes the
-// ones before; a small one's are read and opened here, one after the other.
-class Tvk2PayloadReader : public PayloadReader {
-public:
-    Tvk2PayloadReader(int fd, FileIdentity identity, const Header& header, const FileKeys& keys,
-                      ConsumedBytes consumed)
-        : fd_(fd),
-          identity_(identity),
-          layout_(LayoutOf(identity.size, header.chunkExponent)),
-          chunkBytes_(header.chunkBytes()),
-          cipher_(keys.payload, ChunkCipher::Direction::Open),
-          consumed_(std::move(consumed)) {
-        if (readsAhead()) {
-            for (auto& opener : openers_) {
-                opener = std::make_unique<ChunkCipher>(keys.payload, ChunkCipher::Direction::Open);
-            }
-        }
-    }
-    ~Tvk2PayloadReader() override {
-        ahead_.reset();  // its workers read through fd_
-        CloseFile(fd_);
-    }
-    Tvk2PayloadReader(const Tvk2PayloadReader&) = delete;
-    Tvk2PayloadReader& operator=(const Tvk2PayloadReader&) = delete;
-
-    // Opens chunk 0 and reads the stream's start from it; the problem, or empty.
-    std::string start() {
-        if (!openNextChunkHere()) {
-            return problem_;
-        }
-        const auto start = DecodeStreamStart(plain_.data(), plain_.size());
-        if (!start) {
-            return CorruptFile("the first chunk does not hold the name");
-        }
-        if (!IsSafeName(start->name)) {
-            return kUnsafeName;
-        }
-        start_ = *start;
-        offset_ = start->bytes;
-        if (readsAhead() && next_ < layout_.chunks) {
-            readAhead();
-        }
-        return {};
-    }
-
-    std::string storedNameUtf8() const override { return start_.name; }
-    std::uint64_t declaredPlainSize() const override { return layout_.plainBytes - start_.bytes; }
-    const FileIdentity& identity() const override { return identity_; }
-    std::optional<std::int64_t> storedModifiedNs() const override { return start_.modifiedNs; }
-    std::string problem() const override { return problem_; }
-
-    std::int64_t read(std::uint8_t* buf, std::size_t cap) override {
-        if (ahead_) {
-            return readFromAhead(buf, cap);
-        }
-        while (offset_ == plain_.size()) {
-            if (next_ == layout_.chunks) {
-                return endsHere() ? 0 : -1;
-            }
-            // A whole chunk that fits the caller's buffer is opened there, not copied through
-            // plain_ (chunk 0, which holds the stream's start, was opened by start()).
-            const std::size_t whole = plainSize(next_);
-            if (cap >= whole) {
-                return openNextChunk(buf) ? static_cast<std::int64_t>(whole) : -1;
-            }
-            if (!openNextChunkHere()) {
-                return -1;
-            }
-        }
-        const std::size_t n = std::min(cap, plain_.size() - offset_);
-        std::memcpy(buf, plain_.data() + offset_, n);
-        offset_ += n;
-        return static_cast<std::int64_t>(n);
-    }
-
-private:
-    bool readsAhead() const { return WorthWritingBehind(layout_.plainBytes); }
-
-    // Starts the workers on the chunks after the first, each with its own cipher. What is left
-    // of chunk 0 is handed out first.
-    void readAhead() {
-        hand_ = plain_.data();
-        handBytes_ = plain_.size();
-        ahead_.emplace(
-            [this](std::size_t worker, std::uint64_t index, std::uint8_t* buffer, std::size_t* n,
-                   std::string* problem) { return fetchChunk(worker, index, buffer, n, problem); },
-            next_, layout_.chunks, kChunkWorkers, kWorkBuffers, chunkBytes_ + kTagBytes + 1);
-    }
-
-    // On a worker: reads chunk `index` with its tag (and, after the last one, the byte that must
-    // not be there) into buffer and opens it in place; *n bytes of plaintext.
-    bool fetchChunk(std::size_t worker, std::uint64_t index, std::uint8_t* buffer, std::size_t* n,
-                    std::string* problem) {
-        *n = plainSize(index);
-        const bool last = index + 1 == layout_.chunks;
-        int err = 0;
-        const std::int64_t got =
-            ReadAt(fd_, buffer, *n + kTagBytes + (last ? 1 : 0), chunkOffset(index), &err);
-        if (got < 0) {
-            *problem = CannotBeRead(err);
-            return false;
-        }
-        if (static_cast<std::size_t>(got) < *n + kTagBytes) {
-            *problem = CorruptFile("it ends too early");
-            return false;
-        }
-        if (last) {
-            followedAhead_ = static_cast<std::size_t>(got) > *n + kTagBytes;
-        }
-        if (!openers_[worker]->open(index, last, buffer, *n, buffer + *n, buffer)) {
-            *problem = ChunkDoesNotOpen(index);
-            return false;
-        }
-        return true;
-    }
-
-    // Hands out the chunks the workers opened, in order, through the caller's buffer.
-    std::int64_t readFromAhead(std::uint8_t* buf, std::size_t cap) {
-        if (!problem_.empty()) {
-            return -1;  // nothing follows a chunk that failed
-        }
-        if (offset_ == handBytes_) {
-            if (next_ == layout_.chunks) {
-                return endsHere() ? 0 : -1;
-            }
-            const ReadAhead::Piece piece = ahead_->next();
-            consumed_(sealedSize(next_));
-            if (!piece.ok) {
-                problem_ = piece.problem;
-                return -1;
-            }
-            if (++next_ == layout_.chunks) {
-                followed_ = followedAhead_.load();
-            }
-            hand_ = piece.data;
-            handBytes_ = piece.n;
-            offset_ = 0;
-        }
-        return handOut(buf, cap);
-    }
-
-    std::int64_t handOut(std::uint8_t* buf, std::size_t cap) {
-        const std::size_t n = std::min(cap, handBytes_ - offset_);
-        std::memcpy(buf, hand_ + offset_, n);
-        offset_ += n;
-        return static_cast<std::int64_t>(n);
-    }
-
-    std::uint64_t chunkOffset(std::uint64_t index) const {
-        return kHeaderBytes + index * (chunkBytes_ + kTagBytes);
-    }
-
-    std::uint64_t sealedSize(std::uint64_t index) const {
-        return index + 1 == layout_.chunks ? layout_.lastSealedBytes : chunkBytes_ + kTagBytes;
-    }
-
-    std::size_t plainSize(std::uint64_t index) const {
-        return static_cast<std::size_t>(sealedSize(index) - kTagBytes);
-    }
-
-    // Reads the next chunk's ciphertext into out (room for its plaintext) and its tag beside,
-    // then opens it in place: the chunk's bytes are moved once, from the file.
-    bool openNextChunk(std::uint8_t* out) {
-        const std::uint64_t at = nextChunkOffset();
-        const std::size_t n = plainSize(next_);
-        std::array<std::uint8_t, kTagBytes> tag{};
-        if (!readAll(out, n, at) || !readAll(tag.data(), tag.size(), at + n)) {
-            return false;
-        }
-        return openReadChunk(out, n, tag.data());
-    }
-
-    // The next chunk into plain_, to be handed out from its start. Its ciphertext, its tag and,
-    // after the last chunk, the byte that must not be there come in one read: a small file is
-    // read with one call.
-    bool openNextChunkHere() {
-        const std::size_t n = plainSize(next_);
-        const bool last = next_ + 1 == layout_.chunks;
-        plain_.resize(n + kTagBytes + (last ? 1 : 0));
-        offset_ = 0;
-        std::size_t got = 0;
-        if (!readAtLeast(plain_.data(), n + kTagBytes, plain_.size(), nextChunkOffset(), &got)) {
-            plain_.clear();
-            return false;
-        }
-        if (last) {
-            followed_ = got > n + kTagBytes;
-        }
-        if (!openReadChunk(plain_.data(), n, plain_.data() + n)) {
-            plain_.clear();
-            return false;
-        }
-        plain_.resize(n);
-        return true;
-    }
-
-    std::uint64_t nextChunkOffset() const { return chunkOffset(next_); }
-
-    // Opens the next chunk in place, its n bytes of ciphertext read into out and its tag at tag.
-    bool openReadChunk(std::uint8_t* out, std::size_t n, const std::uint8_t* tag) {
-        consumed_(n + kTagBytes);
-        const bool last = next_ + 1 == layout_.chunks;
-        if (!cipher_.open(next_, last, out, n, tag, out)) {
-            problem_ = ChunkDoesNotOpen(next_);
-            return false;
-        }
-        ++next_;
-        return true;
-    }
-
-    bool readAll(std::uint8_t* out, std::size_t n, std::uint64_t at) {
-        std::size_t got = 0;
-        return readAtLeast(out, n, n, at, &got);
-    }
-
-    // Reads up to most bytes at at; fewer than least is a file that ends too early.
-    bool readAtLeast(std::uint8_t* out, std::size_t least, std::size_t most, std::uint64_t at,
-                     std::size_t* got) {
-        int err = 0;
-        const std::int64_t n = ReadAt(fd_, out, most, at, &err);
-        if (n < 0) {
-            problem_ = CannotBeRead(err);
-            return false;
-        }
-        *got = static_cast<std::size_t>(n);
-        if (*got < least) {
-            problem_ = CorruptFile("it ends too early");
-            return false;
-        }
-        return true;
-    }
-
-    // Nothing may follow the last chunk (bytes appended since the file was opened included).
-    bool endsHere() {
-        if (followed_ && !*followed_) {
-            return true;
-        }
-        if (followed_) {
-            problem_ = CorruptFile("bytes follow its last chunk");
-            return false;
-        }
-        std::uint8_t probe = 0;
-        int err = 0;
-        if (ReadAt(fd_, &probe, 1, identity_.size, &err) != 0) {
-            problem_ = CorruptFile("bytes follow its last chunk");
-            return false;
-        }
-        return true;
-    }
-
-    int fd_;
-    FileIdentity identity_;
-    PayloadLayout layout_;
-    std::size_t chunkBytes_;
-    ChunkCipher cipher_;
-    ConsumedBytes consumed_;
-    std::vector<std::uint8_t, WipingAllocator<std::uint8_t>> plain_;
-    std::size_t offset_ = 0;  // into plain_, or into hand_ when reading ahead
-    std::uint64_t next_ = 0;  // the next chunk to hand out
-    // Whether bytes follow the last chunk, once the read of that chunk has looked.
-    std::optional<bool> followed_;
-    // Reading ahead: the workers' ciphers, what the last chunk's read found after it, the
-    // workers, and the opened chunk being handed out.
-    std::array<std::unique_ptr<ChunkCipher>, kChunkWorkers> openers_;
-    std::atomic<bool> followedAhead_ = false;
-    std::optional<ReadAhead> ahead_;
-    std::uint8_t* hand_ = nullptr;
-    std::size_t handBytes_ = 0;
-    StreamStart start_;
-    std::string problem_;
-};
 
 OpenedPayload BrokenFile(std::string problem) {
     OpenedPayload out;
@@ -482,49 +78,19 @@ WriteOutcome Tvk2Format::write(int fd, std::string_view storedName, PlainSource&
     header.salt = keys_.runSalt();
     const Key* master = keys_.masterFor(header.salt, header.cost);
     if (master == nullptr) {
-        return Failed(0, "not enough memory for the key derivation");
+        return Failed("not enough memory for the key derivation");
     }
     // The derivation takes seconds: an abort pressed meanwhile ends the file before any write.
     if (plain.abortRequested()) {
-        return WithStatus(WriteStatus::StoppedBySource);
+        return StoppedBySource();
     }
     RandomBytes(header.nonce.data(), header.nonce.size());
     const FileKeys keys = DeriveFileKeys(*master, header.nonce);
     HeaderBytes bytes = EncodeHeader(header);
     const auto mac = HeaderMac(keys.mac, bytes);
     std::copy(mac.begin(), mac.end(), bytes.begin() + kMacAt);
-    int err = 0;
-    const std::vector<std::uint8_t> start = EncodeStreamStart(storedName, plain.modifiedNs());
-    ChunkWriter writer(fd, bytes, keys.payload, header.chunkBytes(), start.size() + plain.size());
-    if (!writer.headerWritten(&err)) {
-        return Failed(err);
-    }
-    for (std::size_t put = 0; put < start.size();) {
-        const std::size_t n = std::min(writer.room(), start.size() - put);
-        std::memcpy(writer.space(), start.data() + put, n);
-        put += n;
-        if (!writer.added(n, &err)) {
-            return Failed(err, "the payload could not be sealed");
-        }
-    }
-    for (std::uint64_t left = plain.size(); left > 0;) {
-        const std::int64_t got = plain.read(writer.space(), writer.room());
-        if (got <= 0) {
-            return WithStatus(WriteStatus::StoppedBySource);
-        }
-        left -= static_cast<std::uint64_t>(got);
-        if (!writer.added(static_cast<std::size_t>(got), &err)) {
-            return Failed(err, "the payload could not be sealed");
-        }
-    }
-    // The source confirms that it ends here before the last chunk is marked so.
-    if (!plain.endsHere()) {
-        return WithStatus(WriteStatus::StoppedBySource);
-    }
-    if (!writer.finish(&err)) {
-        return Failed(err, "the payload could not be sealed");
-    }
-    return WithStatus(WriteStatus::Written);
+    return WriteSealedStream(fd, bytes, keys.payload, header.chunkBytes(),
+                             EncodeStreamStart(storedName, plain.modifiedNs()), plain);
 }
 
 OpenedPayload Tvk2Format::open(const std::string& path, const ConsumedBytes& consumed) {
@@ -568,8 +134,9 @@ OpenedPayload Tvk2Format::openDescriptor(int fd, const ConsumedBytes& consumed) 
         return out;
     }
     consumed(kHeaderBytes);
-    auto reader = std::make_unique<Tvk2PayloadReader>(fd, *identity, header, keys, consumed);
-    if (std::string bad = reader->start(); !bad.empty()) {
+    std::string bad;
+    auto reader = OpenSealedStream(fd, *identity, header, keys, consumed, &bad);
+    if (!reader) {
         return BrokenFile(std::move(bad));
     }
     out.verdict = OpenVerdict::Ready;

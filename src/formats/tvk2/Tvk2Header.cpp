@@ -6,7 +6,6 @@
 
 #include "common/LittleEndian.h"
 #include "common/ProblemTexts.h"
-#include "formats/FileKind.h"
 #include "os/FileIo.h"
 
 namespace tarvok::tvk2 {

@@ -35,15 +35,4 @@ NameProblem StoredNameOf(std::string_view sourcePath, std::string* stored) {
     return NameProblem::None;
 }
 
-PasswordProblem CheckPassword(std::string_view utf8) {
-    const auto length = Utf8Length(utf8);
-    if (!length) {
-        return PasswordProblem::NotUtf8;
-    }
-    if (*length < kMinPasswordLen) {
-        return PasswordProblem::TooShort;
-    }
-    return *length > kMaxPasswordLen ? PasswordProblem::TooLong : PasswordProblem::None;
-}
-
 }  // namespace tarvok::tvk2

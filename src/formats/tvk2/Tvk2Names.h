@@ -5,7 +5,6 @@
 #include <string_view>
 
 #include "formats/FileFormat.h"
-#include "formats/PasswordRules.h"
 
 namespace tarvok::tvk2 {
 
@@ -21,8 +20,5 @@ bool IsSafeName(std::string_view utf8);
 
 // The name a source is stored under: its file name, byte for byte.
 NameProblem StoredNameOf(std::string_view sourcePath, std::string* stored);
-
-// A password for Tarvok 2: 6 to 255 characters (code points) of valid UTF-8, any script.
-PasswordProblem CheckPassword(std::string_view utf8);
 
 }  // namespace tarvok::tvk2

@@ -56,15 +56,14 @@ QSettings UserSettings() {
 }
 
 ArchiveFormat RememberedFormat() {
-    const int stored = UserSettings().value(kFormatKey).toInt();
-    // Anything but a Tarvok 2 choice, including no setting at all, means the format every
-    // installation reads.
-    return stored == static_cast<int>(ArchiveFormat::Tvk2) ? ArchiveFormat::Tvk2
-                                                           : ArchiveFormat::Tvk1;
+    const WritableFormat* stored = WritableFormatNumbered(UserSettings().value(kFormatKey).toInt());
+    // Anything but a format's number, including no setting at all, means the default: the
+    // format every installation reads.
+    return (stored != nullptr ? *stored : WritableFormats().front()).value;
 }
 
 void RememberFormat(ArchiveFormat format) {
-    UserSettings().setValue(kFormatKey, static_cast<int>(format));
+    UserSettings().setValue(kFormatKey, WritableFormatOf(format).number);
 }
 
 }  // namespace
@@ -245,11 +244,12 @@ void FrmPWD::loadOptions() {
     // Decrypting and upgrading read the format from each file's first bytes.
     frameFormat_->setVisible(!ReadsArchives(kind_));
     if (!ReadsArchives(kind_)) {
-        const bool strong = RememberedFormat() == ArchiveFormat::Tvk2;
-        (strong ? optStrong_ : optCompatible_)->setChecked(true);
+        formatOptions_.at(RememberedFormat())->setChecked(true);
     }
     // The meter follows the format from here on.
-    connect(optStrong_, &QRadioButton::toggled, this, &FrmPWD::showMeter);
+    for (const auto& [format, option] : formatOptions_) {
+        connect(option, &QRadioButton::toggled, this, &FrmPWD::showMeter);
+    }
     showMeter();
 }
 
@@ -268,36 +268,38 @@ void FrmPWD::describeControls() {
         QStringLiteral("Every output goes to one folder, chosen with Select Folder."));
     chkDelFile_->setAccessibleDescription(
         QStringLiteral("Each source file is deleted once its output is on disk."));
-    optCompatible_->setAccessibleDescription(
-        QStringLiteral("The Tarvok 1.0 format, which every installation reads."));
-    optStrong_->setAccessibleDescription(QStringLiteral("The Tarvok 2 format, with strong keys."));
+    for (const WritableFormat& writable : WritableFormats()) {
+        QRadioButton* option = formatOptions_.at(writable.value);
+        option->setAccessibleDescription(QString::fromUtf8(writable.description));
+        option->setAccessibleName(option->text().remove(QLatin1Char('&')));
+    }
     okButton_->setAccessibleDescription(QStringLiteral("Starts the run with this password."));
     cancelButton_->setAccessibleDescription(QStringLiteral("Closes the dialog; nothing runs."));
     // The names come from the captions, without their access keys.
     for (QAbstractButton* button : std::initializer_list<QAbstractButton*>{
-             chk_, optOver_, optNoOver_, optSameFolder_, optChosenFolder_, chkDelFile_,
-             optCompatible_, optStrong_, okButton_, cancelButton_}) {
+             chk_, optOver_, optNoOver_, optSameFolder_, optChosenFolder_, chkDelFile_, okButton_,
+             cancelButton_}) {
         button->setAccessibleName(button->text().remove(QLatin1Char('&')));
     }
 }
 
 QGroupBox* FrmPWD::makeFormatFrame() {
     auto* frame = Named(new QGroupBox(QStringLiteral("File Format")), "FrameFormat");
-    optCompatible_ =
-        Named(new QRadioButton(QStringLiteral("&Compatible (Tarvok 1.0)")), "optCompatible");
-    optStrong_ = Named(new QRadioButton(QStringLiteral("St&rong (Tarvok 2)")), "optStrong");
     auto* formatGroup = new QButtonGroup(this);
-    formatGroup->addButton(optCompatible_);
-    formatGroup->addButton(optStrong_);
+    auto* layout = new QVBoxLayout(frame);
+    for (const WritableFormat& writable : WritableFormats()) {
+        auto* option = new QRadioButton(QString::fromUtf8(writable.choice));
+        option->setObjectName(QStringLiteral("opt") + QString::fromUtf8(writable.key));
+        formatGroup->addButton(option);
+        layout->addWidget(option);
+        formatOptions_[writable.value] = option;
+    }
     new RadioGroupFocus(formatGroup);
-    optCompatible_->setChecked(true);
+    formatOptions_.at(WritableFormats().front().value)->setChecked(true);
     auto* note = Named(new QLabel(QStringLiteral("Compatible files only hide their content from "
                                                  "casual eyes; choose Strong to keep it private.")),
                        "lblFormatNote");
     note->setWordWrap(true);
-    auto* layout = new QVBoxLayout(frame);
-    layout->addWidget(optCompatible_);
-    layout->addWidget(optStrong_);
     layout->addWidget(note);
     return frame;
 }
@@ -339,7 +341,12 @@ void FrmPWD::showMask(bool masked) {
 }
 
 ArchiveFormat FrmPWD::chosenFormat() const {
-    return optStrong_->isChecked() ? ArchiveFormat::Tvk2 : ArchiveFormat::Tvk1;
+    for (const auto& [format, option] : formatOptions_) {
+        if (option->isChecked()) {
+            return format;
+        }
+    }
+    return WritableFormats().front().value;
 }
 
 void FrmPWD::showMeter() {

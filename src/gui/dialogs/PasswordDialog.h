@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <functional>
+#include <map>
 
 #include "fileops/Session.h"
 
@@ -90,8 +91,8 @@ private:
     ElidedLabel* lblFolder_;
     QCheckBox* chkDelFile_;
     QGroupBox* frameFormat_;
-    QRadioButton* optCompatible_;
-    QRadioButton* optStrong_;
+    // One option for each format new files can be written in.
+    std::map<ArchiveFormat, QRadioButton*> formatOptions_;
     QPushButton* okButton_;
     QPushButton* cancelButton_;
     bool decided_ = false;

@@ -1,2 +1,3 @@
 #pragma once
 #include "zip/Zip.h"
+#include "formats/Face.h"

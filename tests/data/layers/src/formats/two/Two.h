@@ -1,2 +1,3 @@
 #pragma once
 #include "formats/one/One.h"
+#include "formats/Box.h"
