@@ -24,6 +24,7 @@
 #include "dialogs/PasswordDialog.h"
 #include "mainwindow/ExplorerFrame.h"
 #include "mainwindow/ExplorerList.h"
+#include "mainwindow/ExplorerTree.h"
 #include "mainwindow/FileListView.h"
 #include "mainwindow/LogView.h"
 #include "mainwindow/MainWindow.h"
@@ -438,6 +439,55 @@ private slots:
         QTRY_VERIFY(fileList.pop()->isVisible());
         QCOMPARE(fileList.pop()->activeAction(), fileList.pop()->actions().constFirst());
         QTest::keyClick(fileList.pop(), Qt::Key_Escape);
+    }
+
+    // Only the pane with the keyboard focus and its current item say they have the focus, though
+    // the folder tree always keeps its chosen folder as its current row and the hidden views of
+    // the folder contents keep theirs; each arrow in the tree is heard once, by the folder's name.
+    void onlyTheFocusedPaneHasAFocusedItem() {
+        Files files;
+        for (const char* name : {"a", "b", "c"}) {
+            files.folder(QString::fromLatin1(name));
+        }
+        files.write(QStringLiteral("x.txt"), 10);
+        const InFolder here(files.dir());
+        AccessibilityRecorder recorder;
+        Form1 form;
+        Open(form);
+        QAccessibleInterface* window = QAccessible::queryAccessibleInterface(&form);
+        ExplorerList& list = *form.frmExp()->expList();
+        // Read and sorted (the model sorts a while after reading).
+        QVERIFY(QTest::qWaitFor([&] {
+            return Entries(*list.contents(), files.dir()) == QStringList({"a", "b", "c", "x.txt"});
+        }));
+        // Details first, so that the hidden Details view keeps a current row of its own.
+        for (const int viewKey : {Qt::Key_3, Qt::Key_1}) {
+            QTest::keyClick(&form, static_cast<Qt::Key>(viewKey), Qt::ControlModifier);
+            QAbstractItemView* view = list.currentView();
+            view->setFocus();
+            QVERIFY(QTest::qWaitFor([&] { return view->hasFocus(); }));
+            view->setCurrentIndex(list.contents()->index(QDir(files.dir()).filePath("x.txt")));
+            QCOMPARE(Focused(window).join(','), QStringLiteral("Folder contents,x.txt"));
+        }
+
+        ExplorerTree& tree = *form.frmExp()->expTree();
+        const QModelIndex start = tree.folders()->index(files.dir());
+        QVERIFY(QTest::qWaitFor([&] {
+            return tree.folders()->rowCount(start) == 3 &&
+                   tree.folders()->index(0, 0, start).data() == QStringLiteral("a");
+        }));
+        tree.setFocus();
+        QVERIFY(QTest::qWaitFor([&] { return tree.hasFocus(); }));
+        QCOMPARE(tree.SelectedFolder(), files.dir());
+        for (const char* name : {"a", "b"}) {
+            recorder.clear();
+            QTest::keyClick(&tree, Qt::Key_Down);
+            const QList<Heard> focus = recorder.of(QAccessible::Focus);
+            QVERIFY2(focus.size() == 1, qPrintable(Described(recorder.all())));
+            QCOMPARE(focus.first().object, &tree);
+            QCOMPARE(focus.first().name, QString::fromLatin1(name));
+            QCOMPARE(Focused(window).join(','), QStringLiteral("Folders,") + QLatin1String(name));
+        }
     }
 
     // The main window is read as a frame, and no window holds an unnamed pane of its own size
