@@ -4,6 +4,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -516,8 +517,9 @@ private slots:
         }
     }
 
-    // A list a screen reader has read loses its rows in one step, whether Clear empties it or a
-    // run takes its items: one at a time, each removal cost as much as every cell read.
+    // A list a screen reader has read loses its rows in one step, whether Clear empties it, a
+    // run takes its items or its check finds them gone from disk: one at a time, each removal
+    // cost as much as every cell read.
     void readListLosesItsRowsInOneStep() {
         Files files;
         constexpr int kFiles = 40;
@@ -556,6 +558,57 @@ private slots:
         QCOMPARE(form.files().count(), std::size_t{0});
         QCOMPARE(view.topLevelItemCount(), 0);
         QCOMPARE(removalsHeard(), 1);
+
+        fillAndRead();
+        for (int i = 0; i < kFiles; i += 2) {
+            QVERIFY(QFile::remove(QDir(files.dir()).filePath(QStringLiteral("f%1.txt").arg(i))));
+        }
+        FrmPWD::setNextScript(FrmPWD::answer(QStringLiteral("secret1"), true));
+        form.frmElab()->cmdCrypt()->click();
+        QTRY_COMPARE(finished.size(), 2);
+        QCOMPARE(form.files().count(), std::size_t{0});
+        QCOMPARE(view.topLevelItemCount(), 0);
+        QCOMPARE(removalsHeard(), 1);
+    }
+
+    // Rows that leave in many stretches leave by a refill of the view, which keeps the current
+    // row and the selection where they stay.
+    void manyStretchesLeaveInTwoSteps() {
+        Files files;
+        constexpr int kFiles = 40;
+        AccessibilityRecorder recorder;
+        Form1 form;
+        Open(form);
+        FileListView& view = *form.frmElab()->lstVwFile();
+        for (int i = 0; i < kFiles; ++i) {
+            form.files().add(Files::native(files.write(QStringLiteral("f%1.txt").arg(i), 3)));
+        }
+        view.setCurrentItem(view.topLevelItem(11));
+        view.topLevelItem(13)->setSelected(true);
+        view.topLevelItem(14)->setSelected(true);
+        std::vector<std::size_t> even;
+        for (int i = 0; i < kFiles; i += 2) {
+            even.push_back(static_cast<std::size_t>(i));
+        }
+        recorder.clear();
+        view.holdLeftRows(true);
+        form.files().removeSelected(even);
+        QCOMPARE(view.topLevelItemCount(), kFiles);
+        view.holdLeftRows(false);
+
+        QCOMPARE(view.topLevelItemCount(), kFiles / 2);
+        for (int row = 0; row < kFiles / 2; ++row) {
+            QCOMPARE(view.topLevelItem(row)->text(1), QStringLiteral("f%1.txt").arg(2 * row + 1));
+        }
+        QCOMPARE(view.currentItem()->text(1), QStringLiteral("f11.txt"));
+        QStringList selected;
+        for (const QTreeWidgetItem* item : view.selectedItems()) {
+            selected << item->text(1);
+        }
+        selected.sort();
+        QCOMPARE(selected, QStringList({"f11.txt", "f13.txt"}));
+        QVERIFY2(recorder.of(QAccessible::TableModelChanged, &view).size() <= 2,
+                 qPrintable(Described(recorder.all())));
     }
 
     // The folder chooser's rows are named by the folders' names; the depth shows as indentation.

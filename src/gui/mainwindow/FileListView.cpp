@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QSet>
 #include <QUrl>
 #include <utility>
 
@@ -140,14 +141,43 @@ void FileListView::itemRemoved(std::size_t index) {
         }
     }
     leftRows_.emplace_back(row, 1);
-    if (isEnabled()) {
+    if (isEnabled() && !holdingLeftRows_) {
         dropLeftRows();
     }
 }
 
 void FileListView::dropLeftRows() {
-    for (const auto& [first, count] : std::exchange(leftRows_, {})) {
+    const std::vector<std::pair<int, int>> left = std::exchange(leftRows_, {});
+    if (left.size() > kStretchesRemovedInPlace) {
+        refillWithout(left);
+        return;
+    }
+    for (const auto& [first, count] : left) {
         model()->removeRows(first, count);
+    }
+}
+
+void FileListView::refillWithout(const std::vector<std::pair<int, int>>& left) {
+    QTreeWidgetItem* current = currentItem();
+    const QList<QTreeWidgetItem*> selected = selectedItems();
+    // Out of the view in one step and back in another, whatever the number of stretches.
+    QList<QTreeWidgetItem*> rows = invisibleRootItem()->takeChildren();
+    for (const auto& [first, count] : left) {
+        for (QTreeWidgetItem* gone : rows.sliced(first, count)) {
+            current = gone == current ? nullptr : current;
+            delete gone;
+        }
+        rows.remove(first, count);
+    }
+    const QSet<QTreeWidgetItem*> staying(rows.cbegin(), rows.cend());
+    insertTopLevelItems(0, rows);
+    if (current != nullptr) {
+        setCurrentItem(current, 0, QItemSelectionModel::NoUpdate);
+    }
+    for (QTreeWidgetItem* item : selected) {
+        if (staying.contains(item)) {
+            item->setSelected(true);
+        }
     }
 }
 
@@ -165,6 +195,13 @@ void FileListView::holdNewRows(bool hold) {
     holdingRows_ = hold;
     if (!hold) {
         showHeldRows();
+    }
+}
+
+void FileListView::holdLeftRows(bool hold) {
+    holdingLeftRows_ = hold;
+    if (!hold && isEnabled()) {
+        dropLeftRows();
     }
 }
 
@@ -240,7 +277,7 @@ void FileListView::updateUpgradeEntry() {
 void FileListView::changeEvent(QEvent* event) {
     QTreeWidget::changeEvent(event);
     if (event->type() == QEvent::EnabledChange) {
-        if (isEnabled()) {
+        if (isEnabled() && !holdingLeftRows_) {
             dropLeftRows();
         }
         updateUpgradeEntry();

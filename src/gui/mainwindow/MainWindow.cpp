@@ -426,6 +426,9 @@ void Form1::driveRun(RunKind kind, const std::function<RunSummary()>& run) {
         return;
     }
     running_ = true;
+    FileListView& view = *frmElab_->lstVwFile();
+    view.holdLeftRows(true);
+    const auto dropLeftRows = qScopeGuard([&view] { view.holdLeftRows(false); });
     RunSummary summary;
     try {
         summary = run();
