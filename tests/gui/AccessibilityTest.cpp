@@ -78,6 +78,25 @@ QStringList Focused(QAccessibleInterface* root) {
     return names;
 }
 
+// The unnamed panes below `root` that cover `area`, by their objects' names.
+QStringList EmptyPanes(QAccessibleInterface* root, const QRect& area) {
+    QStringList empty;
+    for (int i = 0; i < root->childCount(); ++i) {
+        QAccessibleInterface* child = root->child(i);
+        if (child == nullptr) {
+            continue;
+        }
+        const bool pane = child->role() == QAccessible::Client ||
+                          child->role() == QAccessible::Pane ||
+                          child->role() == QAccessible::Grouping;
+        if (pane && child->text(QAccessible::Name).isEmpty() && child->rect().contains(area)) {
+            empty << (child->object() != nullptr ? child->object()->objectName() : QString());
+        }
+        empty << EmptyPanes(child, area);
+    }
+    return empty;
+}
+
 bool Showing(QWidget* widget) {
     return !QAccessible::queryAccessibleInterface(widget)->state().invisible;
 }
@@ -492,7 +511,9 @@ private slots:
     }
 
     // The main window is read as a frame, and no window holds an unnamed pane of its own size
-    // (the focus ring, which only draws).
+    // at any depth (the focus ring, which only draws; the main window's body, which scrolls on
+    // a small screen): the window's panes are its first children, each with the window as its
+    // parent.
     void windowsAreFramesWithoutAnEmptyPane() {
         AccessibilityRecorder recorder;
         Form1 form;
@@ -500,20 +521,25 @@ private slots:
         QAccessibleInterface* face = QAccessible::queryAccessibleInterface(&form);
         QCOMPARE(face->role(), QAccessible::Window);
         QCOMPARE(face->text(QAccessible::Name), QStringLiteral("Tarvok 1.0"));
+        QStringList panes;
+        for (int i = 0; i < face->childCount(); ++i) {
+            QAccessibleInterface* child = face->child(i);
+            QCOMPARE(child->parent(), face);
+            QCOMPARE(face->indexOfChild(child), i);
+            if (child->role() == QAccessible::Grouping) {
+                panes << child->text(QAccessible::Name);
+            }
+        }
+        // The explorer's and the processing frame.
+        QCOMPARE(panes.size(), 2);
+        QVERIFY(panes.contains(QStringLiteral("Processing Files")));
         Options options;
         FrmPWD dialog(options);
         dialog.show();
         for (QWidget* window : {static_cast<QWidget*>(&form), static_cast<QWidget*>(&dialog)}) {
             QAccessibleInterface* top = QAccessible::queryAccessibleInterface(window);
-            for (int i = 0; i < top->childCount(); ++i) {
-                QAccessibleInterface* child = top->child(i);
-                // The main window's body, which scrolls on a small screen, is one.
-                const bool scrolls = qobject_cast<QAbstractScrollArea*>(child->object()) != nullptr;
-                const bool emptyPane = child->role() == QAccessible::Client && !scrolls &&
-                                       child->text(QAccessible::Name).isEmpty() &&
-                                       child->rect() == top->rect();
-                QVERIFY2(!emptyPane, qPrintable(window->objectName()));
-            }
+            const QStringList empty = EmptyPanes(top, top->rect());
+            QVERIFY2(empty.isEmpty(), qPrintable(window->objectName() + ": " + empty.join(", ")));
         }
     }
 

@@ -1,6 +1,5 @@
 #include "mainwindow/MainWindow.h"
 
-#include <QAccessibleWidget>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -16,7 +15,6 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <exception>
-#include <mutex>
 #include <utility>
 
 #include "common/Module1.h"
@@ -31,6 +29,7 @@
 #include "mainwindow/ExplorerTree.h"
 #include "mainwindow/FileListView.h"
 #include "mainwindow/LogView.h"
+#include "mainwindow/MainWindowAccessible.h"
 #include "mainwindow/ProcessingFrame.h"
 #include "mainwindow/ProgressBand.h"
 #include "mainwindow/SaveLog.h"
@@ -92,24 +91,10 @@ public:
     QSize minimumSizeHint() const override { return size(); }
 };
 
-// The main window is read as a frame, as the platform's own windows are; Qt reads a top-level
-// plain widget as an unnamed pane.
-QAccessibleInterface* MainWindowInterface(const QString& /*className*/, QObject* object) {
-    if (auto* form = qobject_cast<Form1*>(object)) {
-        return new QAccessibleWidget(form, QAccessible::Window);
-    }
-    return nullptr;
-}
-
-void ReadMainWindowsAsFrames() {
-    static std::once_flag once;
-    std::call_once(once, [] { QAccessible::installFactory(&MainWindowInterface); });
-}
-
 }  // namespace
 
 Form1::Form1(QWidget* parent) : QWidget(parent) {
-    ReadMainWindowsAsFrames();
+    MainWindowAccessible::install();
     InitImages();
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QLatin1String(kWindowCaption));
