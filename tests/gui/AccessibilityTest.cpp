@@ -496,9 +496,17 @@ private slots:
             return tree.folders()->rowCount(start) == 3 &&
                    tree.folders()->index(0, 0, start).data() == QStringLiteral("a");
         }));
+        recorder.clear();
         tree.setFocus();
         QVERIFY(QTest::qWaitFor([&] { return tree.hasFocus(); }));
         QCOMPARE(tree.SelectedFolder(), files.dir());
+        // Entered, the tree names itself or its chosen folder.
+        const QString chosen = QDir(files.dir()).dirName();
+        for (const Heard& heard : recorder.of(QAccessible::Focus)) {
+            QVERIFY2(heard.name == chosen || heard.name == QStringLiteral("Folders"),
+                     qPrintable(Described(recorder.all())));
+        }
+        QCOMPARE(Focused(window).join(','), QStringLiteral("Folders,") + chosen);
         for (const char* name : {"a", "b"}) {
             recorder.clear();
             QTest::keyClick(&tree, Qt::Key_Down);
