@@ -551,9 +551,9 @@ private slots:
         }
     }
 
-    // A list a screen reader has read loses its rows in one step, whether Clear empties it, a
-    // run takes its items or its check finds them gone from disk: one at a time, each removal
-    // cost as much as every cell read.
+    // A list a screen reader has read loses its rows in one step, whether Clear empties it,
+    // Delete takes every row, a run takes its items or its check finds them gone from disk: one
+    // at a time, each removal cost as much as every cell read.
     void readListLosesItsRowsInOneStep() {
         Files files;
         constexpr int kFiles = 40;
@@ -585,6 +585,13 @@ private slots:
         QCOMPARE(removalsHeard(), 1);
 
         fillAndRead();
+        view.selectAll();
+        recorder.clear();
+        view.deleteSelected();
+        QCOMPARE(view.topLevelItemCount(), 0);
+        QCOMPARE(removalsHeard(), 1);
+
+        fillAndRead();
         QSignalSpy finished(&form, &Form1::runFinished);
         FrmPWD::setNextScript(FrmPWD::answer(QStringLiteral("secret1"), true));
         form.frmElab()->cmdCrypt()->click();
@@ -605,8 +612,9 @@ private slots:
         QCOMPARE(removalsHeard(), 1);
     }
 
-    // Rows that leave in many stretches leave by a refill of the view, which keeps the current
-    // row and the selection where they stay.
+    // Rows that leave in many stretches (Delete on scattered rows, a run's items) leave by a
+    // refill of the view: the current row stays, or moves on as it would row by row, and the
+    // selection stays where its rows do.
     void manyStretchesLeaveInTwoSteps() {
         Files files;
         constexpr int kFiles = 40;
@@ -614,33 +622,58 @@ private slots:
         Form1 form;
         Open(form);
         FileListView& view = *form.frmElab()->lstVwFile();
-        for (int i = 0; i < kFiles; ++i) {
-            form.files().add(Files::native(files.write(QStringLiteral("f%1.txt").arg(i), 3)));
-        }
-        view.setCurrentItem(view.topLevelItem(11));
-        view.topLevelItem(13)->setSelected(true);
-        view.topLevelItem(14)->setSelected(true);
+        const auto fill = [&] {
+            for (int i = 0; i < kFiles; ++i) {
+                form.files().add(Files::native(files.write(QStringLiteral("f%1.txt").arg(i), 3)));
+            }
+            recorder.clear();
+        };
+        const auto shown = [&] {
+            QStringList names;
+            for (int row = 0; row < view.topLevelItemCount(); ++row) {
+                names << view.topLevelItem(row)->text(1);
+            }
+            return names;
+        };
+        QStringList odd;
         std::vector<std::size_t> even;
         for (int i = 0; i < kFiles; i += 2) {
+            odd << QStringLiteral("f%1.txt").arg(i + 1);
             even.push_back(static_cast<std::size_t>(i));
         }
+
+        fill();
+        view.setCurrentItem(view.topLevelItem(12));
+        for (int row = 0; row < kFiles; row += 2) {
+            view.topLevelItem(row)->setSelected(true);
+        }
         recorder.clear();
+        view.deleteSelected();
+        QCOMPARE(shown(), odd);
+        QCOMPARE(view.currentItem()->text(1), QStringLiteral("f11.txt"));
+        QVERIFY(view.selectedItems().isEmpty());
+        QVERIFY2(recorder.of(QAccessible::TableModelChanged, &view).size() <= 2,
+                 qPrintable(Described(recorder.all())));
+
+        view.clearAll();
+        fill();
+        view.setCurrentItem(view.topLevelItem(15));
+        view.topLevelItem(13)->setSelected(true);
+        view.topLevelItem(14)->setSelected(true);
+        recorder.clear();
+        // As a run does.
         view.holdLeftRows(true);
         form.files().removeSelected(even);
         QCOMPARE(view.topLevelItemCount(), kFiles);
         view.holdLeftRows(false);
-
-        QCOMPARE(view.topLevelItemCount(), kFiles / 2);
-        for (int row = 0; row < kFiles / 2; ++row) {
-            QCOMPARE(view.topLevelItem(row)->text(1), QStringLiteral("f%1.txt").arg(2 * row + 1));
-        }
-        QCOMPARE(view.currentItem()->text(1), QStringLiteral("f11.txt"));
+        QCOMPARE(shown(), odd);
+        QCOMPARE(view.currentItem()->text(1), QStringLiteral("f15.txt"));
         QStringList selected;
         for (const QTreeWidgetItem* item : view.selectedItems()) {
             selected << item->text(1);
         }
         selected.sort();
-        QCOMPARE(selected, QStringList({"f11.txt", "f13.txt"}));
+        QCOMPARE(selected, QStringList({"f13.txt", "f15.txt"}));
         QVERIFY2(recorder.of(QAccessible::TableModelChanged, &view).size() <= 2,
                  qPrintable(Described(recorder.all())));
     }

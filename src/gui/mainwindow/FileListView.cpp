@@ -55,6 +55,26 @@ void ShowFile(QTreeWidgetItem& item, const std::string& path) {
     item.setData(kPathColumn, kPathRole, QByteArray::fromStdString(path));
 }
 
+// Where the current row goes when rows leave, as when they leave one by one: it stays, or the
+// last row before it that stays takes its place, or else the first one after it.
+QTreeWidgetItem* StayingNeighbour(const QList<QTreeWidgetItem*>& all, qsizetype current,
+                                  const QSet<QTreeWidgetItem*>& staying) {
+    if (current < 0) {
+        return nullptr;
+    }
+    for (qsizetype i = current; i >= 0; --i) {
+        if (staying.contains(all[i])) {
+            return all[i];
+        }
+    }
+    for (qsizetype i = current + 1; i < all.size(); ++i) {
+        if (staying.contains(all[i])) {
+            return all[i];
+        }
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 FileListView::FileListView(FileList& list, QWidget* parent) : QTreeWidget(parent), list_(list) {
@@ -158,18 +178,21 @@ void FileListView::dropLeftRows() {
 }
 
 void FileListView::refillWithout(const std::vector<std::pair<int, int>>& left) {
-    QTreeWidgetItem* current = currentItem();
     const QList<QTreeWidgetItem*> selected = selectedItems();
+    QTreeWidgetItem* const wasCurrent = currentItem();
     // Out of the view in one step and back in another, whatever the number of stretches.
-    QList<QTreeWidgetItem*> rows = invisibleRootItem()->takeChildren();
+    const QList<QTreeWidgetItem*> all = invisibleRootItem()->takeChildren();
+    QList<QTreeWidgetItem*> rows = all;
     for (const auto& [first, count] : left) {
-        for (QTreeWidgetItem* gone : rows.sliced(first, count)) {
-            current = gone == current ? nullptr : current;
-            delete gone;
-        }
         rows.remove(first, count);
     }
     const QSet<QTreeWidgetItem*> staying(rows.cbegin(), rows.cend());
+    QTreeWidgetItem* current = StayingNeighbour(all, all.indexOf(wasCurrent), staying);
+    for (QTreeWidgetItem* item : all) {
+        if (!staying.contains(item)) {
+            delete item;
+        }
+    }
     insertTopLevelItems(0, rows);
     if (current != nullptr) {
         setCurrentItem(current, 0, QItemSelectionModel::NoUpdate);
@@ -229,7 +252,7 @@ void FileListView::deleteSelected() {
             selected.push_back(static_cast<std::size_t>(i));
         }
     }
-    list_.removeSelected(std::move(selected));
+    removeFromList(std::move(selected));
 }
 
 std::vector<std::string> FileListView::selectedArchives() const {
@@ -267,7 +290,14 @@ void FileListView::followDisk(const std::set<std::string>& paths) {
             gone.push_back(static_cast<std::size_t>(i));
         }
     }
-    list_.removeSelected(std::move(gone));
+    removeFromList(std::move(gone));
+}
+
+void FileListView::removeFromList(std::vector<std::size_t> indexes) {
+    // The list removes its items one by one; their rows leave together.
+    const bool wasHolding = std::exchange(holdingLeftRows_, true);
+    list_.removeSelected(std::move(indexes));
+    holdLeftRows(wasHolding);
 }
 
 void FileListView::updateUpgradeEntry() {

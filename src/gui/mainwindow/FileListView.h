@@ -51,10 +51,11 @@ public:
     void holdNewRows(bool hold);
     void showHeldRows();
     // Rows whose items leave the list while the view is disabled or holds them (a run, whose
-    // check of its files comes before the view is disabled) go when it is enabled and no longer
-    // holds them, each stretch of neighbours in one step; past a few stretches, the view is
-    // refilled with the rows that stay, in two steps. A screen reader that has read the rows
-    // makes every single removal cost as much as all the rows it has read.
+    // check of its files comes before the view is disabled; Delete, which the list carries out
+    // item by item) go when it is enabled and no longer holds them, each stretch of neighbours
+    // in one step; past a few stretches, the view is refilled with the rows that stay, in two
+    // steps. A screen reader that has read the rows makes every single removal cost as much as
+    // all the rows it has read.
     void holdLeftRows(bool hold);
     void dropLeftRows();
 
@@ -77,6 +78,7 @@ protected:
 private:
     void updateUpgradeEntry();
     void refillWithout(const std::vector<std::pair<int, int>>& left);
+    void removeFromList(std::vector<std::size_t> indexes);
     void selectCurrentIfNone();
 
     // More stretches than this leave by refilling the view.
