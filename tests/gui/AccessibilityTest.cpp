@@ -4,6 +4,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,6 +25,7 @@
 #include "dialogs/PasswordDialog.h"
 #include "mainwindow/ExplorerFrame.h"
 #include "mainwindow/ExplorerList.h"
+#include "mainwindow/ExplorerTree.h"
 #include "mainwindow/FileListView.h"
 #include "mainwindow/LogView.h"
 #include "mainwindow/MainWindow.h"
@@ -74,6 +76,25 @@ QStringList Focused(QAccessibleInterface* root) {
         names << Focused(child);
     }
     return names;
+}
+
+// The unnamed panes below `root` that cover `area`, by their objects' names.
+QStringList EmptyPanes(QAccessibleInterface* root, const QRect& area) {
+    QStringList empty;
+    for (int i = 0; i < root->childCount(); ++i) {
+        QAccessibleInterface* child = root->child(i);
+        if (child == nullptr) {
+            continue;
+        }
+        const bool pane = child->role() == QAccessible::Client ||
+                          child->role() == QAccessible::Pane ||
+                          child->role() == QAccessible::Grouping;
+        if (pane && child->text(QAccessible::Name).isEmpty() && child->rect().contains(area)) {
+            empty << (child->object() != nullptr ? child->object()->objectName() : QString());
+        }
+        empty << EmptyPanes(child, area);
+    }
+    return empty;
 }
 
 bool Showing(QWidget* widget) {
@@ -440,8 +461,67 @@ private slots:
         QTest::keyClick(fileList.pop(), Qt::Key_Escape);
     }
 
+    // Only the pane with the keyboard focus and its current item say they have the focus, though
+    // the folder tree always keeps its chosen folder as its current row and the hidden views of
+    // the folder contents keep theirs; each arrow in the tree is heard once, by the folder's name.
+    void onlyTheFocusedPaneHasAFocusedItem() {
+        Files files;
+        for (const char* name : {"a", "b", "c"}) {
+            files.folder(QString::fromLatin1(name));
+        }
+        files.write(QStringLiteral("x.txt"), 10);
+        const InFolder here(files.dir());
+        AccessibilityRecorder recorder;
+        Form1 form;
+        Open(form);
+        QAccessibleInterface* window = QAccessible::queryAccessibleInterface(&form);
+        ExplorerList& list = *form.frmExp()->expList();
+        // Read and sorted (the model sorts a while after reading).
+        QVERIFY(QTest::qWaitFor([&] {
+            return Entries(*list.contents(), files.dir()) == QStringList({"a", "b", "c", "x.txt"});
+        }));
+        // Details first, so that the hidden Details view keeps a current row of its own.
+        for (const int viewKey : {Qt::Key_3, Qt::Key_1}) {
+            QTest::keyClick(&form, static_cast<Qt::Key>(viewKey), Qt::ControlModifier);
+            QAbstractItemView* view = list.currentView();
+            view->setFocus();
+            QVERIFY(QTest::qWaitFor([&] { return view->hasFocus(); }));
+            view->setCurrentIndex(list.contents()->index(QDir(files.dir()).filePath("x.txt")));
+            QCOMPARE(Focused(window).join(','), QStringLiteral("Folder contents,x.txt"));
+        }
+
+        ExplorerTree& tree = *form.frmExp()->expTree();
+        const QModelIndex start = tree.folders()->index(files.dir());
+        QVERIFY(QTest::qWaitFor([&] {
+            return tree.folders()->rowCount(start) == 3 &&
+                   tree.folders()->index(0, 0, start).data() == QStringLiteral("a");
+        }));
+        recorder.clear();
+        tree.setFocus();
+        QVERIFY(QTest::qWaitFor([&] { return tree.hasFocus(); }));
+        QCOMPARE(tree.SelectedFolder(), files.dir());
+        // Entered, the tree names itself or its chosen folder.
+        const QString chosen = QDir(files.dir()).dirName();
+        for (const Heard& heard : recorder.of(QAccessible::Focus)) {
+            QVERIFY2(heard.name == chosen || heard.name == QStringLiteral("Folders"),
+                     qPrintable(Described(recorder.all())));
+        }
+        QCOMPARE(Focused(window).join(','), QStringLiteral("Folders,") + chosen);
+        for (const char* name : {"a", "b"}) {
+            recorder.clear();
+            QTest::keyClick(&tree, Qt::Key_Down);
+            const QList<Heard> focus = recorder.of(QAccessible::Focus);
+            QVERIFY2(focus.size() == 1, qPrintable(Described(recorder.all())));
+            QCOMPARE(focus.first().object, &tree);
+            QCOMPARE(focus.first().name, QString::fromLatin1(name));
+            QCOMPARE(Focused(window).join(','), QStringLiteral("Folders,") + QLatin1String(name));
+        }
+    }
+
     // The main window is read as a frame, and no window holds an unnamed pane of its own size
-    // (the focus ring, which only draws).
+    // at any depth (the focus ring, which only draws; the main window's body, which scrolls on
+    // a small screen): the window's panes are its first children, each with the window as its
+    // parent.
     void windowsAreFramesWithoutAnEmptyPane() {
         AccessibilityRecorder recorder;
         Form1 form;
@@ -449,25 +529,31 @@ private slots:
         QAccessibleInterface* face = QAccessible::queryAccessibleInterface(&form);
         QCOMPARE(face->role(), QAccessible::Window);
         QCOMPARE(face->text(QAccessible::Name), QStringLiteral("Tarvok 1.0"));
+        QStringList panes;
+        for (int i = 0; i < face->childCount(); ++i) {
+            QAccessibleInterface* child = face->child(i);
+            QCOMPARE(child->parent(), face);
+            QCOMPARE(face->indexOfChild(child), i);
+            if (child->role() == QAccessible::Grouping) {
+                panes << child->text(QAccessible::Name);
+            }
+        }
+        // The explorer's and the processing frame.
+        QCOMPARE(panes.size(), 2);
+        QVERIFY(panes.contains(QStringLiteral("Processing Files")));
         Options options;
         FrmPWD dialog(options);
         dialog.show();
         for (QWidget* window : {static_cast<QWidget*>(&form), static_cast<QWidget*>(&dialog)}) {
             QAccessibleInterface* top = QAccessible::queryAccessibleInterface(window);
-            for (int i = 0; i < top->childCount(); ++i) {
-                QAccessibleInterface* child = top->child(i);
-                // The main window's body, which scrolls on a small screen, is one.
-                const bool scrolls = qobject_cast<QAbstractScrollArea*>(child->object()) != nullptr;
-                const bool emptyPane = child->role() == QAccessible::Client && !scrolls &&
-                                       child->text(QAccessible::Name).isEmpty() &&
-                                       child->rect() == top->rect();
-                QVERIFY2(!emptyPane, qPrintable(window->objectName()));
-            }
+            const QStringList empty = EmptyPanes(top, top->rect());
+            QVERIFY2(empty.isEmpty(), qPrintable(window->objectName() + ": " + empty.join(", ")));
         }
     }
 
-    // A list a screen reader has read loses its rows in one step, whether Clear empties it or a
-    // run takes its items: one at a time, each removal cost as much as every cell read.
+    // A list a screen reader has read loses its rows in one step, whether Clear empties it,
+    // Delete takes every row, a run takes its items or its check finds them gone from disk: one
+    // at a time, each removal cost as much as every cell read.
     void readListLosesItsRowsInOneStep() {
         Files files;
         constexpr int kFiles = 40;
@@ -499,6 +585,13 @@ private slots:
         QCOMPARE(removalsHeard(), 1);
 
         fillAndRead();
+        view.selectAll();
+        recorder.clear();
+        view.deleteSelected();
+        QCOMPARE(view.topLevelItemCount(), 0);
+        QCOMPARE(removalsHeard(), 1);
+
+        fillAndRead();
         QSignalSpy finished(&form, &Form1::runFinished);
         FrmPWD::setNextScript(FrmPWD::answer(QStringLiteral("secret1"), true));
         form.frmElab()->cmdCrypt()->click();
@@ -506,6 +599,83 @@ private slots:
         QCOMPARE(form.files().count(), std::size_t{0});
         QCOMPARE(view.topLevelItemCount(), 0);
         QCOMPARE(removalsHeard(), 1);
+
+        fillAndRead();
+        for (int i = 0; i < kFiles; i += 2) {
+            QVERIFY(QFile::remove(QDir(files.dir()).filePath(QStringLiteral("f%1.txt").arg(i))));
+        }
+        FrmPWD::setNextScript(FrmPWD::answer(QStringLiteral("secret1"), true));
+        form.frmElab()->cmdCrypt()->click();
+        QTRY_COMPARE(finished.size(), 2);
+        QCOMPARE(form.files().count(), std::size_t{0});
+        QCOMPARE(view.topLevelItemCount(), 0);
+        QCOMPARE(removalsHeard(), 1);
+    }
+
+    // Rows that leave in many stretches (Delete on scattered rows, a run's items) leave by a
+    // refill of the view: the current row stays, or moves on as it would row by row, and the
+    // selection stays where its rows do.
+    void manyStretchesLeaveInTwoSteps() {
+        Files files;
+        constexpr int kFiles = 40;
+        AccessibilityRecorder recorder;
+        Form1 form;
+        Open(form);
+        FileListView& view = *form.frmElab()->lstVwFile();
+        const auto fill = [&] {
+            for (int i = 0; i < kFiles; ++i) {
+                form.files().add(Files::native(files.write(QStringLiteral("f%1.txt").arg(i), 3)));
+            }
+            recorder.clear();
+        };
+        const auto shown = [&] {
+            QStringList names;
+            for (int row = 0; row < view.topLevelItemCount(); ++row) {
+                names << view.topLevelItem(row)->text(1);
+            }
+            return names;
+        };
+        QStringList odd;
+        std::vector<std::size_t> even;
+        for (int i = 0; i < kFiles; i += 2) {
+            odd << QStringLiteral("f%1.txt").arg(i + 1);
+            even.push_back(static_cast<std::size_t>(i));
+        }
+
+        fill();
+        view.setCurrentItem(view.topLevelItem(12));
+        for (int row = 0; row < kFiles; row += 2) {
+            view.topLevelItem(row)->setSelected(true);
+        }
+        recorder.clear();
+        view.deleteSelected();
+        QCOMPARE(shown(), odd);
+        QCOMPARE(view.currentItem()->text(1), QStringLiteral("f11.txt"));
+        QVERIFY(view.selectedItems().isEmpty());
+        QVERIFY2(recorder.of(QAccessible::TableModelChanged, &view).size() <= 2,
+                 qPrintable(Described(recorder.all())));
+
+        view.clearAll();
+        fill();
+        view.setCurrentItem(view.topLevelItem(15));
+        view.topLevelItem(13)->setSelected(true);
+        view.topLevelItem(14)->setSelected(true);
+        recorder.clear();
+        // As a run does.
+        view.holdLeftRows(true);
+        form.files().removeSelected(even);
+        QCOMPARE(view.topLevelItemCount(), kFiles);
+        view.holdLeftRows(false);
+        QCOMPARE(shown(), odd);
+        QCOMPARE(view.currentItem()->text(1), QStringLiteral("f15.txt"));
+        QStringList selected;
+        for (const QTreeWidgetItem* item : view.selectedItems()) {
+            selected << item->text(1);
+        }
+        selected.sort();
+        QCOMPARE(selected, QStringList({"f13.txt", "f15.txt"}));
+        QVERIFY2(recorder.of(QAccessible::TableModelChanged, &view).size() <= 2,
+                 qPrintable(Described(recorder.all())));
     }
 
     // The folder chooser's rows are named by the folders' names; the depth shows as indentation.

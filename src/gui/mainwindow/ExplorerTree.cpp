@@ -13,6 +13,8 @@
 #include <QToolTip>
 #include <utility>
 
+#include "mainwindow/FolderTreeAccessible.h"
+
 namespace tarvok::gui {
 
 namespace {
@@ -29,6 +31,7 @@ ExplorerTree::~ExplorerTree() {
 }
 
 ExplorerTree::ExplorerTree(QWidget* parent) : QTreeView(parent) {
+    FolderTreeAccessible::install();
     setObjectName(QStringLiteral("ExpTree"));
     setAccessibleName(QStringLiteral("Folders"));
     setAccessibleDescription(
@@ -151,6 +154,38 @@ bool ExplorerTree::viewportEvent(QEvent* event) {
         return true;
     }
     return QTreeView::viewportEvent(event);
+}
+
+// QTreeView numbers the rows it tells a screen reader of as a table's cells, one per column
+// shown or hidden, after a row for the header; this tree is read as one item per row on show
+// (FolderTreeAccessible), so it tells of its rows itself, and of the current one only while it
+// has the focus.
+void ExplorerTree::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    QAbstractItemView::currentChanged(current, previous);  // NOLINT(bugprone-parent-virtual-call)
+    if (hasFocus()) {
+        tellScreenReader(QAccessible::Focus, current);
+    }
+}
+
+void ExplorerTree::selectionChanged(const QItemSelection& selected,
+                                    const QItemSelection& deselected) {
+    QAbstractItemView::selectionChanged(selected,  // NOLINT(bugprone-parent-virtual-call)
+                                        deselected);
+    tellScreenReader(QAccessible::SelectionAdd, selected.indexes().value(0));
+    tellScreenReader(QAccessible::SelectionRemove, deselected.indexes().value(0));
+}
+
+void ExplorerTree::tellScreenReader(QAccessible::Event what, const QModelIndex& index) {
+    if (!QAccessible::isActive() || !index.isValid()) {
+        return;
+    }
+    const int row = FolderTreeAccessible::rowOf(this, index);
+    if (row < 0) {
+        return;
+    }
+    QAccessibleEvent event(this, what);
+    event.setChild(row);
+    QAccessible::updateAccessibility(&event);
 }
 
 QString ExplorerTree::SelectedFolder() const {

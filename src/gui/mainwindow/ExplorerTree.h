@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAccessible>
 #include <QTreeView>
 
 #include "mainwindow/ExplorerIcons.h"
@@ -48,9 +49,13 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     bool viewportEvent(QEvent* event) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void selectionChanged(const QItemSelection& selected,
+                          const QItemSelection& deselected) override;
 
 private:
     void revealTarget();
+    void tellScreenReader(QAccessible::Event what, const QModelIndex& index);
     void buildPop();
     void popUpFor(const QModelIndex& index, const QPoint& place);
 

@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QSet>
 #include <QUrl>
 #include <utility>
 
@@ -52,6 +53,26 @@ void ShowFile(QTreeWidgetItem& item, const std::string& path) {
     item.setIcon(0, ImageIcon(icon));
     item.setData(0, Qt::UserRole, icon);
     item.setData(kPathColumn, kPathRole, QByteArray::fromStdString(path));
+}
+
+// Where the current row goes when rows leave, as when they leave one by one: it stays, or the
+// last row before it that stays takes its place, or else the first one after it.
+QTreeWidgetItem* StayingNeighbour(const QList<QTreeWidgetItem*>& all, qsizetype current,
+                                  const QSet<QTreeWidgetItem*>& staying) {
+    if (current < 0) {
+        return nullptr;
+    }
+    for (qsizetype i = current; i >= 0; --i) {
+        if (staying.contains(all[i])) {
+            return all[i];
+        }
+    }
+    for (qsizetype i = current + 1; i < all.size(); ++i) {
+        if (staying.contains(all[i])) {
+            return all[i];
+        }
+    }
+    return nullptr;
 }
 
 }  // namespace
@@ -140,14 +161,46 @@ void FileListView::itemRemoved(std::size_t index) {
         }
     }
     leftRows_.emplace_back(row, 1);
-    if (isEnabled()) {
+    if (isEnabled() && !holdingLeftRows_) {
         dropLeftRows();
     }
 }
 
 void FileListView::dropLeftRows() {
-    for (const auto& [first, count] : std::exchange(leftRows_, {})) {
+    const std::vector<std::pair<int, int>> left = std::exchange(leftRows_, {});
+    if (left.size() > kStretchesRemovedInPlace) {
+        refillWithout(left);
+        return;
+    }
+    for (const auto& [first, count] : left) {
         model()->removeRows(first, count);
+    }
+}
+
+void FileListView::refillWithout(const std::vector<std::pair<int, int>>& left) {
+    const QList<QTreeWidgetItem*> selected = selectedItems();
+    QTreeWidgetItem* const wasCurrent = currentItem();
+    // Out of the view in one step and back in another, whatever the number of stretches.
+    const QList<QTreeWidgetItem*> all = invisibleRootItem()->takeChildren();
+    QList<QTreeWidgetItem*> rows = all;
+    for (const auto& [first, count] : left) {
+        rows.remove(first, count);
+    }
+    const QSet<QTreeWidgetItem*> staying(rows.cbegin(), rows.cend());
+    QTreeWidgetItem* current = StayingNeighbour(all, all.indexOf(wasCurrent), staying);
+    for (QTreeWidgetItem* item : all) {
+        if (!staying.contains(item)) {
+            delete item;
+        }
+    }
+    insertTopLevelItems(0, rows);
+    if (current != nullptr) {
+        setCurrentItem(current, 0, QItemSelectionModel::NoUpdate);
+    }
+    for (QTreeWidgetItem* item : selected) {
+        if (staying.contains(item)) {
+            item->setSelected(true);
+        }
     }
 }
 
@@ -165,6 +218,13 @@ void FileListView::holdNewRows(bool hold) {
     holdingRows_ = hold;
     if (!hold) {
         showHeldRows();
+    }
+}
+
+void FileListView::holdLeftRows(bool hold) {
+    holdingLeftRows_ = hold;
+    if (!hold && isEnabled()) {
+        dropLeftRows();
     }
 }
 
@@ -192,7 +252,7 @@ void FileListView::deleteSelected() {
             selected.push_back(static_cast<std::size_t>(i));
         }
     }
-    list_.removeSelected(std::move(selected));
+    removeFromList(std::move(selected));
 }
 
 std::vector<std::string> FileListView::selectedArchives() const {
@@ -230,7 +290,14 @@ void FileListView::followDisk(const std::set<std::string>& paths) {
             gone.push_back(static_cast<std::size_t>(i));
         }
     }
-    list_.removeSelected(std::move(gone));
+    removeFromList(std::move(gone));
+}
+
+void FileListView::removeFromList(std::vector<std::size_t> indexes) {
+    // The list removes its items one by one; their rows leave together.
+    const bool wasHolding = std::exchange(holdingLeftRows_, true);
+    list_.removeSelected(std::move(indexes));
+    holdLeftRows(wasHolding);
 }
 
 void FileListView::updateUpgradeEntry() {
@@ -240,7 +307,7 @@ void FileListView::updateUpgradeEntry() {
 void FileListView::changeEvent(QEvent* event) {
     QTreeWidget::changeEvent(event);
     if (event->type() == QEvent::EnabledChange) {
-        if (isEnabled()) {
+        if (isEnabled() && !holdingLeftRows_) {
             dropLeftRows();
         }
         updateUpgradeEntry();

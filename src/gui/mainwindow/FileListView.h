@@ -50,9 +50,13 @@ public:
     // each showHeldRows, and the view scrolls once, not per item. Rows are shown at the end too.
     void holdNewRows(bool hold);
     void showHeldRows();
-    // Rows whose items left the list while the view was disabled (a run) go when it is enabled
-    // again, each stretch of neighbours in one step: a screen reader that has read the rows
-    // makes every single removal cost as much as all the rows it has read.
+    // Rows whose items leave the list while the view is disabled or holds them (a run, whose
+    // check of its files comes before the view is disabled; Delete, which the list carries out
+    // item by item) go when it is enabled and no longer holds them, each stretch of neighbours
+    // in one step; past a few stretches, the view is refilled with the rows that stay, in two
+    // steps. A screen reader that has read the rows makes every single removal cost as much as
+    // all the rows it has read.
+    void holdLeftRows(bool hold);
     void dropLeftRows();
 
     // The tooltip of an item found by walking a folder: where its output goes.
@@ -73,10 +77,16 @@ protected:
 
 private:
     void updateUpgradeEntry();
+    void refillWithout(const std::vector<std::pair<int, int>>& left);
+    void removeFromList(std::vector<std::size_t> indexes);
     void selectCurrentIfNone();
+
+    // More stretches than this leave by refilling the view.
+    static constexpr std::size_t kStretchesRemovedInPlace = 8;
 
     FileList& list_;
     bool holdingRows_ = false;
+    bool holdingLeftRows_ = false;
     QList<QTreeWidgetItem*> heldRows_;  // rows for the items after the view's last row
     // Removals not yet shown, in the order they came: first row and count of each stretch.
     std::vector<std::pair<int, int>> leftRows_;

@@ -1,15 +1,14 @@
 #include "mainwindow/MainWindow.h"
 
-#include <QAccessibleWidget>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QScopeGuard>
 #include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <exception>
-#include <mutex>
 #include <utility>
 
 #include "common/FatalReport.h"
@@ -24,6 +23,7 @@
 #include "mainwindow/ExplorerTree.h"
 #include "mainwindow/FileListView.h"
 #include "mainwindow/LogView.h"
+#include "mainwindow/MainWindowAccessible.h"
 #include "mainwindow/ProcessingFrame.h"
 #include "mainwindow/ProgressBand.h"
 #include "mainwindow/RefusedName.h"
@@ -52,24 +52,10 @@ namespace {
 constexpr const char* kFoldersDroppedLine =
     "Folders are not added by dropping them: use Add Folder with Subfolders in the folder tree";
 
-// The main window is read as a frame, as the platform's own windows are; Qt reads a top-level
-// plain widget as an unnamed pane.
-QAccessibleInterface* MainWindowInterface(const QString& /*className*/, QObject* object) {
-    if (auto* form = qobject_cast<Form1*>(object)) {
-        return new QAccessibleWidget(form, QAccessible::Window);
-    }
-    return nullptr;
-}
-
-void ReadMainWindowsAsFrames() {
-    static std::once_flag once;
-    std::call_once(once, [] { QAccessible::installFactory(&MainWindowInterface); });
-}
-
 }  // namespace
 
 Form1::Form1(QWidget* parent) : QWidget(parent) {
-    ReadMainWindowsAsFrames();
+    MainWindowAccessible::install();
     InitImages();
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QLatin1String(kWindowCaption));
@@ -300,6 +286,9 @@ void Form1::driveRun(RunKind kind, FileList& list, const std::vector<std::string
         return;
     }
     running_ = true;
+    FileListView& view = *frmElab_->lstVwFile();
+    view.holdLeftRows(true);
+    const auto dropLeftRows = qScopeGuard([&view] { view.holdLeftRows(false); });
     RunSummary summary;
     try {
         summary = Run(session_, list, kind);
