@@ -1,13 +1,15 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
+#include "common/Passphrase.h"
 #include "common/ProductTexts.h"
 
 namespace tarvok::cli {
 
-enum class Command { None, Encrypt, Decrypt, Upgrade, Inspect, Help, Version };
+enum class Command { None, Encrypt, Decrypt, Upgrade, Inspect, Passphrase, Help, Version };
 
 enum class PasswordSource { Terminal, Stdin, File };
 
@@ -28,6 +30,8 @@ struct Args {
     bool nullSeparated = false;    // its paths end with NUL instead of a line break
     bool recursive = false;        // a folder PATH is walked with its subfolders
     bool allowCostlyKeys = false;  // keys costlier than Tarvok writes are derived, not skipped
+    std::size_t words = kPassphraseWords;  // of the passphrase printed
+    bool wordsGiven = false;
 };
 
 struct ParseResult {
