@@ -428,8 +428,8 @@ private slots:
             dialog.reject();
         });
         FrmPWD::ask(nullptr, options);
-        QCOMPARE(stops.mid(0, 6), (QStringList{"txtRepeat", "chk", "optNoOver", "optDiffPath",
-                                               "optStrong", "chkDelFile"}));
+        QCOMPARE(stops.mid(0, 7), (QStringList{"txtRepeat", "chk", "cmdGenerate", "optNoOver",
+                                               "optDiffPath", "optStrong", "chkDelFile"}));
         QCOMPARE(back, QStringList{"optStrong"});
         QVERIFY(strongKept);
         QCOMPARE(arrowedTo, QStringLiteral("optCompatible"));
@@ -548,6 +548,61 @@ private slots:
         });
         QVERIFY(FrmPWD::ask(nullptr, options, static_cast<RunKind>(kind)));
         QVERIFY(MessageBox::takeShown().empty());
+    }
+
+    // Generate belongs to EnCrypt, where a new password is made: an upgrade keeps each archive's
+    // password, and decrypting takes the one a file has. It comes after "Mask text" by Tab, and
+    // the phrase it shows after it.
+    void generateOnlyWhereANewPasswordIsMade() {
+        for (const RunKind kind : {RunKind::Encrypt, RunKind::Upgrade, RunKind::Decrypt}) {
+            Options options;
+            bool offered = true;
+            FrmPWD::setNextScript([&offered](FrmPWD& dialog) {
+                auto* generate = dialog.findChild<QPushButton*>(QStringLiteral("cmdGenerate"));
+                offered = generate != nullptr;
+                if (!offered) {
+                    QVERIFY(dialog.findChild<QLineEdit*>(QStringLiteral("txtPhrase")) == nullptr);
+                    return;
+                }
+                QVERIFY(generate->isVisible());
+                QCOMPARE(generate->accessibleName(), QStringLiteral("Generate"));
+                QVERIFY(!generate->accessibleDescription().isEmpty());
+                QVERIFY2(generate->toolTip().contains(QStringLiteral("Alt+G")),
+                         qPrintable(generate->toolTip()));
+                QCOMPARE(NextTabStop(Child<QWidget>(dialog, "chk")), generate);
+                generate->click();
+                QCOMPARE(NextTabStop(generate), Child<QWidget>(dialog, "txtPhrase"));
+            });
+            FrmPWD::ask(nullptr, options, kind);
+            QCOMPARE(offered, kind == RunKind::Encrypt);
+        }
+    }
+
+    // The phrase shows until the user goes back to a password of their own: typing in either
+    // field, or showing or masking the text; the shown line is then empty.
+    void typingOrMaskingEndsThePhrasesShowing_data() {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("typed in Password") << "txtPwd";
+        QTest::newRow("typed in Repeat Password") << "txtRepeat";
+        QTest::newRow("Mask text unticked") << "chk";
+    }
+    void typingOrMaskingEndsThePhrasesShowing() {
+        QFETCH(QString, action);
+        Options options;
+        FrmPWD::setNextScript([&action](FrmPWD& dialog) {
+            Child<QPushButton>(dialog, "cmdGenerate")->click();
+            auto* txtPhrase = Child<QLineEdit>(dialog, "txtPhrase");
+            QVERIFY(txtPhrase->isVisible());
+            if (action == QLatin1String("chk")) {
+                Child<QCheckBox>(dialog, "chk")->click();
+            } else {
+                QTest::keyClick(Child<QLineEdit>(dialog, qPrintable(action)), Qt::Key_Backspace);
+            }
+            QVERIFY(!txtPhrase->isVisible());
+            QVERIFY(txtPhrase->text().isEmpty());
+            dialog.reject();
+        });
+        FrmPWD::ask(nullptr, options);
     }
 
     // The 1.0 code page binds only passwords that will write 1.0 files.
