@@ -15,16 +15,21 @@
 #include <QScrollBar>
 #include <QSettings>
 #include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTest>
 #include <QToolButton>
+#include <algorithm>
 
 #include "GuiFixture.h"
+#include "common/Passphrase.h"
+#include "common/PassphraseWords.h"
 #include "dialogs/AboutBox.h"
 #include "dialogs/FolderChooser.h"
 #include "dialogs/MessageBox.h"
 #include "dialogs/PasswordDialog.h"
 #include "dialogs/SaveDialog.h"
 #include "widgets/ScreenFit.h"
+#include "widgets/ShownPassphrase.h"
 #include "widgets/StrengthMeter.h"
 
 namespace tarvok::gui::test {
@@ -576,6 +581,37 @@ private slots:
             FrmPWD::ask(nullptr, options, kind);
             QCOMPARE(offered, kind == RunKind::Encrypt);
         }
+    }
+
+    // Even the longest phrase shows whole, unscrolled: it is there to be copied onto paper.
+    void theLongestPhraseShowsWhole() {
+        const auto list = PassphraseWordList();
+        const std::string_view longest = *std::max_element(
+            list.begin(), list.end(), [](auto a, auto b) { return a.size() < b.size(); });
+        QStringList words;
+        for (std::size_t i = 0; i < kPassphraseWords; ++i) {
+            words << QString::fromLatin1(longest.data(), static_cast<qsizetype>(longest.size()));
+        }
+        const QString phrase = words.join(QLatin1Char(' '));
+        Options options;
+        FrmPWD::setNextScript([&phrase](FrmPWD& dialog) {
+            Child<ShownPassphrase>(dialog, "ShownPassphrase")->showPhrase(phrase);
+            QCoreApplication::processEvents();
+            auto* field = Child<QLineEdit>(dialog, "txtPhrase");
+            // The room the style leaves the text, less the line edit's own margin on each side.
+            QStyleOptionFrame frame;
+            frame.initFrom(field);
+            frame.lineWidth = field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
+            constexpr int kLineEditMargins = 2 * 2;
+            const int room =
+                field->style()->subElementRect(QStyle::SE_LineEditContents, &frame, field).width() -
+                kLineEditMargins;
+            QVERIFY2(room >= field->fontMetrics().horizontalAdvance(phrase), qPrintable(phrase));
+            QVERIFY(
+                dialog.rect().contains(QRect(field->mapTo(&dialog, QPoint(0, 0)), field->size())));
+            dialog.reject();
+        });
+        FrmPWD::ask(nullptr, options);
     }
 
     // The phrase shows until the user goes back to a password of their own: typing in either
