@@ -268,6 +268,14 @@ private slots:
         QTRY_COMPARE(finished.size(), 1);
         const QString restored = QStringLiteral("[Decrypted]letter.txt");
         QCOMPARE(Files::read(QDir(files.dir()).filePath(restored)), letterBytes);
+        // Neither the log nor the settings keep the phrase.
+        for (const std::string& entry : form.frmElab()->lstLog()->entries()) {
+            QVERIFY2(!QString::fromStdString(entry).contains(phrase), entry.c_str());
+        }
+        const QSettings settings = TestSettings();
+        for (const QString& key : settings.allKeys()) {
+            QVERIFY2(!settings.value(key).toString().contains(phrase), qPrintable(key));
+        }
     }
 
     // Delete, the Menu key and Shift+F10 on the file list; Escape closes the menu again.
