@@ -8,11 +8,13 @@
 set -euo pipefail
 
 # The window and tarvok-cli: compilers, their libraries, Qt (Qt's CMake files want OpenGL's
-# headers), rsvg-convert for the window's pictures, and the style that fits GNOME's look.
+# headers), rsvg-convert for the window's pictures, the style that fits GNOME's look, and
+# diceware for the EFF word list that passphrases are drawn from (compiled in, for the Windows
+# build too).
 run_packages=(
   build-essential cmake ninja-build pkg-config
   libzip-dev zlib1g-dev libdeflate-dev libsodium-dev libssl-dev libzxcvbn-dev
-  qt6-base-dev qt6-base-dev-tools libgl-dev librsvg2-bin adwaita-qt6
+  qt6-base-dev qt6-base-dev-tools libgl-dev librsvg2-bin adwaita-qt6 diceware
 )
 # The tests, the checks, the packages and the Windows build.
 test_packages=(

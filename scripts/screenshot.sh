@@ -180,7 +180,7 @@ fit_check() {
     export XDG_CONFIG_HOME="$runtime/config"
     export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
     export QT_SCALE_FACTOR="$scale"
-    if [ "$palette" = adwaita-dark ]; then
+    if [ "${palette:-}" = adwaita-dark ]; then
       export QT_STYLE_OVERRIDE=Adwaita-Dark
     fi
     timeout 120 xvfb-run -a -s "-screen 0 ${size}x24" \
@@ -206,8 +206,8 @@ fit_check() {
       bad = 1
     }
     END {
-      if (NR != 6) {
-        printf "screenshot: fit %s: %d dialogs recorded, 6 expected\n", where, NR
+      if (NR != 7) {
+        printf "screenshot: fit %s: %d dialogs recorded, 7 expected\n", where, NR
         bad = 1
       }
       exit bad

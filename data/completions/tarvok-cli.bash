@@ -10,7 +10,7 @@ _tarvok_cli() {
     for ((i = 1; i < cword; i++)); do
         case ${words[i]} in
             --) [[ $command ]] && options_ended=1 ;;
-            encrypt | decrypt | upgrade | inspect) [[ $command ]] || command=${words[i]} ;;
+            encrypt | decrypt | upgrade | inspect | passphrase) [[ $command ]] || command=${words[i]} ;;
         esac
     done
 
@@ -28,6 +28,9 @@ _tarvok_cli() {
                 COMPREPLY=($(compgen -W '1 2' -- "$cur"))
                 return
                 ;;
+            --words)
+                return
+                ;;
         esac
     fi
     $split && return
@@ -38,7 +41,7 @@ _tarvok_cli() {
             if [[ $cur == -* ]]; then
                 COMPREPLY=($(compgen -W '--help --version' -- "$cur"))
             else
-                COMPREPLY=($(compgen -W 'encrypt decrypt upgrade inspect' -- "$cur"))
+                COMPREPLY=($(compgen -W 'encrypt decrypt upgrade inspect passphrase' -- "$cur"))
             fi
             return
             ;;
@@ -51,9 +54,12 @@ _tarvok_cli() {
         upgrade) options='--overwrite --dest --password-stdin --password-file --files-from --null
                           -r --recursive -v --verbose -q --quiet -h --help' ;;
         inspect) options='-q --quiet -h --help' ;;
+        passphrase) options='--words -h --help' ;;
     esac
     if [[ ! $options_ended && $cur == -* ]]; then
         COMPREPLY=($(compgen -W "$options" -- "$cur"))
+    elif [[ $command == passphrase ]]; then
+        return
     elif [[ $command == encrypt ]]; then
         _filedir
     else

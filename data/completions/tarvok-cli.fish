@@ -11,7 +11,7 @@ function __tarvok_cli_folders
     __fish_complete_directories (commandline -ct | string replace -r -- '^--dest=' '') Folder
 end
 
-set -l commands encrypt decrypt upgrade inspect
+set -l commands encrypt decrypt upgrade inspect passphrase
 set -l no_command "not __fish_seen_subcommand_from $commands"
 set -l runs "__fish_seen_subcommand_from encrypt decrypt upgrade"
 
@@ -20,10 +20,11 @@ complete -c tarvok-cli -n $no_command -a encrypt -d 'Encrypt files into .tvk arc
 complete -c tarvok-cli -n $no_command -a decrypt -d 'Restore the files in .tvk archives'
 complete -c tarvok-cli -n $no_command -a upgrade -d 'Rewrite 1.0 archives as Tarvok 2'
 complete -c tarvok-cli -n $no_command -a inspect -d 'Show the header fields of an archive'
+complete -c tarvok-cli -n $no_command -a passphrase -d 'Print a passphrase of random words'
 complete -c tarvok-cli -n $no_command -l version -d 'Show the version'
 
 complete -c tarvok-cli -s h -l help -d 'Show the help'
-complete -c tarvok-cli -n "not $no_command" -s q -l quiet -d 'No log lines on standard output'
+complete -c tarvok-cli -n "not $no_command; and not __fish_seen_subcommand_from passphrase" -s q -l quiet -d 'No log lines on standard output'
 complete -c tarvok-cli -n $runs -l overwrite -d 'Replace outputs that already exist'
 complete -c tarvok-cli -n $runs -l dest -x -a '(__tarvok_cli_folders)' -d 'Write every output into this folder'
 complete -c tarvok-cli -n $runs -l password-stdin -d 'Read the password from standard input'
@@ -36,6 +37,7 @@ complete -c tarvok-cli -n "__fish_seen_subcommand_from encrypt decrypt" -l delet
 complete -c tarvok-cli -n "__fish_seen_subcommand_from decrypt" -l allow-costly-keys -d 'Derive keys costlier than Tarvok writes, not skip their files'
 complete -c tarvok-cli -n "__fish_seen_subcommand_from encrypt" -l format -x -a '1\t"Tarvok 1.0" 2\t"Tarvok 2"' -d 'The format to write'
 complete -c tarvok-cli -n "__fish_seen_subcommand_from encrypt" -l compress -d 'Deflate the entry (format 1 only)'
+complete -c tarvok-cli -n "__fish_seen_subcommand_from passphrase" -l words -x -d 'The number of words, 1 to 25 (default 6)'
 
 complete -c tarvok-cli -n "__fish_seen_subcommand_from encrypt" -F
 complete -c tarvok-cli -n "__fish_seen_subcommand_from decrypt upgrade inspect" -a '(__tarvok_cli_archives)'

@@ -21,6 +21,9 @@ std::optional<Command> CommandOf(const std::string& word) {
     if (word == "inspect") {
         return Command::Inspect;
     }
+    if (word == "passphrase") {
+        return Command::Passphrase;
+    }
     return std::nullopt;
 }
 
@@ -51,6 +54,20 @@ std::string CompressingFormatNumber() {
 const WritableFormat* FormatNamed(const std::string& value) {
     const bool oneDigit = value.size() == 1 && value[0] >= '0' && value[0] <= '9';
     return oneDigit ? WritableFormatNumbered(value[0] - '0') : nullptr;
+}
+
+// The number --words gives: digits only, within what a passphrase may hold.
+std::optional<std::size_t> WordCountOf(const std::string& value) {
+    constexpr std::size_t kMostDigits = 2;
+    if (value.empty() || value.size() > kMostDigits ||
+        value.find_first_not_of("0123456789") != std::string::npos) {
+        return std::nullopt;
+    }
+    const auto words = static_cast<std::size_t>(std::stoul(value));
+    if (words < 1 || words > kMaxPassphraseWords) {
+        return std::nullopt;
+    }
+    return words;
 }
 
 bool IsOption(const std::string& a) {
@@ -102,8 +119,8 @@ private:
                     const auto c = CommandOf(a);
                     if (!c) {
                         return "unknown command '" + a +
-                               "' (expected encrypt, decrypt, upgrade or "
-                               "inspect)";
+                               "' (expected encrypt, decrypt, upgrade, "
+                               "inspect or passphrase)";
                     }
                     args.command = *c;
                 } else {
@@ -120,7 +137,8 @@ private:
                 }
             }
             const bool takesValue = name == "--dest" || name == "--password-file" ||
-                                    name == "--format" || name == "--files-from";
+                                    name == "--format" || name == "--files-from" ||
+                                    name == "--words";
             if (!takesValue && inlineValue) {
                 return "option '" + name + "' takes no value";
             }
@@ -164,6 +182,14 @@ private:
                 }
                 args.format = chosen->value;
                 args.formatGiven = true;
+            } else if (name == "--words") {
+                const std::optional<std::size_t> words = WordCountOf(value);
+                if (!words) {
+                    return "--words takes a number from 1 to " +
+                           std::to_string(kMaxPassphraseWords);
+                }
+                args.words = *words;
+                args.wordsGiven = true;
             } else if (name == "--password-stdin" || name == "--password-file") {
                 if (passwordGiven) {
                     return "give at most one of --password-stdin and --password-file";
@@ -194,7 +220,26 @@ private:
         return {};
     }
 
+    // A passphrase is drawn, printed and forgotten: nothing of a run applies to it.
+    static std::string checkPassphrase(const Args& args) {
+        const bool runOptions = args.overwrite || args.deleteSource || args.compress ||
+                                args.formatGiven || args.quiet || args.verbose ||
+                                !args.dest.empty() || args.allowCostlyKeys ||
+                                args.passwordSource != PasswordSource::Terminal ||
+                                !args.filesFrom.empty() || args.nullSeparated || args.recursive;
+        if (runOptions || !args.paths.empty()) {
+            return "passphrase takes no PATH and no options besides --words";
+        }
+        return {};
+    }
+
     static std::string check(const Args& args) {
+        if (args.command == Command::Passphrase) {
+            return checkPassphrase(args);
+        }
+        if (args.wordsGiven) {
+            return "--words applies to passphrase only";
+        }
         if (args.allowCostlyKeys &&
             (args.command == Command::Encrypt || args.command == Command::Upgrade)) {
             return "--allow-costly-keys applies to decrypt only (upgrade reads 1.0 files only)";
@@ -209,7 +254,8 @@ private:
         const bool pathsGiven = !args.paths.empty() || !args.filesFrom.empty();
         switch (args.command) {
             case Command::None:
-                return "no command given (expected encrypt, decrypt, upgrade or inspect)";
+                return "no command given (expected encrypt, decrypt, upgrade, inspect or "
+                       "passphrase)";
             case Command::Inspect: {
                 const bool runOptions = args.overwrite || args.deleteSource || args.compress ||
                                         args.formatGiven || !args.dest.empty() ||
@@ -255,6 +301,7 @@ private:
                     return "no PATH given";
                 }
                 return {};
+            case Command::Passphrase:
             case Command::Help:
             case Command::Version:
                 break;
@@ -331,6 +378,7 @@ std::string UsageText() {
   tarvok-cli encrypt|decrypt|upgrade -r [options] FOLDER...
   tarvok-cli upgrade [--dest DIR] [--overwrite] [password option] FILE.tvk...
   tarvok-cli inspect FILE.tvk
+  tarvok-cli passphrase [--words N]
   tarvok-cli --help | --version
 
 Encrypt turns every PATH into a password-protected ".tvk" archive next to it (or in --dest);
@@ -385,6 +433,9 @@ Options:
                              key derivation than Tarvok writes (more than 256 MiB or 3
                              passes; up to 2 GiB and minutes a file); without it each one
                              is skipped with a line that names it
+      --words N              the number of words passphrase draws, 1 to 25 (default 6);
+                             fewer than 6 are said on standard error to hold fewer than 77
+                             bits
   -q, --quiet                no log lines on standard output
   -h, --help                 show this help
       --version              show the version
@@ -400,6 +451,10 @@ Encrypt names a format-1 archive after the file less its last four characters (r
 report.tvk), a format-2 one after the whole name (report.odt -> report.odt.tvk).
 
 inspect shows the readable header fields of a file in either format: no password needed.
+
+passphrase prints a password to write down: 6 words drawn at random (by the system's
+generator) from the EFF's large list of 7,776 words, 12.9 bits each, so 77.5 bits, joined by
+spaces. It goes to standard output only; nothing keeps it.
 
 Standard output carries the activity log; standard error carries errors and, on a terminal,
 a progress line. )" +

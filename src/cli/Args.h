@@ -1,14 +1,16 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
+#include "common/Passphrase.h"
 #include "common/ProductTexts.h"
 #include "formats/FormatChoice.h"
 
 namespace tarvok::cli {
 
-enum class Command { None, Encrypt, Decrypt, Upgrade, Inspect, Help, Version };
+enum class Command { None, Encrypt, Decrypt, Upgrade, Inspect, Passphrase, Help, Version };
 
 enum class PasswordSource { Terminal, Stdin, File };
 
@@ -29,6 +31,8 @@ struct Args {
     bool nullSeparated = false;    // its paths end with NUL instead of a line break
     bool recursive = false;        // a folder PATH is walked with its subfolders
     bool allowCostlyKeys = false;  // keys costlier than Tarvok writes are derived, not skipped
+    std::size_t words = kPassphraseWords;  // of the passphrase printed
+    bool wordsGiven = false;
 };
 
 struct ParseResult {

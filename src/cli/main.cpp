@@ -1,5 +1,6 @@
 // tarvok-cli: the batch runs of Tarvok for scripts and terminals.
 
+#include <array>
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
@@ -16,6 +17,7 @@
 #include "cli/ListedPaths.h"
 #include "cli/PasswordInput.h"
 #include "cli/TerminalFrontEnd.h"
+#include "common/Passphrase.h"
 #include "common/PrintableText.h"
 #include "common/ProblemTexts.h"
 #include "fileops/Session.h"
@@ -147,6 +149,40 @@ int RunInspect(const Args& args) {
     return kSuccess;
 }
 
+// "a passphrase of 4 words holds 51.7 bits": one decimal, as a bit count deserves no more.
+std::string BitsOf(std::size_t words) {
+    std::array<char, 16> bits{};
+    std::snprintf(bits.data(), bits.size(), "%.1f", PassphraseBits(words));
+    return "a passphrase of " + std::to_string(words) + (words == 1 ? " word" : " words") +
+           " holds " + bits.data() + " bits";
+}
+
+// The phrase goes straight to standard output from its locked memory: through stdio a copy would
+// stay behind in the stream's buffer.
+int RunPassphrase(const Args& args) {
+    std::optional<SecretString> phrase = GeneratePassphrase(args.words);
+    if (!phrase) {
+        Error("no passphrase: the system's random generator cannot be used");
+        return kFatal;
+    }
+    if (args.words < kPassphraseWords) {
+        Error(BitsOf(args.words) + ", fewer than " +
+              std::to_string(static_cast<int>(kPassphraseLeastBits)) + " (" +
+              std::to_string(kPassphraseWords) + " words or more reach it)");
+    }
+    phrase->push_back('\n');
+    int error = 0;
+    const bool written =
+        WriteAll(kStandardOutput, reinterpret_cast<const std::uint8_t*>(phrase->data()),
+                 phrase->size(), &error);
+    if (!written) {
+        error = StandardOutputWriteError(error);
+        Error(std::string("cannot write to standard output: ") + std::strerror(error));
+        return LogWriteStatus(error);
+    }
+    return kSuccess;
+}
+
 // Plain files left in clear are no failure of the run (a tree with a .DS_Store would fail every
 // time), but a user who wanted the tree safe must not miss them among the log's lines.
 void ReportInClear(const ListedPaths& listed) {
@@ -272,6 +308,8 @@ int Main(const std::vector<std::string>& argv) {
             return CheckedOutput(kSuccess);
         case Command::Inspect:
             return CheckedOutput(RunInspect(args));
+        case Command::Passphrase:
+            return RunPassphrase(args);
         case Command::Encrypt:
         case Command::Decrypt:
         case Command::Upgrade:

@@ -56,15 +56,16 @@ check_cases() {
   done
 }
 
-# Every option of --help must be offered: after "-" with no subcommand, or with encrypt or
-# decrypt, which take them all between them.
+# Every option of --help must be offered: after "-" with no subcommand, or with encrypt,
+# decrypt or passphrase, which take them all between them.
 check_all_options_offered() {
   local option offered
   if [ "$shell" = zsh ]; then
     offered=$(grep -oE -- "-(-[a-z-]+|[a-z])\b" "$folder/_tarvok-cli" | sort -u)
   else
     offered=$({ "offered_$shell" "tarvok-cli -"; "offered_$shell" "tarvok-cli encrypt -"
-      "offered_$shell" "tarvok-cli decrypt -"; } | sort -u)
+      "offered_$shell" "tarvok-cli decrypt -"; "offered_$shell" "tarvok-cli passphrase -"; } |
+      sort -u)
   fi
   for option in $("$cli" --help | sed -n '/^Options:/,/^$/p' | grep -oE -- "(^|[ ,])-(-[a-z-]+|[a-z])\b" | tr -d ' ,'); do
     grep -qxF -- "$option" <<<"$offered" || fail "$option is not offered"
@@ -75,13 +76,15 @@ case $shell in
   bash)
     bash -n "$folder/tarvok-cli.bash" || fail "syntax"
     check_cases <<'EOF_CASES'
-tarvok-cli |decrypt encrypt inspect upgrade
+tarvok-cli |decrypt encrypt inspect passphrase upgrade
 tarvok-cli --|--help --version
 tarvok-cli encrypt |-x.tvk a.tvk b.txt sub
 tarvok-cli decrypt |-x.tvk a.tvk sub
 tarvok-cli upgrade a|a.tvk
 tarvok-cli decrypt -- -|-x.tvk
 tarvok-cli inspect -|--help --quiet -h -q
+tarvok-cli passphrase -|--help --words -h
+tarvok-cli passphrase --words |
 tarvok-cli decrypt --|--allow-costly-keys --delete-source --dest --files-from --help --null --overwrite --password-file --password-stdin --quiet --recursive --verbose
 tarvok-cli upgrade --d|--dest
 tarvok-cli encrypt --format |1 2
@@ -94,13 +97,15 @@ EOF_CASES
   fish)
     fish --no-config -n "$folder/tarvok-cli.fish" || fail "syntax"
     check_cases <<'EOF_CASES'
-tarvok-cli |decrypt encrypt inspect upgrade
+tarvok-cli |decrypt encrypt inspect passphrase upgrade
 tarvok-cli --|--help --version
 tarvok-cli encrypt |-x.tvk a.tvk b.txt sub
 tarvok-cli decrypt |-x.tvk a.tvk sub
 tarvok-cli upgrade a|a.tvk
 tarvok-cli decrypt -- -|-x.tvk
 tarvok-cli inspect --|--help --quiet
+tarvok-cli passphrase --|--help --words
+tarvok-cli passphrase --words |
 tarvok-cli decrypt --|--allow-costly-keys --delete-source --dest --files-from --help --null --overwrite --password-file --password-stdin --quiet --recursive --verbose
 tarvok-cli upgrade --d|--dest
 tarvok-cli encrypt --format |1 2

@@ -334,6 +334,45 @@ private slots:
         QCOMPARE(emptied, fields);
     }
 
+    // A generated phrase is heard in clear only from the line that shows it to be read: the
+    // masked fields it fills tell its length, and the line emptied at OK tells no more.
+    void generatedPhraseIsHeardOnlyWhereShown() {
+        AccessibilityRecorder recorder;
+        Options options;
+        QList<Heard> filling;
+        QList<Heard> closing;
+        QString phrase;
+        FrmPWD::setNextScript([&](FrmPWD& dialog) {
+            recorder.clear();
+            dialog.findChild<QPushButton*>(QStringLiteral("cmdGenerate"))->click();
+            auto* txtPhrase = dialog.findChild<QLineEdit*>(QStringLiteral("txtPhrase"));
+            phrase = txtPhrase->text();
+            filling = recorder.all();
+            recorder.clear();
+            dialog.findChild<QPushButton*>(QStringLiteral("OKButton"))->click();
+            closing = recorder.all();
+        });
+        QVERIFY(FrmPWD::ask(nullptr, options));
+        const auto masked = [](const Heard& heard) {
+            const QString carried = heard.inserted + heard.removed;
+            return carried.count(QLatin1Char('*')) == carried.size();
+        };
+        int heardInClear = 0;
+        for (const Heard& heard : filling) {
+            if (!masked(heard)) {
+                // The dialog is gone by now: the line is known by its name.
+                QVERIFY2(heard.name == QStringLiteral("Generated passphrase") &&
+                             heard.inserted == phrase,
+                         qPrintable(Described(filling)));
+                ++heardInClear;
+            }
+        }
+        QCOMPARE(heardInClear, 1);
+        for (const Heard& heard : closing) {
+            QVERIFY2(masked(heard), qPrintable(Described(closing)));
+        }
+    }
+
     // The focused password field tells the meter's judgement in its description, announced as
     // it changes; a run without a meter keeps the field's own description.
     void passwordFieldTellsTheMetersJudgement() {

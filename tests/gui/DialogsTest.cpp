@@ -15,16 +15,21 @@
 #include <QScrollBar>
 #include <QSettings>
 #include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTest>
 #include <QToolButton>
+#include <algorithm>
 
 #include "GuiFixture.h"
+#include "common/Passphrase.h"
+#include "common/PassphraseWords.h"
 #include "dialogs/AboutBox.h"
 #include "dialogs/FolderChooser.h"
 #include "dialogs/MessageBox.h"
 #include "dialogs/PasswordDialog.h"
 #include "dialogs/SaveDialog.h"
 #include "widgets/ScreenFit.h"
+#include "widgets/ShownPassphrase.h"
 #include "widgets/StrengthMeter.h"
 
 namespace tarvok::gui::test {
@@ -428,8 +433,8 @@ private slots:
             dialog.reject();
         });
         FrmPWD::ask(nullptr, options);
-        QCOMPARE(stops.mid(0, 6), (QStringList{"txtRepeat", "chk", "optNoOver", "optDiffPath",
-                                               "optStrong", "chkDelFile"}));
+        QCOMPARE(stops.mid(0, 7), (QStringList{"txtRepeat", "chk", "cmdGenerate", "optNoOver",
+                                               "optDiffPath", "optStrong", "chkDelFile"}));
         QCOMPARE(back, QStringList{"optStrong"});
         QVERIFY(strongKept);
         QCOMPARE(arrowedTo, QStringLiteral("optCompatible"));
@@ -548,6 +553,92 @@ private slots:
         });
         QVERIFY(FrmPWD::ask(nullptr, options, static_cast<RunKind>(kind)));
         QVERIFY(MessageBox::takeShown().empty());
+    }
+
+    // Generate belongs to EnCrypt, where a new password is made: an upgrade keeps each archive's
+    // password, and decrypting takes the one a file has. It comes after "Mask text" by Tab, and
+    // the phrase it shows after it.
+    void generateOnlyWhereANewPasswordIsMade() {
+        for (const RunKind kind : {RunKind::Encrypt, RunKind::Upgrade, RunKind::Decrypt}) {
+            Options options;
+            bool offered = true;
+            FrmPWD::setNextScript([&offered](FrmPWD& dialog) {
+                auto* generate = dialog.findChild<QPushButton*>(QStringLiteral("cmdGenerate"));
+                offered = generate != nullptr;
+                if (!offered) {
+                    QVERIFY(dialog.findChild<QLineEdit*>(QStringLiteral("txtPhrase")) == nullptr);
+                    return;
+                }
+                QVERIFY(generate->isVisible());
+                QCOMPARE(generate->accessibleName(), QStringLiteral("Generate"));
+                QVERIFY(!generate->accessibleDescription().isEmpty());
+                QVERIFY2(generate->toolTip().contains(QStringLiteral("Alt+G")),
+                         qPrintable(generate->toolTip()));
+                QCOMPARE(NextTabStop(Child<QWidget>(dialog, "chk")), generate);
+                generate->click();
+                QCOMPARE(NextTabStop(generate), Child<QWidget>(dialog, "txtPhrase"));
+            });
+            FrmPWD::ask(nullptr, options, kind);
+            QCOMPARE(offered, kind == RunKind::Encrypt);
+        }
+    }
+
+    // Even the longest phrase shows whole, unscrolled: it is there to be copied onto paper.
+    void theLongestPhraseShowsWhole() {
+        const auto list = PassphraseWordList();
+        const std::string_view longest = *std::max_element(
+            list.begin(), list.end(), [](auto a, auto b) { return a.size() < b.size(); });
+        QStringList words;
+        for (std::size_t i = 0; i < kPassphraseWords; ++i) {
+            words << QString::fromLatin1(longest.data(), static_cast<qsizetype>(longest.size()));
+        }
+        const QString phrase = words.join(QLatin1Char(' '));
+        Options options;
+        FrmPWD::setNextScript([&phrase](FrmPWD& dialog) {
+            Child<ShownPassphrase>(dialog, "ShownPassphrase")->showPhrase(phrase);
+            QCoreApplication::processEvents();
+            auto* field = Child<QLineEdit>(dialog, "txtPhrase");
+            // The room the style leaves the text, less the line edit's own margin on each side.
+            QStyleOptionFrame frame;
+            frame.initFrom(field);
+            frame.lineWidth = field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
+            constexpr int kLineEditMargins = 2 * 2;
+            const int room =
+                field->style()->subElementRect(QStyle::SE_LineEditContents, &frame, field).width() -
+                kLineEditMargins;
+            QVERIFY2(room >= field->fontMetrics().horizontalAdvance(phrase), qPrintable(phrase));
+            QVERIFY(
+                dialog.rect().contains(QRect(field->mapTo(&dialog, QPoint(0, 0)), field->size())));
+            dialog.reject();
+        });
+        FrmPWD::ask(nullptr, options);
+    }
+
+    // The phrase shows until the user goes back to a password of their own: typing in either
+    // field, or showing or masking the text; the shown line is then empty.
+    void typingOrMaskingEndsThePhrasesShowing_data() {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("typed in Password") << "txtPwd";
+        QTest::newRow("typed in Repeat Password") << "txtRepeat";
+        QTest::newRow("Mask text unticked") << "chk";
+    }
+    void typingOrMaskingEndsThePhrasesShowing() {
+        QFETCH(QString, action);
+        Options options;
+        FrmPWD::setNextScript([&action](FrmPWD& dialog) {
+            Child<QPushButton>(dialog, "cmdGenerate")->click();
+            auto* txtPhrase = Child<QLineEdit>(dialog, "txtPhrase");
+            QVERIFY(txtPhrase->isVisible());
+            if (action == QLatin1String("chk")) {
+                Child<QCheckBox>(dialog, "chk")->click();
+            } else {
+                QTest::keyClick(Child<QLineEdit>(dialog, qPrintable(action)), Qt::Key_Backspace);
+            }
+            QVERIFY(!txtPhrase->isVisible());
+            QVERIFY(txtPhrase->text().isEmpty());
+            dialog.reject();
+        });
+        FrmPWD::ask(nullptr, options);
     }
 
     // The 1.0 code page binds only passwords that will write 1.0 files.

@@ -21,6 +21,7 @@
 #include "dialogs/MessageBox.h"
 #include "dialogs/PasswordDialog.h"
 #include "dialogs/SaveDialog.h"
+#include "formats/PasswordRules.h"
 #include "mainwindow/ExplorerFrame.h"
 #include "mainwindow/ExplorerList.h"
 #include "mainwindow/ExplorerToolBar.h"
@@ -29,9 +30,11 @@
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/ProcessingFrame.h"
 #include "mainwindow/ProgressBand.h"
+#include "runs/FileList.h"
 #include "runs/Progress.h"
 #include "widgets/FocusRing.h"
 #include "widgets/HoverButton.h"
+#include "widgets/StrengthMeter.h"
 
 namespace tarvok::gui::test {
 
@@ -207,6 +210,72 @@ private slots:
         const std::vector<Message> shown = MessageBox::takeShown();
         QCOMPARE(shown.size(), std::size_t{1});
         QVERIFY(QString::fromStdString(shown[0].text).contains(QStringLiteral("Log Saved")));
+    }
+
+    // EnCrypt with a generated passphrase, by keys: Alt+G fills both fields alike, still masked,
+    // shows the phrase once with the focus on it, the meter rates it, and Return encrypts under
+    // it; the archive then opens with the phrase typed as any password is.
+    void generatedPassphraseEncryptsByKeys() {
+        TestSettings().setValue(QStringLiteral("encrypt/format"), 2);
+        Files files;
+        const QString letter = files.write(QStringLiteral("letter.txt"), 5000);
+        const QByteArray letterBytes = Files::read(letter);
+        Form1 form;
+        Open(form);
+        AggiungiLstVw(form.files(), Files::native(letter));
+        QString phrase;
+        FrmPWD::setNextScript([&phrase](FrmPWD& dialog) {
+            QVERIFY(WaitUntilActive(&dialog));
+            auto* txtPwd = dialog.findChild<QLineEdit*>(QStringLiteral("txtPwd"));
+            auto* txtRepeat = dialog.findChild<QLineEdit*>(QStringLiteral("txtRepeat"));
+            auto* txtPhrase = dialog.findChild<QLineEdit*>(QStringLiteral("txtPhrase"));
+            QVERIFY(!txtPhrase->isVisible());
+            Press(Qt::Key_G, Qt::AltModifier);
+            QTRY_VERIFY(txtPhrase->isVisible());
+            phrase = txtPhrase->text();
+            QCOMPARE(phrase.split(QLatin1Char(' ')).size(), 6);
+            QCOMPARE(txtPwd->text(), phrase);
+            QCOMPARE(txtRepeat->text(), phrase);
+            for (const QLineEdit* field : {txtPwd, txtRepeat}) {
+                QCOMPARE(field->echoMode(), QLineEdit::Password);
+            }
+            QCOMPARE(txtPhrase->echoMode(), QLineEdit::Normal);
+            QVERIFY(txtPhrase->isReadOnly());
+            QCOMPARE(Focused(), txtPhrase);
+            // Shown whole, not scrolled: it is there to be copied onto paper.
+            QVERIFY(txtPhrase->width() > txtPhrase->fontMetrics().horizontalAdvance(phrase));
+            if (StrengthEstimatorBuiltIn()) {
+                const QByteArray utf8 = phrase.toUtf8();
+                const auto judged = JudgeRunPassword(SecretString(utf8.constData()),
+                                                     RunKind::Encrypt, ArchiveFormat::Tvk2);
+                auto* meter = dialog.findChild<StrengthMeter*>();
+                QCOMPARE(meter->words(), QString::fromStdString(judged->text));
+                QCOMPARE(meter->steps(), static_cast<int>(judged->level) + 1);
+            }
+            Press(Qt::Key_Return);
+        });
+        Press(Qt::Key_E, Qt::AltModifier);
+        QVERIFY(MessageBox::takeShown().empty());
+        const QString archive = QStringLiteral("letter.txt.tvk");
+        QTRY_COMPARE(FilesIn(files.dir()), QStringList({QStringLiteral("letter.txt"), archive}));
+        QVERIFY(form.files().count() == 0);
+        QVERIFY(BackTo(&form));
+
+        AggiungiLstVw(form.files(), Files::native(QDir(files.dir()).filePath(archive)));
+        QSignalSpy finished(&form, &Form1::runFinished);
+        FrmPWD::setNextScript(TypePassword(phrase, false));
+        Press(Qt::Key_D, Qt::AltModifier);
+        QTRY_COMPARE(finished.size(), 1);
+        const QString restored = QStringLiteral("[Decrypted]letter.txt");
+        QCOMPARE(Files::read(QDir(files.dir()).filePath(restored)), letterBytes);
+        // Neither the log nor the settings keep the phrase.
+        for (const std::string& entry : form.frmElab()->lstLog()->entries()) {
+            QVERIFY2(!QString::fromStdString(entry).contains(phrase), entry.c_str());
+        }
+        const QSettings settings = TestSettings();
+        for (const QString& key : settings.allKeys()) {
+            QVERIFY2(!settings.value(key).toString().contains(phrase), qPrintable(key));
+        }
     }
 
     // Delete, the Menu key and Shift+F10 on the file list; Escape closes the menu again.

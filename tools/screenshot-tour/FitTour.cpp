@@ -83,6 +83,11 @@ void RecordAll(Form1& form, const QString& folder) {
     Options options;
     FrmPWD encrypt(options, RunKind::Encrypt, &form);
     Record(encrypt, "OKButton", "CancelButton", folder, out);
+    // Taller and maybe wider with a generated phrase shown.
+    FrmPWD generated(options, RunKind::Encrypt, &form);
+    generated.setObjectName(QStringLiteral("frmPWD-generated"));
+    generated.findChild<QPushButton*>(QStringLiteral("cmdGenerate"))->click();
+    Record(generated, "OKButton", "CancelButton", folder, out);
     FrmPWD upgrade(options, RunKind::Upgrade, &form);
     upgrade.setObjectName(QStringLiteral("frmPWD-upgrade"));
     Record(upgrade, "OKButton", "CancelButton", folder, out);

@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -48,6 +49,23 @@ void TypeTwice(FrmPWD& dialog) {
     for (const char* field : {"txtPwd", "txtRepeat"}) {
         dialog.findChild<QLineEdit*>(QLatin1String(field))->setText(QStringLiteral("secret1"));
     }
+}
+
+// The dialog after Generate: the phrase in both fields and shown under them, the meter's
+// judgement of it; then the tour's own password again.
+void SaveGeneratedPassphrase(FrmPWD& dialog, const QString& folder) {
+    // The meter judges passwords for Tarvok 2 files; the run itself keeps the format it had.
+    auto* strong = dialog.findChild<QRadioButton*>(QStringLiteral("optStrong"));
+    auto* compatible = dialog.findChild<QRadioButton*>(QStringLiteral("optCompatible"));
+    const bool wasStrong = strong->isChecked();
+    strong->click();
+    dialog.findChild<QPushButton*>(QStringLiteral("cmdGenerate"))->click();
+    Save(dialog, folder, QStringLiteral("2-password-generated.png"));
+    (wasStrong ? strong : compatible)->click();
+    auto* mask = dialog.findChild<QCheckBox*>(QStringLiteral("chk"));
+    mask->click();
+    mask->click();
+    TypeTwice(dialog);
 }
 
 // The dialog as DeCrypt opens it: one password field, no format.
@@ -192,6 +210,7 @@ void StartScreenshotTour(Form1& form, const QString& folder, const QStringList& 
     FrmPWD::setNextScript([folder](FrmPWD& dialog) {
         TypeTwice(dialog);
         Save(dialog, folder, QStringLiteral("2-password.png"));
+        SaveGeneratedPassphrase(dialog, folder);
         SaveChosenFolder(dialog, folder);
         SaveDecryptPassword(dialog, folder);
         dialog.findChild<QPushButton*>(QStringLiteral("OKButton"))->click();

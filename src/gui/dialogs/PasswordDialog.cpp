@@ -14,6 +14,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "common/Passphrase.h"
 #include "dialogs/FolderChooser.h"
 #include "dialogs/MessageBox.h"
 #include "dialogs/ScriptedDialogs.h"
@@ -26,6 +27,7 @@
 #include "widgets/MaskedFieldEvents.h"
 #include "widgets/RadioGroupFocus.h"
 #include "widgets/ScreenFit.h"
+#include "widgets/ShownPassphrase.h"
 #include "widgets/StrengthMeter.h"
 #include "widgets/SystemPath.h"
 #include "widgets/TabBarAccessible.h"
@@ -103,6 +105,30 @@ QLabel* FrmPWD::makePasswordFields() {
     chk_->setChecked(true);
 
     return lblCap;
+}
+
+// "Mask text", and beside it Generate, whose phrase shows under them.
+QHBoxLayout* FrmPWD::makeMaskRow() {
+    auto* row = new QHBoxLayout;
+    row->addWidget(chk_);
+    row->addStretch();
+    if (!offersPassphrase()) {
+        return row;
+    }
+    cmdGenerate_ = Named(new QPushButton(QStringLiteral("&Generate")), "cmdGenerate");
+    // Pressed by its click or its key only: Return still confirms the dialog.
+    cmdGenerate_->setAutoDefault(false);
+    const QString words = QString::number(kPassphraseWords);
+    cmdGenerate_->setToolTip(
+        QStringLiteral("Fill both fields with a passphrase of %1 random words (Alt+G)").arg(words));
+    cmdGenerate_->setAccessibleName(QStringLiteral("Generate"));
+    cmdGenerate_->setAccessibleDescription(
+        QStringLiteral("Fills both password fields with a passphrase of %1 words drawn at random, "
+                       "and shows it once to write down.")
+            .arg(words));
+    row->addWidget(cmdGenerate_);
+    shownPhrase_ = new ShownPassphrase;
+    return row;
 }
 
 QGroupBox* FrmPWD::makeOutputFileFrame() {
@@ -185,7 +211,10 @@ void FrmPWD::arrangeControls() {
     pageLayout->addWidget(meter_);
     pageLayout->addWidget(lblRepeat_);
     pageLayout->addWidget(txtRepeat_);
-    pageLayout->addWidget(chk_);
+    pageLayout->addLayout(makeMaskRow());
+    if (shownPhrase_ != nullptr) {
+        pageLayout->addWidget(shownPhrase_);
+    }
     pageLayout->addWidget(frame2);
     pageLayout->addWidget(frame1);
     frameFormat_ = makeFormatFrame();
@@ -209,6 +238,10 @@ void FrmPWD::arrangeControls() {
     new ScreenFit(this);
     setTabOrder(txtPwd_, txtRepeat_);
     setTabOrder(txtRepeat_, chk_);
+    if (cmdGenerate_ != nullptr) {
+        setTabOrder(chk_, cmdGenerate_);
+        setTabOrder(cmdGenerate_, shownPhrase_->field());
+    }
     lblCap->setBuddy(txtPwd_);
     lblRepeat_->setBuddy(txtRepeat_);
 }
@@ -230,6 +263,39 @@ void FrmPWD::connectControls() {
     });
     connect(okButton_, &QPushButton::clicked, this, &FrmPWD::pressOk);
     connect(cancelButton_, &QPushButton::clicked, this, &FrmPWD::reject);
+    if (cmdGenerate_ != nullptr) {
+        connectPassphrase();
+    }
+}
+
+void FrmPWD::connectPassphrase() {
+    connect(cmdGenerate_, &QPushButton::clicked, this, &FrmPWD::generatePassphrase);
+    // A password of the user's own, typed or shown, ends the phrase's showing.
+    for (QLineEdit* field : {txtPwd_, txtRepeat_}) {
+        connect(field, &QLineEdit::textEdited, shownPhrase_, &ShownPassphrase::forget);
+    }
+    connect(chk_, &QCheckBox::toggled, shownPhrase_, &ShownPassphrase::forget);
+}
+
+// Both fields take the phrase, still masked, and the meter judges it as it judges any password;
+// the phrase itself is shown once, in clear, under them.
+void FrmPWD::generatePassphrase() {
+    const std::optional<SecretString> phrase = GeneratePassphrase(kPassphraseWords);
+    if (!phrase) {
+        Message message;
+        message.text = "No passphrase: the system's random generator cannot be used";
+        message.icon = MessageIcon::Exclamation;
+        MessageBox::show(this, message);
+        return;
+    }
+    const QString text = QString::fromUtf8(phrase->data(), static_cast<qsizetype>(phrase->size()));
+    txtPwd_->setText(text);
+    if (txtRepeat_->isVisibleTo(this)) {
+        txtRepeat_->setText(text);
+    }
+    shownPhrase_->showPhrase(text);
+    // Where a screen reader reads it out.
+    shownPhrase_->field()->setFocus();
 }
 
 // The load step: the options as the last run left them, the format as last confirmed.
@@ -395,6 +461,9 @@ void FrmPWD::forgetTexts() {
     txtPwd_->setEchoMode(QLineEdit::Password);
     txtPwd_->clear();
     txtRepeat_->clear();
+    if (shownPhrase_ != nullptr) {
+        shownPhrase_->forget();
+    }
 }
 
 void FrmPWD::pressOk() {

@@ -8,6 +8,7 @@
 
 class QCheckBox;
 class QGroupBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -17,13 +18,14 @@ class QToolButton;
 namespace tarvok::gui {
 
 class ElidedLabel;
+class ShownPassphrase;
 class StrengthMeter;
 
 // The password and options dialog. It writes its answers straight into the run's options:
 // Password (empty after Cancel or a close by the title bar), OverwriteExisting, DeleteSource
 // (not for an upgrade, which deletes nothing), DestinationFolder through the folder chooser, and,
 // when encrypting, the format (the last one confirmed is kept in the user's settings for the
-// next start).
+// next start). EnCrypt also offers a generated passphrase.
 class FrmPWD : public QDialog {
     Q_OBJECT
 public:
@@ -50,6 +52,7 @@ public:
 private:
     // The parts of the dialog, made and wired once by the constructor.
     QLabel* makePasswordFields();
+    QHBoxLayout* makeMaskRow();
     QGroupBox* makeOutputFileFrame();
     QGroupBox* makeFolderFrame();
     QGroupBox* makeFormatFrame();
@@ -59,6 +62,10 @@ private:
     QLabel* makeUpgradeNote();
     void describeControls();
     bool asksTwice() const { return kind_ != RunKind::Decrypt; }
+    // Only a run that makes new files can take a new password: an upgrade keeps each archive's.
+    bool offersPassphrase() const { return kind_ == RunKind::Encrypt; }
+    void connectPassphrase();
+    void generatePassphrase();
     void showMask(bool masked);
     void showFolder();
     // The format the encryption options choose (the meter and the password rule follow it).
@@ -80,6 +87,9 @@ private:
     QLabel* lblRepeat_;
     QLineEdit* txtRepeat_;
     QCheckBox* chk_;
+    // Generate and the phrase it shows; none for the runs that offer no passphrase.
+    QPushButton* cmdGenerate_ = nullptr;
+    ShownPassphrase* shownPhrase_ = nullptr;
     QRadioButton* optOver_;
     QRadioButton* optNoOver_;
     // "Same Folder as Source File" and "Different Unique Folder"; their object names keep the
