@@ -59,7 +59,12 @@ std::string FileNameOfTyped(const std::string& path) {
 class WindowsCli : public ::testing::Test {
 protected:
     std::string At(const std::string& name) const { return dir_.file(name); }
+    // These cases were written around the 1.0 format's names (a.txt -> a.tvk): an encryption
+    // that names no format writes 1.0 here.
     CliResult Run(const std::string& command, std::vector<std::string> args) {
+        if (command == "encrypt" && std::find(args.begin(), args.end(), "--format") == args.end()) {
+            args.insert(args.begin(), {"--format", "1"});
+        }
         args.insert(args.begin(), {command, "--password-stdin"});
         return RunCli(args, dir_.path(), std::string(kPassword) + "\n");
     }
@@ -88,7 +93,7 @@ protected:
 TEST_F(WindowsCli, AFileOpenElsewhereWithoutSharingFailsAloneAndTheRunGoesOn) {
     WriteText(At("held.txt"), "held by another program");
     WriteText(At("next.txt"), "waits its turn");
-    ASSERT_EQ(Run("encrypt", {"--format", "1", "-q", "next.txt"}).status, 0);
+    ASSERT_EQ(Run("encrypt", {"-q", "next.txt"}).status, 0);
     fs::copy_file(PathOf(At("next.tvk")), PathOf(At("busy.tvk")));
     fs::rename(PathOf(At("next.tvk")), PathOf(At("other.tvk")));
     const struct {
@@ -97,7 +102,7 @@ TEST_F(WindowsCli, AFileOpenElsewhereWithoutSharingFailsAloneAndTheRunGoesOn) {
         const char* next;
         const char* nextOutput;
     } cases[] = {
-        {"encrypt", "--format", "1", "held.txt", "next.txt", "next.tvk"},
+        {"encrypt", "held.txt", "next.txt", "next.tvk"},
         {"decrypt", "busy.tvk", "other.tvk", "[Decrypted]next.txt"},
     };
     for (const auto& c : cases) {
@@ -132,7 +137,7 @@ TEST_F(WindowsCli, ReadOnlyFilesAreNeitherTakenNorReplaced) {
     WriteText(At("locked.txt"), "read-only source");
     WriteText(At("open.txt"), "ordinary source");
     MakeReadOnly(At("locked.txt"));
-    CliResult r = Run("encrypt", {"--format", "1", "locked.txt", "open.txt"});
+    CliResult r = Run("encrypt", {"locked.txt", "open.txt"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err.rfind("tarvok-cli: locked.txt: not added: a read-only file\n", 0), 0u) << r.err;
     EXPECT_EQ(Entries(), (std::set<std::string>{"locked.txt", "open.tvk", "open.txt"}));
@@ -142,11 +147,11 @@ TEST_F(WindowsCli, ReadOnlyFilesAreNeitherTakenNorReplaced) {
     MakeReadOnly(At("open.tvk"));
     // A source changed since: its archive no longer holds it.
     WriteText(At("open.txt"), "ordinary source, edited");
-    r = Run("encrypt", {"--format", "1", "open.txt"});
+    r = Run("encrypt", {"open.txt"});
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(Contains(r.out, "open.tvk already exists and has been preserved")) << r.out;
 
-    r = Run("encrypt", {"--format", "1", "--overwrite", "open.txt"});
+    r = Run("encrypt", {"--overwrite", "open.txt"});
     EXPECT_EQ(r.status, 3) << r.out << r.err;
     EXPECT_TRUE(Contains(r.out + r.err, "open.tvk is readonly")) << r.out << r.err;
     EXPECT_FALSE(Contains(r.out, "Encrypted in")) << r.out;
