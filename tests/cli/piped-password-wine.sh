@@ -28,13 +28,13 @@ fail() {
 }
 
 run 'pw one' encrypt plain.txt || fail "encrypt with a piped password"
-[ -f plain.tvk ] || fail "no archive written"
+[ -f plain.txt.tvk ] || fail "no archive written"
 
-if run 'not it' decrypt --dest out plain.tvk; then
+if run 'not it' decrypt --dest out plain.txt.tvk; then
   fail "a wrong piped password was taken"
 fi
 [ -z "$(ls -A out)" ] || fail "a wrong password left output: $(ls -A out)"
 
-run 'pw one' decrypt --dest out plain.tvk || fail "decrypt with a piped password"
+run 'pw one' decrypt --dest out plain.txt.tvk || fail "decrypt with a piped password"
 cmp plain.txt "out/[Decrypted]plain.txt" || fail "the decrypted file differs"
 echo "piped password: ok"

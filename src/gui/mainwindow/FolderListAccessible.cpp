@@ -2,75 +2,31 @@
 
 #include <QListView>
 #include <QPointer>
-#include <QWindow>
 
 #include "mainwindow/FolderListView.h"
+#include "widgets/ViewItemAccessible.h"
 
 namespace tarvok::gui {
 
 namespace {
 
-// One entry of the folder: its name, its place on the screen and whether it is selected or
-// current.
-class FolderItemAccessible : public QAccessibleInterface {
+// One entry of the folder; more than one may be selected.
+class FolderItemAccessible : public ViewItemAccessible {
 public:
-    FolderItemAccessible(QListView* view, const QModelIndex& index) : view_(view), index_(index) {}
-
-    bool isValid() const override { return view_ != nullptr && index_.isValid(); }
-    QObject* object() const override { return nullptr; }
-    QWindow* window() const override {
-        return view_ == nullptr ? nullptr : view_->window()->windowHandle();
-    }
-    QAccessibleInterface* parent() const override {
-        return QAccessible::queryAccessibleInterface(view_.data());
-    }
-    QAccessibleInterface* child(int /*index*/) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface* /*child*/) const override { return -1; }
-    QAccessibleInterface* childAt(int /*x*/, int /*y*/) const override { return nullptr; }
-    QAccessibleInterface* focusChild() const override { return nullptr; }
-    QAccessible::Role role() const override { return QAccessible::ListItem; }
-    void setText(QAccessible::Text /*which*/, const QString& /*text*/) override {}
-
-    QString text(QAccessible::Text which) const override {
-        if (which != QAccessible::Name || !isValid()) {
-            return {};
-        }
-        return index_.data(Qt::DisplayRole).toString();
-    }
-
-    QRect rect() const override {
-        if (!isValid()) {
-            return {};
-        }
-        const QRect place = view_->visualRect(index_);
-        return QRect(view_->viewport()->mapToGlobal(place.topLeft()), place.size());
-    }
+    FolderItemAccessible(QListView* view, const QModelIndex& index)
+        : ViewItemAccessible(view, index, QAccessible::ListItem), list_(view) {}
 
     QAccessible::State state() const override {
-        QAccessible::State state;
-        if (!isValid()) {
-            state.invalid = true;
-            return state;
+        QAccessible::State state = ViewItemAccessible::state();
+        if (isValid()) {
+            state.multiSelectable = list_->selectionMode() == QAbstractItemView::ExtendedSelection;
+            state.extSelectable = state.multiSelectable;
         }
-        state.selectable = true;
-        state.multiSelectable = view_->selectionMode() == QAbstractItemView::ExtendedSelection;
-        state.extSelectable = state.multiSelectable;
-        state.focusable = true;
-        state.selected = view_->selectionModel()->isSelected(index_);
-        state.focused = view_->hasFocus() && view_->currentIndex() == index_;
-        state.invisible = !view_->isVisible() || view_->visualRect(index_).isEmpty();
-        state.offscreen = !view_->viewport()->rect().intersects(view_->visualRect(index_));
         return state;
     }
 
-    int row() const { return index_.row(); }
-    QModelIndex index() const { return index_; }
-    const QListView* view() const { return view_.data(); }
-
 private:
-    QPointer<QListView> view_;
-    QPersistentModelIndex index_;
+    QPointer<QListView> list_;
 };
 
 QAccessibleInterface* MakeFolderListAccessible(const QString& className, QObject* object) {
@@ -134,7 +90,7 @@ QAccessibleInterface* FolderListAccessible::itemFor(const QModelIndex& index) co
 
 int FolderListAccessible::indexOfChild(const QAccessibleInterface* child) const {
     const auto* item = dynamic_cast<const FolderItemAccessible*>(child);
-    if (item == nullptr || item->view() != view() || !item->isValid()) {
+    if (item == nullptr || item->itemView() != view() || !item->isValid()) {
         return -1;
     }
     return item->row();

@@ -2,9 +2,9 @@
 
 #include <QPointer>
 #include <QTreeView>
-#include <QWindow>
 
 #include "mainwindow/ExplorerTree.h"
+#include "widgets/ViewItemAccessible.h"
 
 namespace tarvok::gui {
 
@@ -19,67 +19,24 @@ QModelIndex TopRow(const QTreeView* view) {
     return model->index(0, 0, view->rootIndex());
 }
 
-// One folder of the tree: its name, its place on the screen and whether it is open, selected
-// or current.
-class FolderRowAccessible : public QAccessibleInterface {
+// One folder of the tree, open or closed.
+class FolderRowAccessible : public ViewItemAccessible {
 public:
-    FolderRowAccessible(QTreeView* view, const QModelIndex& index) : view_(view), index_(index) {}
-
-    bool isValid() const override { return view_ != nullptr && index_.isValid(); }
-    QObject* object() const override { return nullptr; }
-    QWindow* window() const override {
-        return view_ == nullptr ? nullptr : view_->window()->windowHandle();
-    }
-    QAccessibleInterface* parent() const override {
-        return QAccessible::queryAccessibleInterface(view_.data());
-    }
-    QAccessibleInterface* child(int /*index*/) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface* /*child*/) const override { return -1; }
-    QAccessibleInterface* childAt(int /*x*/, int /*y*/) const override { return nullptr; }
-    QAccessibleInterface* focusChild() const override { return nullptr; }
-    QAccessible::Role role() const override { return QAccessible::TreeItem; }
-    void setText(QAccessible::Text /*which*/, const QString& /*text*/) override {}
-
-    QString text(QAccessible::Text which) const override {
-        if (which != QAccessible::Name || !isValid()) {
-            return {};
-        }
-        return index_.data(Qt::DisplayRole).toString();
-    }
-
-    QRect rect() const override {
-        if (!isValid()) {
-            return {};
-        }
-        const QRect place = view_->visualRect(index_);
-        return QRect(view_->viewport()->mapToGlobal(place.topLeft()), place.size());
-    }
+    FolderRowAccessible(QTreeView* view, const QModelIndex& index)
+        : ViewItemAccessible(view, index, QAccessible::TreeItem), tree_(view) {}
 
     QAccessible::State state() const override {
-        QAccessible::State state;
-        if (!isValid()) {
-            state.invalid = true;
-            return state;
+        QAccessible::State state = ViewItemAccessible::state();
+        if (isValid()) {
+            state.expandable = tree_->model()->hasChildren(index());
+            state.expanded = tree_->isExpanded(index());
+            state.collapsed = state.expandable && !state.expanded;
         }
-        state.selectable = true;
-        state.focusable = true;
-        state.selected = view_->selectionModel()->isSelected(index_);
-        state.focused = view_->hasFocus() && view_->currentIndex() == index_;
-        state.expandable = view_->model()->hasChildren(index_);
-        state.expanded = view_->isExpanded(index_);
-        state.collapsed = state.expandable && !state.expanded;
-        state.invisible = !view_->isVisible() || view_->visualRect(index_).isEmpty();
-        state.offscreen = !view_->viewport()->rect().intersects(view_->visualRect(index_));
         return state;
     }
 
-    QModelIndex index() const { return index_; }
-    const QTreeView* view() const { return view_.data(); }
-
 private:
-    QPointer<QTreeView> view_;
-    QPersistentModelIndex index_;
+    QPointer<QTreeView> tree_;
 };
 
 QAccessibleInterface* MakeFolderTreeAccessible(const QString& className, QObject* object) {
@@ -161,7 +118,7 @@ QAccessibleInterface* FolderTreeAccessible::itemFor(const QModelIndex& index) co
 
 int FolderTreeAccessible::indexOfChild(const QAccessibleInterface* child) const {
     const auto* item = dynamic_cast<const FolderRowAccessible*>(child);
-    if (item == nullptr || item->view() != view() || !item->isValid()) {
+    if (item == nullptr || item->itemView() != view() || !item->isValid()) {
         return -1;
     }
     return rowOf(view(), item->index());
