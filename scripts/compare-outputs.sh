@@ -7,6 +7,8 @@
 # and "compare-outputs: identical" at the end; exits 1 at the first difference.
 #
 # Usage: scripts/compare-outputs.sh OLD_TARVOK_CLI NEW_TARVOK_CLI
+# With IGNORE_ERR set (an extended regular expression), lines of standard error that match it
+# are left out of the comparison: a line that a change meant to add (a new notice, say).
 set -euo pipefail
 
 old=$(realpath "$1")
@@ -35,6 +37,9 @@ run() {
   "$program" "$@" >"$name.out" 2>"$name.err" || rc=$?
   echo "$rc" >"$name.rc"
   sed -i -E 's/[0-9]{2}:[0-9]{2}:[0-9]{2}/HH:MM:SS/g' "$name.out" "$name.err"
+  if [ -n "${IGNORE_ERR:-}" ]; then
+    sed -i -E "/${IGNORE_ERR}/d" "$name.err"
+  fi
 }
 
 same_run() {
@@ -76,8 +81,8 @@ same_tree "encrypt, format 1" old1 new1
 rm -rf old1c new1c && cp -r src old1c && cp -r src new1c
 for attempt in 1 2 3; do
   rm -rf old1c new1c && cp -r src old1c && cp -r src new1c
-  (cd old1c && run ../encc-old "$old" encrypt --password-file ../pw --compress "${sources[@]}")
-  (cd new1c && run ../encc-new "$new" encrypt --password-file ../pw --compress "${sources[@]}")
+  (cd old1c && run ../encc-old "$old" encrypt --password-file ../pw --format 1 --compress "${sources[@]}")
+  (cd new1c && run ../encc-new "$new" encrypt --password-file ../pw --format 1 --compress "${sources[@]}")
   if diff -r old1c new1c >/dev/null; then break; fi
 done
 same_run "encrypt, format 1, compressed" encc-old encc-new

@@ -118,18 +118,23 @@ TEST(OutputNames, TreeOutputsKeepTheirPlaceUnderTheDestination) {
     };
     for (const auto& c : cases) {
         const std::string path = Native(c.path);
-        EXPECT_EQ(EncryptTreeOutputName(path, c.base, Native(c.dest)), Native(c.encrypted))
+        const std::string folder = OutputPlaceOf(path, c.base, Native(c.dest)).folder;
+        EXPECT_EQ(EncryptOutputName(path, folder), Native(c.encrypted)) << c.path << " " << c.base;
+        EXPECT_EQ(DecryptOutputName(path, folder, "c.txt"), Native(c.decrypted))
             << c.path << " " << c.base;
-        EXPECT_EQ(DecryptTreeOutputName(path, c.base, Native(c.dest), "c.txt"), Native(c.decrypted))
-            << c.path << " " << c.base;
-        EXPECT_EQ(UpgradeTreeOutputName(path, c.base, Native(c.dest)), Native(c.upgraded))
-            << c.path << " " << c.base;
+        EXPECT_EQ(UpgradeOutputName(path, folder), Native(c.upgraded)) << c.path << " " << c.base;
     }
     // Both ways round, as a user sees them: A/b/c.txt into D, then D/A/b/c.tvk into E.
-    EXPECT_EQ(EncryptTreeOutputName(Native("/s/A/b/c.txt"), 3, Native("/D")),
+    const std::string into = Native("/s/A/b/c.txt");
+    EXPECT_EQ(EncryptOutputName(into, OutputPlaceOf(into, 3, Native("/D")).folder),
               Native("/D/A/b/c.tvk"));
-    EXPECT_EQ(DecryptTreeOutputName(Native("/D/A/b/c.tvk"), 3, Native("/E"), "c.txt"),
+    const std::string back = Native("/D/A/b/c.tvk");
+    EXPECT_EQ(DecryptOutputName(back, OutputPlaceOf(back, 3, Native("/E")).folder, "c.txt"),
               Native("/E/A/b/[Decrypted]c.txt"));
+    // The folders the place makes, and the walked levels they follow.
+    const OutputPlace place = OutputPlaceOf(Native("/x/y/A/b/c.txt"), 5, Native("/D"));
+    EXPECT_EQ(place.relative, Native("A/b"));
+    EXPECT_EQ(place.treeParent, Native("/x/y/"));
     EXPECT_EQ(TreeRelativeFolder(Native("/x/y/A/b/c.txt"), 5), Native("A/b"));
 }
 

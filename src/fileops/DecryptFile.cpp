@@ -208,11 +208,11 @@ FileOutcome DeCrypta(Session& s, const std::string& NomeFile, std::size_t treeBa
         return AbortedBeforeWriting(s, NomeFile);
     }
     // The output is settled wherever the stored name is known, a wrong password's too.
+    const OutputPlace place = OutputPlaceOf(NomeFile, treeBase, s.options.DestinationFolder);
     std::string OutputPath;
     if (const std::optional<std::string> stored = opened.storedName()) {
         s.ui.viewEvent(ViewEvent::TimerOn);
-        OutputPath =
-            DecryptTreeOutputName(NomeFile, treeBase, s.options.DestinationFolder, *stored);
+        OutputPath = DecryptOutputName(NomeFile, place.folder, *stored);
         if (auto settled = SettleOutputName(s, NomeFile, OutputPath)) {
             return *settled;
         }
@@ -224,7 +224,7 @@ FileOutcome DeCrypta(Session& s, const std::string& NomeFile, std::size_t treeBa
     PayloadReader& payload = *opened.reader;
     FileOutcome failed = FileOutcome::BadInput;
     const FolderRef outputFolder = RoomAndFolderFor(
-        s, item, NomeFile, treeBase, payload.declaredPlainSize(), OutputPath, kProcedure, &failed);
+        s, item, NomeFile, place, payload.declaredPlainSize(), OutputPath, kProcedure, &failed);
     if (!outputFolder) {
         return failed;
     }

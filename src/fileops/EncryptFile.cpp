@@ -176,7 +176,8 @@ FileOutcome Crypta(Session& s, const std::string& NomeFile, std::size_t treeBase
         return FileOutcome::NameRefused;
     }
     s.ui.viewEvent(ViewEvent::TimerOff);
-    const std::string OutputPath = EncryptOutputName(s, NomeFile, treeBase);
+    const OutputPlace place = OutputPlaceOf(NomeFile, treeBase, s.options.DestinationFolder);
+    const std::string OutputPath = EncryptedPathInRun(s, NomeFile, place);
     if (const auto stopped = StoppedBeforeOpening(s, NomeFile, OutputPath)) {
         return *stopped;
     }
@@ -188,8 +189,7 @@ FileOutcome Crypta(Session& s, const std::string& NomeFile, std::size_t treeBase
         return FileOutcome::BadInput;
     }
     FileOutcome failed = FileOutcome::BadInput;
-    const FolderRef outputFolder =
-        OutputFolderFor(s, item, NomeFile, treeBase, kProcedure, &failed);
+    const FolderRef outputFolder = OutputFolderFor(s, item, NomeFile, place, kProcedure, &failed);
     if (!outputFolder) {
         return failed;
     }

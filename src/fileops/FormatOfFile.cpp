@@ -12,9 +12,15 @@ EncryptedNameRule EncryptedNameRuleOf(const Session& s) {
     return NameRuleOf(s.options.format);
 }
 
-std::string EncryptOutputName(const Session& s, std::string_view sourcePath, std::size_t treeBase) {
-    return EncryptTreeOutputName(sourcePath, treeBase, s.options.DestinationFolder,
-                                 EncryptedNameRuleOf(s));
+std::string EncryptedPathInRun(const Session& s, std::string_view sourcePath,
+                               const OutputPlace& place) {
+    return EncryptOutputName(sourcePath, place.folder, EncryptedNameRuleOf(s));
+}
+
+std::string EncryptedPathInRun(const Session& s, std::string_view sourcePath,
+                               std::size_t treeBase) {
+    return EncryptedPathInRun(s, sourcePath,
+                              OutputPlaceOf(sourcePath, treeBase, s.options.DestinationFolder));
 }
 
 FileOpenedForReading OpenInItsFormat(Session& s, const std::string& path, int fd,

@@ -18,10 +18,9 @@ std::size_t WithoutLastChars(std::string_view utf8, std::size_t n) {
     return end;
 }
 
-std::string InFolder(std::string_view path, std::string_view destinationFolder,
-                     std::string_view name) {
-    std::string out = destinationFolder.empty() ? FolderOf(path)
-                                                : std::string(destinationFolder) + kPathSeparator;
+std::string InFolder(std::string_view path, std::string_view outputFolder, std::string_view name) {
+    std::string out =
+        outputFolder.empty() ? FolderOf(path) : std::string(outputFolder) + kPathSeparator;
     out += name;
     return out;
 }
@@ -32,27 +31,26 @@ bool IsEncryptedFileName(std::string_view path) {
     return path.ends_with("tvk");
 }
 
-std::string EncryptOutputName(std::string_view sourcePath, std::string_view destinationFolder,
+std::string EncryptOutputName(std::string_view sourcePath, std::string_view outputFolder,
                               EncryptedNameRule rule) {
     const std::string name = FileNameOf(sourcePath);
     const std::size_t cut = rule == EncryptedNameRule::WholeName ? 0 : WithoutLastChars(name, 4);
     const std::string_view stem =
         cut == 0 ? std::string_view(name) : std::string_view(name).substr(0, cut);
-    return InFolder(sourcePath, destinationFolder,
-                    std::string(stem) + std::string(kEncryptedSuffix));
+    return InFolder(sourcePath, outputFolder, std::string(stem) + std::string(kEncryptedSuffix));
 }
 
-std::string DecryptOutputName(std::string_view archivePath, std::string_view destinationFolder,
+std::string DecryptOutputName(std::string_view archivePath, std::string_view outputFolder,
                               std::string_view sourceNameUtf8) {
-    return InFolder(archivePath, destinationFolder,
+    return InFolder(archivePath, outputFolder,
                     std::string(kDecryptedPrefix) + std::string(sourceNameUtf8));
 }
 
-std::string UpgradeOutputName(std::string_view archivePath, std::string_view destinationFolder) {
-    if (destinationFolder.empty()) {
+std::string UpgradeOutputName(std::string_view archivePath, std::string_view outputFolder) {
+    if (outputFolder.empty()) {
         return std::string(archivePath);
     }
-    return InFolder(archivePath, destinationFolder, FileNameOf(archivePath));
+    return InFolder(archivePath, outputFolder, FileNameOf(archivePath));
 }
 
 }  // namespace tarvok
@@ -68,8 +66,8 @@ std::string_view TreeRelativeFolder(std::string_view path, std::size_t treeBase)
     return path.substr(treeBase, folderEnd - 1 - treeBase);
 }
 
-std::string TreeOutputFolder(std::string_view path, std::size_t treeBase,
-                             std::string_view destinationFolder) {
+OutputPlace OutputPlaceOf(std::string_view path, std::size_t treeBase,
+                          std::string_view destinationFolder) {
     if (destinationFolder.empty()) {
         return {};
     }
@@ -79,26 +77,7 @@ std::string TreeOutputFolder(std::string_view path, std::size_t treeBase,
         folder += kPathSeparator;
         folder += relative;
     }
-    return folder;
-}
-
-std::string EncryptTreeOutputName(std::string_view sourcePath, std::size_t treeBase,
-                                  std::string_view destinationFolder, EncryptedNameRule rule) {
-    return EncryptOutputName(sourcePath, TreeOutputFolder(sourcePath, treeBase, destinationFolder),
-                             rule);
-}
-
-std::string DecryptTreeOutputName(std::string_view archivePath, std::size_t treeBase,
-                                  std::string_view destinationFolder,
-                                  std::string_view sourceNameUtf8) {
-    return DecryptOutputName(
-        archivePath, TreeOutputFolder(archivePath, treeBase, destinationFolder), sourceNameUtf8);
-}
-
-std::string UpgradeTreeOutputName(std::string_view archivePath, std::size_t treeBase,
-                                  std::string_view destinationFolder) {
-    return UpgradeOutputName(archivePath,
-                             TreeOutputFolder(archivePath, treeBase, destinationFolder));
+    return {folder, std::string(relative), std::string(path.substr(0, treeBase))};
 }
 
 }  // namespace tarvok

@@ -68,9 +68,9 @@ std::vector<std::string> ModelsOf(std::string_view relative, const std::string& 
 // The levels of a walked tree's relative folder under the destination, each made (after the
 // same level of the walked tree) or opened from the one above it; those the last output's
 // folder shares with it are held already.
-FolderRef MakeTreeLevels(Session& s, const std::string& path, std::size_t treeBase) {
-    const std::string_view relative = TreeRelativeFolder(path, treeBase);
-    const std::vector<std::string> models = ModelsOf(relative, path.substr(0, treeBase));
+FolderRef MakeTreeLevels(Session& s, const std::string& path, const OutputPlace& place) {
+    const std::string_view relative = place.relative;
+    const std::vector<std::string> models = ModelsOf(relative, place.treeParent);
     const auto make = [&models](const FolderRef& parent, std::string_view name, std::size_t index,
                                 int* err) {
         return HeldFolder::made(parent, name, models[index], err);
@@ -87,7 +87,7 @@ FolderRef MakeTreeLevels(Session& s, const std::string& path, std::size_t treeBa
 }  // namespace
 
 FolderRef OutputFolderFor(Session& s, const FileInFolder& item, const std::string& path,
-                          std::size_t treeBase, const char* procedure, FileOutcome* failed) {
+                          const OutputPlace& place, const char* procedure, FileOutcome* failed) {
     const std::string& destinationPath = s.options.DestinationFolder;
     if (destinationPath.empty()) {
         return item.folder;
@@ -99,10 +99,10 @@ FolderRef OutputFolderFor(Session& s, const FileInFolder& item, const std::strin
         TrappedError(s, SystemErrorText(err) + " (" + destinationPath + ")", procedure);
         return nullptr;
     }
-    if (TreeRelativeFolder(path, treeBase).empty()) {
+    if (place.relative.empty()) {
         return destination;
     }
-    FolderRef made = MakeTreeLevels(s, path, treeBase);
+    FolderRef made = MakeTreeLevels(s, path, place);
     if (!made) {
         *failed = FileOutcome::BadInput;
     }
@@ -110,7 +110,7 @@ FolderRef OutputFolderFor(Session& s, const FileInFolder& item, const std::strin
 }
 
 FolderRef RoomAndFolderFor(Session& s, const FileInFolder& item, const std::string& path,
-                           std::size_t treeBase, std::uint64_t outputBytes,
+                           const OutputPlace& place, std::uint64_t outputBytes,
                            const std::string& outputPath, const char* procedure,
                            FileOutcome* failed) {
     if (const std::string noRoom = NoRoomFor(s, outputBytes, outputPath); !noRoom.empty()) {
@@ -118,7 +118,7 @@ FolderRef RoomAndFolderFor(Session& s, const FileInFolder& item, const std::stri
         *failed = FileOutcome::BadInput;
         return nullptr;
     }
-    return OutputFolderFor(s, item, path, treeBase, procedure, failed);
+    return OutputFolderFor(s, item, path, place, procedure, failed);
 }
 
 FileOutcome OutputNotMade(Session& s, const std::string& path, const FileInFolder& final, int err,

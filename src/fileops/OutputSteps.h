@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "fileops/OutputNames.h"
 #include "fileops/Session.h"
 #include "os/HeldFolder.h"
 #include "os/SafeOutput.h"
@@ -46,12 +47,12 @@ CommitRule RunCommitRule(const Session& session);
 // (*failed BadInput), or a fatal error (*failed Fatal) when the destination itself cannot be
 // opened.
 FolderRef OutputFolderFor(Session& session, const FileInFolder& item, const std::string& path,
-                          std::size_t treeBase, const char* procedure, FileOutcome* failed);
+                          const OutputPlace& place, const char* procedure, FileOutcome* failed);
 
 // Before an output of outputBytes is written: room for it (NoRoomFor), then its folder
 // (OutputFolderFor).
 FolderRef RoomAndFolderFor(Session& session, const FileInFolder& item, const std::string& path,
-                           std::size_t treeBase, std::uint64_t outputBytes,
+                           const OutputPlace& place, std::uint64_t outputBytes,
                            const std::string& outputPath, const char* procedure,
                            FileOutcome* failed);
 

@@ -256,8 +256,8 @@ FileOutcome UpgradeArchive(Session& s, const std::string& NomeFile, std::size_t 
         LogBadInput(s, NomeFile, kNameNotStorable);
         return FileOutcome::Skipped;
     }
-    const std::string OutputPath =
-        UpgradeTreeOutputName(NomeFile, treeBase, s.options.DestinationFolder);
+    const OutputPlace place = OutputPlaceOf(NomeFile, treeBase, s.options.DestinationFolder);
+    const std::string OutputPath = UpgradeOutputName(NomeFile, place.folder);
     // In a destination folder, a file already there stays without overwrite.
     if (OutputPath != NomeFile && NameTaken(OutputPath) &&
         KeepExistingOutput(s, NomeFile, OutputPath)) {
@@ -269,9 +269,8 @@ FileOutcome UpgradeArchive(Session& s, const std::string& NomeFile, std::size_t 
     PayloadReader& payload = *opened.reader;
     // The new file is about as large as the plaintext; in place the old one stays until the end.
     FileOutcome failed = FileOutcome::BadInput;
-    const FolderRef outputFolder =
-        RoomAndFolderFor(s, archive, NomeFile, treeBase, payload.declaredPlainSize(), OutputPath,
-                         kProcedure, &failed);
+    const FolderRef outputFolder = RoomAndFolderFor(
+        s, archive, NomeFile, place, payload.declaredPlainSize(), OutputPath, kProcedure, &failed);
     if (!outputFolder) {
         return failed;
     }

@@ -71,7 +71,7 @@ std::optional<std::string> EarlierItemLeadingTo(const Session& s, const FileList
     for (std::size_t i = 0; i < end; ++i) {
         std::string path = list.text(i);
         if (TakenByRun(path, RunKind::Encrypt) &&
-            EncryptOutputName(s, path, list.treeBase(i)) == output) {
+            EncryptedPathInRun(s, path, list.treeBase(i)) == output) {
             return path;
         }
     }
@@ -146,7 +146,7 @@ bool PreScanForEncryption(Session& s, FileList& list, RunSummary& summary) {
         if (DropUnmeasurable(s, list, pos, a, summary)) {
             continue;
         }
-        const std::string output = EncryptOutputName(s, path, list.treeBase(pos));
+        const std::string output = EncryptedPathInRun(s, path, list.treeBase(pos));
         std::string earlier;
         const bool duplicate = plannedOutputs.taken(s, list, pos, output, &earlier);
         const bool taken = NameTaken(output);
