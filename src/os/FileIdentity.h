@@ -29,7 +29,8 @@ struct FileIdentity {
     bool folder() const;
     std::uint32_t permissions() const;
 
-    static std::optional<FileIdentity> of(int fd);
+    // nullopt when the system cannot tell, its error code then in *err (when given).
+    static std::optional<FileIdentity> of(int fd, int* err = nullptr);
     // Through symbolic links, as the file was opened.
     static std::optional<FileIdentity> of(const std::string& path);
     // What stands at the path, a link itself rather than what it leads to.

@@ -22,7 +22,7 @@ FoldersMade MakeMissingFolders(const std::string& destination, std::string_view 
     for (const std::string_view name : names) {
         path = JoinedPath(path, name);
         model = modelParent.empty() ? std::string() : JoinedPath(model, name);
-        if (const int err = MakeFolder(path, model); err != 0) {
+        if (int err = 0; !MakeFolder(path, model, &err)) {
             return {err, path};
         }
     }

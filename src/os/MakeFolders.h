@@ -13,14 +13,15 @@ struct FoldersMade {
     bool ok() const { return error == 0; }
 };
 
-// Makes the folder at path unless one stands there (a link to a folder counts): 0, or the
-// system's error code (ENOTDIR when something else has the name). On Linux it gets 0777 less the
-// umask, and no more rights for the group and the others than the folder `model` has ("" for
-// no model); its owner keeps every right, so that outputs can be written into it.
-int MakeFolder(const std::string& path, const std::string& model);
-// Linux: the same for the folder `name` in the folder open at parentFd, made with mkdirat: 0 when
-// made, EEXIST when anything (a link included) has the name already, else the system's code.
-int MakeFolderAt(int parentFd, const std::string& name, const std::string& model);
+// Makes the folder at path unless one stands there (a link to a folder counts); false with the
+// system's error code in *err otherwise (ENOTDIR when something else has the name). On Linux it
+// gets 0777 less the umask, and no more rights for the group and the others than the folder
+// `model` has ("" for no model); its owner keeps every right, so that outputs can be written
+// into it.
+bool MakeFolder(const std::string& path, const std::string& model, int* err);
+// Linux: the same for the folder `name` in the folder open at parentFd, made with mkdirat: false
+// with EEXIST in *err when anything (a link included) has the name already.
+bool MakeFolderAt(int parentFd, const std::string& name, const std::string& model, int* err);
 
 // Makes each missing folder of `relative` (names joined by separators) under the existing
 // folder `destination`, so that destination, a separator and relative lead to a folder. Each

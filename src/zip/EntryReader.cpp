@@ -247,9 +247,10 @@ EntryReader::OpenResult EntryReader::openDescriptor(int fd, std::string_view ent
         return std::move(out);
     };
     auto impl = std::make_unique<Impl>();
-    const auto identity = FileIdentity::of(fd);
+    int statError = 0;
+    const auto identity = FileIdentity::of(fd, &statError);
     if (!identity || identity->folder()) {
-        const int sys = identity ? EISDIR : errno;
+        const int sys = identity ? EISDIR : statError;
         CloseFile(fd);
         return fail(CannotRead(sys));
     }

@@ -1,5 +1,7 @@
 #include "os/FileIdentity.h"
 
+#include <cerrno>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -25,9 +27,12 @@ FileIdentity FromStat(const struct stat& st) {
 
 }  // namespace
 
-std::optional<FileIdentity> FileIdentity::of(int fd) {
+std::optional<FileIdentity> FileIdentity::of(int fd, int* err) {
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
+        if (err != nullptr) {
+            *err = errno;
+        }
         return std::nullopt;
     }
     return FromStat(st);

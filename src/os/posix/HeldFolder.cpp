@@ -145,7 +145,7 @@ FolderRef HeldFolder::beneath(const FolderRef& from, std::string_view relative, 
 FolderRef HeldFolder::made(const FolderRef& from, std::string_view name, const std::string& model,
                            int* err) {
     const std::string own(name);
-    if (const int made = MakeFolderAt(from->fd_, own, model); made != 0 && made != EEXIST) {
+    if (int made = 0; !MakeFolderAt(from->fd_, own, model, &made) && made != EEXIST) {
         *err = made;
         return nullptr;
     }

@@ -26,24 +26,30 @@ mode_t ModeAfter(const std::string& model) {
 
 }  // namespace
 
-int MakeFolderAt(int parentFd, const std::string& name, const std::string& model) {
-    return ::mkdirat(parentFd, name.c_str(), ModeAfter(model)) == 0 ? 0 : errno;
+bool MakeFolderAt(int parentFd, const std::string& name, const std::string& model, int* err) {
+    if (::mkdirat(parentFd, name.c_str(), ModeAfter(model)) == 0) {
+        return true;
+    }
+    *err = errno;
+    return false;
 }
 
-int MakeFolder(const std::string& path, const std::string& model) {
+bool MakeFolder(const std::string& path, const std::string& model, int* err) {
     // mkdir takes the umask's bits away itself.
     if (::mkdir(path.c_str(), ModeAfter(model)) == 0) {
-        return 0;
+        return true;
     }
-    const int err = errno;
-    if (err != EEXIST) {
-        return err;
+    *err = errno;
+    if (*err != EEXIST) {
+        return false;
     }
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) {
-        return errno;
+        *err = errno;
+        return false;
     }
-    return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+    *err = S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+    return *err == 0;
 }
 
 }  // namespace tarvok

@@ -45,7 +45,6 @@ std::optional<FileIdentity> OfPath(const std::string& path, bool ofLink) {
     int err = 0;
     const auto facts = win32::FactsOf(path, ofLink, &err);
     if (!facts) {
-        errno = err < win32::kSystemErrorBase - 2 ? err : EIO;
         return std::nullopt;
     }
     return FromFacts(*facts, FILE_TYPE_DISK);
@@ -53,7 +52,7 @@ std::optional<FileIdentity> OfPath(const std::string& path, bool ofLink) {
 
 }  // namespace
 
-std::optional<FileIdentity> FileIdentity::of(int fd) {
+std::optional<FileIdentity> FileIdentity::of(int fd, int* err) {
     const HANDLE h = win32::HandleOf(fd);
     const DWORD type = ::GetFileType(h);
     if (type != FILE_TYPE_DISK) {
@@ -63,7 +62,9 @@ std::optional<FileIdentity> FileIdentity::of(int fd) {
     }
     const auto facts = win32::FactsOf(h);
     if (!facts) {
-        win32::SetErrnoFromLastError();
+        if (err != nullptr) {
+            *err = win32::LastErrorCode();
+        }
         return std::nullopt;
     }
     return FromFacts(*facts, type);

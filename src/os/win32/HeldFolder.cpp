@@ -112,7 +112,7 @@ FolderRef HeldFolder::beneath(const FolderRef& from, std::string_view relative, 
 
 FolderRef HeldFolder::made(const FolderRef& from, std::string_view name, const std::string& model,
                            int* err) {
-    if (const int made = MakeFolder(from->pathOf(name), model); made != 0 && made != ENOTDIR) {
+    if (int made = 0; !MakeFolder(from->pathOf(name), model, &made) && made != ENOTDIR) {
         *err = made;
         return nullptr;
     }

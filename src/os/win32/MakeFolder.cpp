@@ -6,20 +6,23 @@
 namespace tarvok {
 
 // The folder inherits its parent's access rules, as Explorer's new folders do.
-int MakeFolder(const std::string& path, const std::string& /*model*/) {
+bool MakeFolder(const std::string& path, const std::string& /*model*/, int* err) {
     const std::wstring wide = win32::ApiPath(path);
     if (::CreateDirectoryW(wide.c_str(), nullptr)) {
-        return 0;
+        return true;
     }
     const DWORD error = ::GetLastError();
     if (error != ERROR_ALREADY_EXISTS) {
-        return win32::ErrorCode(error);
+        *err = win32::ErrorCode(error);
+        return false;
     }
     const DWORD attributes = ::GetFileAttributesW(wide.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
-        return win32::LastErrorCode();
+        *err = win32::LastErrorCode();
+        return false;
     }
-    return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? 0 : ENOTDIR;
+    *err = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? 0 : ENOTDIR;
+    return *err == 0;
 }
 
 }  // namespace tarvok
