@@ -546,6 +546,33 @@ TEST_F(Tvk2, AnAbortInTheMiddleOfALargePayloadEndsItWithinItsChunk) {
     EXPECT_EQ(ReadBytes(source), bytes);
 }
 
+// The master key with keyfiles: another one than the password's alone, the same whatever the
+// keyfiles' order, another one for other keyfiles even under a salt whose key is cached.
+TEST(Tvk2Keyfiles, TheMasterKeyNeedsEveryKeyfileButNotTheirOrder) {
+    tvk2::KeyCache keys;
+    keys.setPassword("secret");
+    const tvk2::Salt salt{};
+    const tvk2::KdfCost cost{1, tvk2::kMinMemoryKiB};
+    const auto digest = [](std::uint8_t fill) {
+        tvk2::Key key;
+        std::fill(key.bytes.begin(), key.bytes.end(), fill);
+        return key;
+    };
+    const auto masterWith = [&](std::vector<tvk2::Key> digests) {
+        keys.setKeyfiles(std::move(digests));
+        const tvk2::Key* master = keys.masterFor(salt, cost, true);
+        return std::vector<std::uint8_t>(master->bytes.begin(), master->bytes.end());
+    };
+    const tvk2::Key* alone = keys.masterFor(salt, cost);
+    const std::vector<std::uint8_t> passwordOnly(alone->bytes.begin(), alone->bytes.end());
+    const auto ab = masterWith({digest(1), digest(2)});
+    EXPECT_NE(ab, passwordOnly);
+    EXPECT_EQ(masterWith({digest(2), digest(1)}), ab);
+    EXPECT_NE(masterWith({digest(1)}), ab);
+    EXPECT_NE(masterWith({digest(1), digest(3)}), ab);
+    EXPECT_EQ(keys.derivations(), 1U) << "keyfiles cost no second derivation";
+}
+
 // The vectors, each with the outcome EXPECTED gives it, one log line on failure, and nothing
 // written: not the output, not a temporary.
 struct Vector {
@@ -608,13 +635,84 @@ TEST_P(Tvk2Vectors, OutcomeAndNothingLeftBehind) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, Tvk2Vectors, ::testing::ValuesIn(LoadVectors()), [](const auto& p) {
-    std::string name = p.param.file;
-    for (char& c : name) {
+std::string TestNameOf(std::string text) {
+    for (char& c : text) {
         c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
     }
-    return name;
-});
+    return text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, Tvk2Vectors, ::testing::ValuesIn(LoadVectors()),
+                         [](const auto& p) { return TestNameOf(p.param.file); });
+
+// The vectors of files that need keyfiles (KEYFILES): each read with the keyfiles its line gives.
+struct KeyfileVector {
+    Vector vector;
+    std::vector<std::string> keyfiles;
+};
+
+void PrintTo(const KeyfileVector& v, std::ostream* os) {
+    *os << v.vector.file << " with " << v.keyfiles.size() << " keyfiles";
+}
+
+std::vector<std::string> KeyfilesGiven(const std::string& given) {
+    std::vector<std::string> paths;
+    std::size_t from = 0;
+    while (given != "-" && from <= given.size()) {
+        const std::size_t comma = std::min(given.find(',', from), given.size());
+        paths.push_back(kVectors + "/" + given.substr(from, comma - from));
+        from = comma + 1;
+    }
+    return paths;
+}
+
+std::vector<KeyfileVector> LoadKeyfileVectors() {
+    std::vector<KeyfileVector> out;
+    std::ifstream in(kVectors + "/KEYFILES");
+    std::string line;
+    std::string comment;
+    while (std::getline(in, line)) {
+        if (line.starts_with("#")) {
+            comment = line.substr(1);
+            continue;
+        }
+        const auto a = line.find(' ');
+        const auto b = line.find(' ', a + 1);
+        const auto c = line.find(' ', b + 1);
+        out.push_back(
+            {{line.substr(0, a), line.substr(b + 1, c - b - 1), line.substr(c + 1), comment},
+             KeyfilesGiven(line.substr(a + 1, b - a - 1))});
+    }
+    return out;
+}
+
+class Tvk2KeyfileVectors : public test::SessionTest,
+                           public ::testing::WithParamInterface<KeyfileVector> {};
+
+TEST_P(Tvk2KeyfileVectors, OutcomeAndNothingLeftBehind) {
+    const Vector& v = GetParam().vector;
+    const std::string file = dir.file(v.file);
+    test::WriteBytes(file, ReadBytes(kVectors + "/" + v.file));
+    session.formats.tvk2Keys().setPassword("vector password");
+    ASSERT_EQ(
+        session.formats.takeKeyfiles(GetParam().keyfiles, RunKind::Decrypt, ArchiveFormat::Tvk2),
+        "");
+
+    EXPECT_EQ(OutcomeName(DeCrypta(session, file)), v.outcome) << v.why;
+    if (v.outcome == "Decrypted") {
+        EXPECT_EQ(ReadBytes(dir.file(v.text)), ReadBytes(kVectors + "/" + v.file + ".plain"));
+        ExpectOnlyEntries({v.file, v.text});
+        return;
+    }
+    ExpectOnlyEntries({v.file});
+    const std::string said = v.outcome == "BadInput" ? file + " " + v.text : v.text;
+    EXPECT_EQ(LogWithoutTimes().back(), "T: " + said) << v.why;
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, Tvk2KeyfileVectors, ::testing::ValuesIn(LoadKeyfileVectors()),
+                         [](const auto& p) {
+                             return TestNameOf(p.param.vector.file + "_" + std::to_string(p.index));
+                         });
 
 }  // namespace
 }  // namespace tarvok

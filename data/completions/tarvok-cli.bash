@@ -10,7 +10,7 @@ _tarvok_cli() {
     for ((i = 1; i < cword; i++)); do
         case ${words[i]} in
             --) [[ $command ]] && options_ended=1 ;;
-            encrypt | decrypt | upgrade | inspect | passphrase) [[ $command ]] || command=${words[i]} ;;
+            encrypt | decrypt | upgrade | inspect | passphrase | keyfile) [[ $command ]] || command=${words[i]} ;;
         esac
     done
 
@@ -20,7 +20,7 @@ _tarvok_cli() {
                 _filedir -d
                 return
                 ;;
-            --password-file | --files-from)
+            --password-file | --files-from | --keyfile)
                 _filedir
                 return
                 ;;
@@ -41,25 +41,33 @@ _tarvok_cli() {
             if [[ $cur == -* ]]; then
                 COMPREPLY=($(compgen -W '--help --version' -- "$cur"))
             else
-                COMPREPLY=($(compgen -W 'encrypt decrypt upgrade inspect passphrase' -- "$cur"))
+                COMPREPLY=($(compgen -W 'encrypt decrypt upgrade inspect passphrase keyfile' -- "$cur"))
             fi
             return
             ;;
         encrypt) options='--overwrite --delete-source --dest --password-stdin --password-file
                           --files-from --null -r --recursive -v --verbose --format --compress
-                          -q --quiet -h --help' ;;
+                          --keyfile -q --quiet -h --help' ;;
         decrypt) options='--overwrite --delete-source --dest --password-stdin --password-file
                           --files-from --null -r --recursive -v --verbose --allow-costly-keys
-                          -q --quiet -h --help' ;;
+                          --keyfile -q --quiet -h --help' ;;
         upgrade) options='--overwrite --dest --password-stdin --password-file --files-from --null
-                          -r --recursive -v --verbose -q --quiet -h --help' ;;
+                          -r --recursive -v --verbose --keyfile -q --quiet -h --help' ;;
         inspect) options='-q --quiet -h --help' ;;
         passphrase) options='--words -h --help' ;;
+        keyfile) options='-h --help' ;;
     esac
     if [[ ! $options_ended && $cur == -* ]]; then
         COMPREPLY=($(compgen -W "$options" -- "$cur"))
     elif [[ $command == passphrase ]]; then
         return
+    elif [[ $command == keyfile ]]; then
+        # "keyfile new FILE": the word, then the new file's name.
+        if [[ ${words[cword - 1]} == keyfile ]]; then
+            COMPREPLY=($(compgen -W 'new' -- "$cur"))
+        else
+            _filedir
+        fi
     elif [[ $command == encrypt ]]; then
         _filedir
     else

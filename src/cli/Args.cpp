@@ -24,6 +24,9 @@ std::optional<Command> CommandOf(const std::string& word) {
     if (word == "passphrase") {
         return Command::Passphrase;
     }
+    if (word == "keyfile") {
+        return Command::Keyfile;
+    }
     return std::nullopt;
 }
 
@@ -69,6 +72,8 @@ std::optional<std::size_t> WordCountOf(const std::string& value) {
     }
     return words;
 }
+
+constexpr const char* kCommandWords = "encrypt, decrypt, upgrade, inspect, passphrase or keyfile";
 
 bool IsOption(const std::string& a) {
     return a.size() > 1 && a[0] == '-';
@@ -118,9 +123,7 @@ private:
                 if (args.command == Command::None) {
                     const auto c = CommandOf(a);
                     if (!c) {
-                        return "unknown command '" + a +
-                               "' (expected encrypt, decrypt, upgrade, "
-                               "inspect or passphrase)";
+                        return "unknown command '" + a + "' (expected " + kCommandWords + ")";
                     }
                     args.command = *c;
                 } else {
@@ -138,7 +141,7 @@ private:
             }
             const bool takesValue = name == "--dest" || name == "--password-file" ||
                                     name == "--format" || name == "--files-from" ||
-                                    name == "--words";
+                                    name == "--words" || name == "--keyfile";
             if (!takesValue && inlineValue) {
                 return "option '" + name + "' takes no value";
             }
@@ -182,6 +185,8 @@ private:
                 }
                 args.format = chosen->value;
                 args.formatGiven = true;
+            } else if (name == "--keyfile") {
+                args.keyfiles.push_back(value);
             } else if (name == "--words") {
                 const std::optional<std::size_t> words = WordCountOf(value);
                 if (!words) {
@@ -220,15 +225,42 @@ private:
         return {};
     }
 
+    static bool anyRunOption(const Args& args) {
+        return args.overwrite || args.deleteSource || args.compress || args.formatGiven ||
+               args.quiet || args.verbose || !args.dest.empty() || args.allowCostlyKeys ||
+               args.passwordSource != PasswordSource::Terminal || !args.filesFrom.empty() ||
+               args.nullSeparated || args.recursive || !args.keyfiles.empty();
+    }
+
     // A passphrase is drawn, printed and forgotten: nothing of a run applies to it.
     static std::string checkPassphrase(const Args& args) {
-        const bool runOptions = args.overwrite || args.deleteSource || args.compress ||
-                                args.formatGiven || args.quiet || args.verbose ||
-                                !args.dest.empty() || args.allowCostlyKeys ||
-                                args.passwordSource != PasswordSource::Terminal ||
-                                !args.filesFrom.empty() || args.nullSeparated || args.recursive;
-        if (runOptions || !args.paths.empty()) {
+        if (anyRunOption(args) || !args.paths.empty()) {
             return "passphrase takes no PATH and no options besides --words";
+        }
+        return {};
+    }
+
+    // "keyfile new FILE" and nothing else.
+    static std::string checkKeyfile(const Args& args) {
+        if (anyRunOption(args) || args.wordsGiven || args.paths.size() != 2 ||
+            args.paths[0] != "new") {
+            return "keyfile takes exactly: keyfile new FILE";
+        }
+        return {};
+    }
+
+    // Keyfiles are for the runs that read or write a format whose keys take them.
+    static std::string checkKeyfiles(const Args& args) {
+        if (args.keyfiles.empty()) {
+            return {};
+        }
+        if (args.command == Command::Inspect) {
+            return "inspect takes no --keyfile (it reads no key)";
+        }
+        if (args.command == Command::Encrypt && !WritableFormatOf(args.format).takesKeyfiles) {
+            return "--keyfile cannot be used with --format " +
+                   std::to_string(WritableFormatOf(args.format).number) + " (" +
+                   WritableFormatOf(args.format).title + " has no keyfiles)";
         }
         return {};
     }
@@ -236,6 +268,9 @@ private:
     static std::string check(const Args& args) {
         if (args.command == Command::Passphrase) {
             return checkPassphrase(args);
+        }
+        if (args.command == Command::Keyfile) {
+            return checkKeyfile(args);
         }
         if (args.wordsGiven) {
             return "--words applies to passphrase only";
@@ -251,11 +286,13 @@ private:
         if (const std::string problem = checkFilesFrom(args); !problem.empty()) {
             return problem;
         }
+        if (const std::string problem = checkKeyfiles(args); !problem.empty()) {
+            return problem;
+        }
         const bool pathsGiven = !args.paths.empty() || !args.filesFrom.empty();
         switch (args.command) {
             case Command::None:
-                return "no command given (expected encrypt, decrypt, upgrade, inspect or "
-                       "passphrase)";
+                return std::string("no command given (expected ") + kCommandWords + ")";
             case Command::Inspect: {
                 const bool runOptions = args.overwrite || args.deleteSource || args.compress ||
                                         args.formatGiven || !args.dest.empty() ||
@@ -302,6 +339,7 @@ private:
                 }
                 return {};
             case Command::Passphrase:
+            case Command::Keyfile:
             case Command::Help:
             case Command::Version:
                 break;
@@ -379,6 +417,7 @@ std::string UsageText() {
   tarvok-cli upgrade [--dest DIR] [--overwrite] [password option] FILE.tvk...
   tarvok-cli inspect FILE.tvk
   tarvok-cli passphrase [--words N]
+  tarvok-cli keyfile new FILE
   tarvok-cli --help | --version
 
 Encrypt turns every PATH into a password-protected ".tvk" archive next to it (or in --dest);
@@ -429,6 +468,10 @@ Options:
                              that read only it; it hides files from casual eyes only)
       --compress             deflate the archive's entry instead of storing it (format 1
                              only, when encrypting)
+      --keyfile FILE         a keyfile: the key of the Tarvok 2 files encrypt or upgrade
+                             writes needs FILE's whole content as well as the password,
+                             and decrypt needs it again for them (format 2 only; give it
+                             once per keyfile, in any order; a password stays needed)
       --allow-costly-keys    decrypt also Tarvok 2 files whose header asks for a costlier
                              key derivation than Tarvok writes (more than 256 MiB or 3
                              passes; up to 2 GiB and minutes a file); without it each one
@@ -456,6 +499,11 @@ passphrase prints a password to write down: 6 words drawn at random (by the syst
 generator) from the EFF's large list of 7,776 words, 12.9 bits each, so 77.5 bits, joined by
 spaces. It goes to standard output only; nothing keeps it.
 
+keyfile new FILE writes 32 random bytes into the new file FILE (an existing file is kept), for
+--keyfile. Keep a copy in a safe place: without every keyfile it needs, a file cannot be
+decrypted, whatever the password. A keyfile can also be any file that never changes; its name
+does not matter, only every byte of its content.
+
 Standard output carries the activity log; standard error carries errors and, on a terminal,
 a progress line. )" +
            words.stopping + R"(
@@ -465,7 +513,8 @@ Exit status:
   1    a PATH was refused, skipped, bad, kept because its output exists, or had a wrong
        password (inspect: the file is not a readable archive); under -r each file found
        counts as a PATH, but links, special files and the plain files left in clear do not
-  2    usage error: bad command line, no or unacceptable password, --dest not a folder
+  2    usage error: bad command line, no or unacceptable password, --dest not a folder,
+       a --keyfile that cannot be read
   3    a fatal error ended the run (e.g. an output could not be written, or standard output
        could not be written other than to a closed pipe)
   130  )" + words.stopStatuses +

@@ -10,7 +10,7 @@
 
 namespace tarvok::cli {
 
-enum class Command { None, Encrypt, Decrypt, Upgrade, Inspect, Passphrase, Help, Version };
+enum class Command { None, Encrypt, Decrypt, Upgrade, Inspect, Passphrase, Keyfile, Help, Version };
 
 enum class PasswordSource { Terminal, Stdin, File };
 
@@ -27,10 +27,11 @@ struct Args {
     PasswordSource passwordSource = PasswordSource::Terminal;
     std::string passwordFile;
     std::vector<std::string> paths;
-    std::string filesFrom;         // a file of further paths, "-" for standard input
-    bool nullSeparated = false;    // its paths end with NUL instead of a line break
-    bool recursive = false;        // a folder PATH is walked with its subfolders
-    bool allowCostlyKeys = false;  // keys costlier than Tarvok writes are derived, not skipped
+    std::string filesFrom;              // a file of further paths, "-" for standard input
+    bool nullSeparated = false;         // its paths end with NUL instead of a line break
+    bool recursive = false;             // a folder PATH is walked with its subfolders
+    bool allowCostlyKeys = false;       // keys costlier than Tarvok writes are derived, not skipped
+    std::vector<std::string> keyfiles;  // --keyfile, as given, in any order
     std::size_t words = kPassphraseWords;  // of the passphrase printed
     bool wordsGiven = false;
 };

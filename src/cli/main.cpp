@@ -183,6 +183,15 @@ int RunPassphrase(const Args& args) {
     return kSuccess;
 }
 
+int RunKeyfile(const Args& args) {
+    const std::string& path = args.paths.back();
+    if (const std::string problem = Formats::makeKeyfile(path); !problem.empty()) {
+        Error(path + " " + problem);
+        return kFileFailed;
+    }
+    return kSuccess;
+}
+
 // Plain files left in clear are no failure of the run (a tree with a .DS_Store would fail every
 // time), but a user who wanted the tree safe must not miss them among the log's lines.
 void ReportInClear(const ListedPaths& listed) {
@@ -234,6 +243,14 @@ int RunBatch(const Args& args) {
         return kFileFailed;
     }
 
+    options.format = args.format;
+    options.keyfiles = args.keyfiles;
+    // Said before the password is typed, not after.
+    if (const std::string refused = Formats::checkKeyfiles(options.keyfiles, kind, options.format);
+        !refused.empty()) {
+        Error(refused);
+        return kUsage;
+    }
     PasswordRead read = ReadPassword(args, !ReadsArchives(kind));
     if (read.interrupted) {
         return InterruptedStatus();
@@ -242,7 +259,6 @@ int RunBatch(const Args& args) {
         Error(read.error);
         return kUsage;
     }
-    options.format = args.format;
     if (const PasswordProblem p = CheckRunPassword(read.password, kind, options.format);
         p != PasswordProblem::None) {
         Error("password refused: " + PasswordProblemText(p));
@@ -310,6 +326,8 @@ int Main(const std::vector<std::string>& argv) {
             return CheckedOutput(RunInspect(args));
         case Command::Passphrase:
             return RunPassphrase(args);
+        case Command::Keyfile:
+            return RunKeyfile(args);
         case Command::Encrypt:
         case Command::Decrypt:
         case Command::Upgrade:

@@ -219,7 +219,7 @@ FileOutcome DeCrypta(Session& s, const std::string& NomeFile, std::size_t treeBa
     }
     // A wrong password writes nothing: an existing output stays as it is, even with overwrite.
     if (opened.verdict == OpenVerdict::WrongPassword) {
-        return WrongPassword(s, "Decrypting " + NomeFile);
+        return WrongPassword(s, "Decrypting " + NomeFile, opened.problem);
     }
     PayloadReader& payload = *opened.reader;
     FileOutcome failed = FileOutcome::BadInput;

@@ -32,7 +32,7 @@ bool FolderRefusesWriting(int err) {
     return err == EACCES || err == EPERM || err == EROFS;
 }
 
-FileOutcome WrongPassword(Session& s, const std::string& startLine) {
+FileOutcome WrongPassword(Session& s, const std::string& startLine, const std::string& said) {
     AggiungiLog(s.ui, startLine);
     s.ui.viewEvent(ViewEvent::TimerOff);
     s.ui.viewEvent(ViewEvent::ProgressToZero);
@@ -40,7 +40,7 @@ FileOutcome WrongPassword(Session& s, const std::string& startLine) {
         WaitSeconds(s.ui, kWrongPasswordWaitSeconds);
     }
     s.pausedForWrongPassword = true;
-    AggiungiLog(s.ui, FileEntry(s.ui.now(), "Wrong Password"));
+    AggiungiLog(s.ui, FileEntry(s.ui.now(), said.empty() ? "Wrong Password" : said));
     if (s.AbortRequested) {
         AggiungiLog(s.ui, FileEntry(s.ui.now(), "Aborted Procedure"));
         return FileOutcome::Aborted;

@@ -23,7 +23,9 @@ void DeletionError(Session& session, const std::string& path);
 bool FolderRefusesWriting(int err);
 
 // A password that does not open the file: the start line, the wait that slows down guessing,
-// "Wrong Password" (and "Aborted Procedure" when the wait was aborted). Nothing is written.
-FileOutcome WrongPassword(Session& session, const std::string& startLine);
+// "Wrong Password", or what the format said in its place (and "Aborted Procedure" when the wait
+// was aborted). Nothing is written.
+FileOutcome WrongPassword(Session& session, const std::string& startLine,
+                          const std::string& said = {});
 
 }  // namespace tarvok

@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "common/CompactSet.h"
 #include "common/FrontEnd.h"
@@ -26,6 +27,7 @@ struct Options {
     std::string DestinationFolder;                 // empty: next to each source
     Compression compression = Compression::Store;  // of the 1.0 archives written
     ArchiveFormat format = ArchiveFormat::Tvk1;    // of the files an encryption writes
+    std::vector<std::string> keyfiles;             // paths as given; none for most runs
 };
 
 // The run's progress counters. The run writes them between files and the per-file operations

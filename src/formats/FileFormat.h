@@ -48,6 +48,9 @@ enum class NameProblem { None, TooLong, NotStorable };
 inline constexpr const char* kNameNotStorableText =
     "File name contains characters that cannot be stored. Please, rename your file";
 
+// A file whose key needs keyfiles as well as the password cannot tell which of them is wrong.
+inline constexpr const char* kWrongPasswordOrKeyfile = "Wrong Password or wrong keyfiles";
+
 // The words that follow the path of a file that is in no format.
 inline constexpr const char* kNotTarvokFile = "is not a Tarvok file";
 
@@ -107,8 +110,10 @@ struct OpenedPayload {
     OpenVerdict verdict = OpenVerdict::Broken;
     std::unique_ptr<PayloadReader> reader;      // with Ready
     std::optional<std::string> nameWithoutKey;  // with WrongPassword, when the format can tell
-    std::string problem;  // with Broken: the words that follow the file's path in the log
-    CostlyKey costly;     // with KeyNotDerived: what the key would have cost
+    // With Broken: the words that follow the file's path in the log. With WrongPassword: the
+    // words that take the place of the wrong-password line, when the format says more.
+    std::string problem;
+    CostlyKey costly;  // with KeyNotDerived: what the key would have cost
 
     // The name the plaintext was stored under (UTF-8), when the file tells it.
     std::optional<std::string> storedName() const {

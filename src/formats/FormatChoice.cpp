@@ -6,9 +6,9 @@ namespace {
 
 constexpr WritableFormat kWritable[] = {
     {ArchiveFormat::Tvk1, 1, "Tarvok 1.0", "Compatible", "&Compatible (Tarvok 1.0)",
-     "The Tarvok 1.0 format, which every installation reads.", true},
+     "The Tarvok 1.0 format, which every installation reads.", true, false},
     {ArchiveFormat::Tvk2, 2, "Tarvok 2", "Strong", "St&rong (Tarvok 2)",
-     "The Tarvok 2 format, with strong keys.", false},
+     "The Tarvok 2 format, with strong keys.", false, true},
 };
 
 }  // namespace

@@ -21,6 +21,7 @@ struct WritableFormat {
     const char* choice;       // the window's option, its access key marked with '&'
     const char* description;  // what the window's option tells a screen reader
     bool compresses;          // whether its files can be compressed (--compress)
+    bool takesKeyfiles;       // whether its keys can need keyfiles besides the password
 };
 
 // Every format new files can be written in, the default first: the one every installation
@@ -34,6 +35,11 @@ const WritableFormat* WritableFormatNumbered(int number);
 // an upgrade writes.
 inline constexpr ArchiveFormat kStrongestFormat = ArchiveFormat::Tvk2;
 inline constexpr ArchiveFormat kUpgradedFormat = kStrongestFormat;
+
+// The refusal of keyfiles for a run that writes a format without them.
+inline constexpr const char* kKeyfilesNeedTarvok2 =
+    "Keyfiles are used by the Tarvok 2 format only: choose Strong (Tarvok 2), or go without "
+    "keyfiles";
 
 // How a 1.0 archive stores its entry; Tarvok 2 files are not compressed.
 enum class Compression { Store, Deflate };

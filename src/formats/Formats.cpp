@@ -4,6 +4,7 @@
 #include "formats/tvk1/KeyMaterial.h"
 #include "formats/tvk1/Tvk1Format.h"
 #include "formats/tvk2/Tvk2Format.h"
+#include "formats/tvk2/Tvk2Keyfiles.h"
 #include "formats/tvk2/Tvk2Keys.h"
 #include "os/FileIo.h"
 
@@ -18,6 +19,11 @@ struct Formats::Keys {
 };
 
 namespace {
+
+// "The keyfile PATH cannot be read (...)": a keyfile refused before a run starts.
+std::string KeyfileRefused(const std::string& path, const std::string& problem) {
+    return "The keyfile " + path + " " + problem;
+}
 
 // A reader writes no header: it has no date to take.
 constexpr WallClock::time_point kNotWriting{};
@@ -74,6 +80,46 @@ PasswordProblem Formats::beginRun(const SecretString& password, RunKind kind,
         keys_->tvk2.startEncryptionRun();
     }
     return PasswordProblem::None;
+}
+
+std::string Formats::checkKeyfiles(const std::vector<std::string>& paths, RunKind kind,
+                                   ArchiveFormat chosen) {
+    if (paths.empty()) {
+        return {};
+    }
+    // A decryption takes them for the files that need them; the others are read without.
+    if (const auto written = FormatWrittenBy(kind, chosen);
+        written && !WritableFormatOf(*written).takesKeyfiles) {
+        return kKeyfilesNeedTarvok2;
+    }
+    if (paths.size() > tvk2::kMaxKeyfiles) {
+        return "At most " + std::to_string(tvk2::kMaxKeyfiles) + " keyfiles can be used";
+    }
+    for (const std::string& path : paths) {
+        if (std::string problem = tvk2::KeyfileOpenProblem(path); !problem.empty()) {
+            return KeyfileRefused(path, problem);
+        }
+    }
+    return {};
+}
+
+std::string Formats::takeKeyfiles(const std::vector<std::string>& paths, RunKind kind,
+                                  ArchiveFormat chosen) {
+    if (std::string refused = checkKeyfiles(paths, kind, chosen); !refused.empty()) {
+        return refused;
+    }
+    std::vector<tvk2::Key> digests(paths.size());
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        if (std::string problem = tvk2::DigestKeyfile(paths[i], &digests[i]); !problem.empty()) {
+            return KeyfileRefused(paths[i], problem);
+        }
+    }
+    keys_->tvk2.setKeyfiles(std::move(digests));
+    return {};
+}
+
+std::string Formats::makeKeyfile(const std::string& path) {
+    return tvk2::MakeKeyfile(path);
 }
 
 void Formats::endRun() {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "formats/FileFormat.h"
 #include "formats/FormatChoice.h"
@@ -50,6 +51,18 @@ public:
     // passes, set up for every format the run may read or write. A run that writes Tarvok 2
     // files draws their fresh salt here, so that it derives one key for all of them.
     PasswordProblem beginRun(const SecretString& password, RunKind kind, ArchiveFormat chosen);
+    // The run's keyfiles (paths as given; none is the common case), after beginRun: each one's
+    // whole content is read and kept as a digest. The message that refuses the run, or empty: a
+    // keyfile that cannot be read, or keyfiles for a format that takes none.
+    std::string takeKeyfiles(const std::vector<std::string>& paths, RunKind kind,
+                             ArchiveFormat chosen);
+    // The same refusals as takeKeyfiles, found without reading the keyfiles' content: for a
+    // front end that checks them before it asks for the password.
+    static std::string checkKeyfiles(const std::vector<std::string>& paths, RunKind kind,
+                                     ArchiveFormat chosen);
+    // Writes a new keyfile of random bytes at path (never over an existing file); the words
+    // that follow its path when it cannot, or empty.
+    static std::string makeKeyfile(const std::string& path);
     // The run ends, however it ends: no trace of the password is left in any key.
     void endRun();
 

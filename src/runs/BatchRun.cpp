@@ -27,11 +27,17 @@ namespace {
 
 constexpr const char* kNotEncryptedSkipped = "is not an encrypted file and has been skipped";
 
-// The password set-up; a password the run's rule refuses is refused before any file is touched.
+// The password and keyfile set-up; a password the run's rule refuses, or a keyfile that cannot
+// be used, is refused before any file is touched.
 bool SetUpPassword(Session& s, RunKind kind) {
     const PasswordProblem problem = s.formats.beginRun(s.options.Password, kind, s.options.format);
     if (problem != PasswordProblem::None) {
         s.ui.showMessage({PasswordProblemText(problem), kAppTitle, MessageIcon::Exclamation});
+        return false;
+    }
+    const std::string refused = s.formats.takeKeyfiles(s.options.keyfiles, kind, s.options.format);
+    if (!refused.empty()) {
+        s.ui.showMessage({refused, kAppTitle, MessageIcon::Exclamation});
         return false;
     }
     return true;

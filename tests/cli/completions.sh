@@ -76,7 +76,7 @@ case $shell in
   bash)
     bash -n "$folder/tarvok-cli.bash" || fail "syntax"
     check_cases <<'EOF_CASES'
-tarvok-cli |decrypt encrypt inspect passphrase upgrade
+tarvok-cli |decrypt encrypt inspect keyfile passphrase upgrade
 tarvok-cli --|--help --version
 tarvok-cli encrypt |-x.tvk a.tvk b.txt sub
 tarvok-cli decrypt |-x.tvk a.tvk sub
@@ -85,7 +85,9 @@ tarvok-cli decrypt -- -|-x.tvk
 tarvok-cli inspect -|--help --quiet -h -q
 tarvok-cli passphrase -|--help --words -h
 tarvok-cli passphrase --words |
-tarvok-cli decrypt --|--allow-costly-keys --delete-source --dest --files-from --help --null --overwrite --password-file --password-stdin --quiet --recursive --verbose
+tarvok-cli keyfile |new
+tarvok-cli decrypt --keyfile |-x.tvk a.tvk b.txt sub
+tarvok-cli decrypt --|--allow-costly-keys --delete-source --dest --files-from --help --keyfile --null --overwrite --password-file --password-stdin --quiet --recursive --verbose
 tarvok-cli upgrade --d|--dest
 tarvok-cli encrypt --format |1 2
 tarvok-cli encrypt --dest |sub
@@ -97,7 +99,7 @@ EOF_CASES
   fish)
     fish --no-config -n "$folder/tarvok-cli.fish" || fail "syntax"
     check_cases <<'EOF_CASES'
-tarvok-cli |decrypt encrypt inspect passphrase upgrade
+tarvok-cli |decrypt encrypt inspect keyfile passphrase upgrade
 tarvok-cli --|--help --version
 tarvok-cli encrypt |-x.tvk a.tvk b.txt sub
 tarvok-cli decrypt |-x.tvk a.tvk sub
@@ -106,7 +108,9 @@ tarvok-cli decrypt -- -|-x.tvk
 tarvok-cli inspect --|--help --quiet
 tarvok-cli passphrase --|--help --words
 tarvok-cli passphrase --words |
-tarvok-cli decrypt --|--allow-costly-keys --delete-source --dest --files-from --help --null --overwrite --password-file --password-stdin --quiet --recursive --verbose
+tarvok-cli keyfile |new
+tarvok-cli decrypt --keyfile |-x.tvk a.tvk b.txt sub
+tarvok-cli decrypt --|--allow-costly-keys --delete-source --dest --files-from --help --keyfile --null --overwrite --password-file --password-stdin --quiet --recursive --verbose
 tarvok-cli upgrade --d|--dest
 tarvok-cli encrypt --format |1 2
 tarvok-cli encrypt --dest |sub

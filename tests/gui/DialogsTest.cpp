@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,6 +26,7 @@
 #include "common/PassphraseWords.h"
 #include "dialogs/AboutBox.h"
 #include "dialogs/FolderChooser.h"
+#include "dialogs/KeyfilePicker.h"
 #include "dialogs/MessageBox.h"
 #include "dialogs/PasswordDialog.h"
 #include "dialogs/SaveDialog.h"
@@ -433,8 +435,9 @@ private slots:
             dialog.reject();
         });
         FrmPWD::ask(nullptr, options);
-        QCOMPARE(stops.mid(0, 7), (QStringList{"txtRepeat", "chk", "cmdGenerate", "optNoOver",
-                                               "optDiffPath", "optStrong", "chkDelFile"}));
+        QCOMPARE(stops.mid(0, 8),
+                 (QStringList{"txtRepeat", "chk", "cmdGenerate", "chkKeyfiles", "optNoOver",
+                              "optDiffPath", "optStrong", "chkDelFile"}));
         QCOMPARE(back, QStringList{"optStrong"});
         QVERIFY(strongKept);
         QCOMPARE(arrowedTo, QStringLiteral("optCompatible"));
@@ -639,6 +642,45 @@ private slots:
             dialog.reject();
         });
         FrmPWD::ask(nullptr, options);
+    }
+
+    // Keyfiles are offered for Strong only; turned on, the chooser opens at once and a cancelled
+    // one leaves them off; a chosen keyfile that is gone by OK is refused in the dialog.
+    void keyfilesFollowTheFormatAndAreCheckedAtOk() {
+        Files files;
+        const QString kept = files.write(QStringLiteral("kept.key"), 32);
+        const QString gone = files.write(QStringLiteral("gone.key"), 32);
+        Options options;
+        std::vector<Message> refused;
+        FrmPWD::setNextScript([&](FrmPWD& dialog) {
+            auto* use = Child<QCheckBox>(dialog, "chkKeyfiles");
+            Child<QRadioButton>(dialog, "optCompatible")->click();
+            QVERIFY(!use->isEnabled());
+            Child<QRadioButton>(dialog, "optStrong")->click();
+            QVERIFY(use->isEnabled());
+            use->click();  // the chooser is cancelled: nothing is queued
+            QVERIFY(!use->isChecked());
+
+            KeyfilePicker::setNextFiles({kept, gone});
+            use->click();
+            QCOMPARE(Child<QLabel>(dialog, "lblKeyfiles")->accessibleDescription(),
+                     QStringLiteral("2 keyfiles: kept.key, gone.key"));
+            QVERIFY(QFile::remove(gone));
+            FrmPWD::answer(QStringLiteral("secret1"), true)(dialog);
+            refused = MessageBox::takeShown();
+            QVERIFY(dialog.isVisible());
+
+            KeyfilePicker::setNextFiles({kept});
+            Child<QPushButton>(dialog, "cmdKeyfiles")->click();
+            FrmPWD::answer(QStringLiteral("secret1"), true)(dialog);
+        });
+        QVERIFY(FrmPWD::ask(nullptr, options));
+        QCOMPARE(refused.size(), std::size_t{1});
+        QVERIFY(QString::fromStdString(refused[0].text)
+                    .startsWith(QStringLiteral("The keyfile ") +
+                                QString::fromStdString(Files::native(gone)) +
+                                QStringLiteral(" cannot be read")));
+        QCOMPARE(options.keyfiles, std::vector<std::string>{Files::native(kept)});
     }
 
     // The 1.0 code page binds only passwords that will write 1.0 files.

@@ -17,6 +17,7 @@
 
 #include "GuiFixture.h"
 #include "dialogs/FolderChooser.h"
+#include "dialogs/KeyfilePicker.h"
 #include "dialogs/MessageBox.h"
 #include "dialogs/PasswordDialog.h"
 #include "formats/tvk2/Tvk2Header.h"
@@ -243,6 +244,57 @@ private slots:
         QVERIFY(MessageBox::takeShown().empty());
         QCOMPARE(Files::read(QDir(files.dir()).filePath(QStringLiteral("[Decrypted]alpha.txt"))),
                  alphaBytes);
+    }
+
+    // Keyfiles chosen in the dialog: the archive needs them, a decryption without them says so
+    // in the log and writes nothing, and one with them (chosen again) restores the file.
+    void keyfilesThroughTheWindow() {
+        Files files;
+        const QString alpha = files.write(QStringLiteral("alpha.txt"), 3000);
+        const QByteArray alphaBytes = Files::read(alpha);
+        const QString keyfile = files.write(QStringLiteral("photo.jpg"), 500);
+        const QString password = QStringLiteral("keyfile secret");
+        Form1 form;
+        QVERIFY(form.startUp(""));
+        form.session().formats.tvk2Written() = tvk2::WriteParameters{{1, tvk2::kMinMemoryKiB}, 16};
+        AggiungiLstVw(form.files(), Files::native(alpha));
+        KeyfilePicker::setNextFiles({keyfile});
+        FrmPWD::setNextScript([password](FrmPWD& dialog) {
+            dialog.findChild<QRadioButton*>(QStringLiteral("optStrong"))->click();
+            dialog.findChild<QCheckBox*>(QStringLiteral("chkKeyfiles"))->click();
+            FrmPWD::answer(password, true)(dialog);
+        });
+        form.frmElab()->cmdCrypt()->click();
+        QVERIFY(MessageBox::takeShown().empty());
+        QVERIFY(QFile::remove(alpha));
+        const QString archive = QDir(files.dir()).filePath(QStringLiteral("alpha.txt.tvk"));
+        const QString decrypted =
+            QDir(files.dir()).filePath(QStringLiteral("[Decrypted]alpha.txt"));
+
+        // The keyfiles a run used are offered again; unticked, the run goes without them.
+        AggiungiLstVw(form.files(), Files::native(archive));
+        FrmPWD::setNextScript([password](FrmPWD& dialog) {
+            auto* use = dialog.findChild<QCheckBox*>(QStringLiteral("chkKeyfiles"));
+            QVERIFY(use->isChecked());
+            use->click();
+            FrmPWD::answer(password, true)(dialog);
+        });
+        form.frmElab()->cmdDeCry()->click();
+        QVERIFY(Log(form)
+                    .join(QLatin1Char('\n'))
+                    .contains(QString::fromStdString(Files::native(archive)) +
+                              QStringLiteral(" needs 1 keyfile")));
+        QVERIFY(!QFile::exists(decrypted));
+
+        AggiungiLstVw(form.files(), Files::native(archive));
+        KeyfilePicker::setNextFiles({keyfile});
+        FrmPWD::setNextScript([password](FrmPWD& dialog) {
+            dialog.findChild<QCheckBox*>(QStringLiteral("chkKeyfiles"))->click();
+            FrmPWD::answer(password, true)(dialog);
+        });
+        form.frmElab()->cmdDeCry()->click();
+        QVERIFY(MessageBox::takeShown().empty());
+        QCOMPARE(Files::read(decrypted), alphaBytes);
     }
 
     // The pause after a wrong password names the file on the processing view, where a screen

@@ -1,8 +1,9 @@
 // Writes the Tarvok 2 vectors of tests/data/vectors2: good files made by the format's writer
 // under test parameters (t = 1, m = 8192, 64 KiB chunks), and bad ones made from them by
-// changing bytes here, each listed in EXPECTED with its outcome and why. Run it again only to
-// renew the files: the salts and nonces are random.
-//   tarvok_make_vectors2 OUTPUT_FOLDER
+// changing bytes here, each listed in EXPECTED with its outcome and why; with --keyfiles, only
+// the files that need keyfiles, their keyfiles, and KEYFILES. Run it again only to renew the
+// files: the salts and nonces are random.
+//   tarvok_make_vectors2 [--keyfiles] OUTPUT_FOLDER
 
 #include <cstdio>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include "formats/tvk2/ChunkCipher.h"
 #include "formats/tvk2/Tvk2Format.h"
 #include "formats/tvk2/Tvk2Header.h"
+#include "formats/tvk2/Tvk2Keyfiles.h"
 #include "formats/tvk2/Tvk2Keys.h"
 
 namespace {
@@ -134,17 +136,11 @@ Bytes U32At(Bytes b, std::size_t at, std::uint32_t v) {
     return b;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::cerr << "usage: tarvok_make_vectors2 OUTPUT_FOLDER\n";
-        return 2;
-    }
+void WriteVectors(const std::string& folder) {
     KeyCache keys;
     keys.setPassword(kPassword);
     keys.startEncryptionRun();
-    Writer w{argv[1], std::ofstream(std::string(argv[1]) + "/EXPECTED")};
+    Writer w{folder, std::ofstream(folder + "/EXPECTED")};
     w.expected << "# <file> <outcome> <text>, each under a comment that says why; password \""
                << kPassword << "\"; written by tarvok_make_vectors2\n";
 
@@ -227,8 +223,9 @@ int main(int argc, char** argv) {
           "a flipped magic bit: neither Tarvok 2 nor a ZIP archive");
     w.Add("flip-version.tvk", With(goodSmall, kVersionAt, 3), "BadInput",
           "uses an unsupported format version (3)", "a version this reader does not know");
-    w.Add("flip-kdf.tvk", With(goodSmall, kKdfAt, 2), "BadInput",
-          "uses an unsupported key derivation (2)", "a key derivation id other than Argon2id");
+    w.Add("flip-kdf.tvk", With(goodSmall, kKdfAt, kKdfArgon2idWithKeyfiles), "BadInput",
+          "has key derivation parameters out of range",
+          "the key derivation with keyfiles, and no keyfile counted");
     w.Add("flip-cipher.tvk", With(goodSmall, kCipherAt, 0), "BadInput",
           "uses an unsupported cipher (0)", "a cipher id other than ChaCha20-Poly1305");
     w.Add("chunk-exponent-15.tvk", With(goodSmall, kChunkExponentAt, 15), "BadInput",
@@ -285,5 +282,102 @@ int main(int argc, char** argv) {
           "a key costlier than Tarvok writes (one pass more) is derived only when the run allows "
           "it");
     w.Plain("costly-passes.tvk", small);
+}
+
+Bytes Keyfile(const std::string& folder, const std::string& name, const Bytes& bytes) {
+    std::ofstream(folder + "/" + name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    return bytes;
+}
+
+// The keys of the keyfiles named, as a run that was given them holds them.
+void UseKeyfiles(KeyCache& keys, const std::string& folder, const std::vector<std::string>& names) {
+    std::vector<Key> digests(names.size());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (!DigestKeyfile(folder + "/" + names[i], &digests[i]).empty()) {
+            std::cerr << "cannot read " << names[i] << "\n";
+            std::exit(1);
+        }
+    }
+    keys.setKeyfiles(std::move(digests));
+}
+
+// The vectors of files that need keyfiles, in KEYFILES: <file> <keyfiles given, "," between,
+// "-" for none> <outcome> <text>.
+void WriteKeyfileVectors(const std::string& folder) {
+    Writer w{folder, std::ofstream(folder + "/KEYFILES")};
+    w.expected << "# <file> <keyfiles given> <outcome> <text>, each under a comment that says "
+                  "why; password \""
+               << kPassword << "\"; written by tarvok_make_vectors2 --keyfiles\n";
+    const Bytes a = Keyfile(folder, "keyfile-a.bin", Pattern(32, 11));
+    Keyfile(folder, "keyfile-b.jpg", Pattern(70000, 12));
+    Keyfile(folder, "keyfile-a-changed.bin", Flip(a, 31, 7));
+    const Bytes small = Pattern(1000, 1);
+    const std::string name = "report.doc";
+    const std::string out = "[Decrypted]" + name;
+
+    KeyCache keys;
+    keys.setPassword(kPassword);
+    keys.startEncryptionRun();
+    UseKeyfiles(keys, folder, {"keyfile-a.bin", "keyfile-b.jpg"});
+    const Bytes two = Encrypt(keys, name, small);
+    UseKeyfiles(keys, folder, {"keyfile-a.bin"});
+    const Bytes one = Encrypt(keys, name, small);
+
+    const auto add = [&](const std::string& file, const Bytes& bytes, const std::string& given,
+                         const std::string& outcome, const std::string& text,
+                         const std::string& why) {
+        std::ofstream(folder + "/" + file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
+        w.expected << "# " << why << "\n"
+                   << file << " " << given << " " << outcome << " " << text << "\n";
+    };
+    w.Plain("two-keyfiles.tvk", small);
+    w.Plain("one-keyfile.tvk", small);
+    add("two-keyfiles.tvk", two, "keyfile-a.bin,keyfile-b.jpg", "Decrypted", out,
+        "the password and both keyfiles");
+    add("two-keyfiles.tvk", two, "keyfile-b.jpg,keyfile-a.bin", "Decrypted", out,
+        "the keyfiles in the other order");
+    add("one-keyfile.tvk", one, "keyfile-a.bin", "Decrypted", out, "one keyfile");
+    add("two-keyfiles.tvk", two, "-", "BadInput", "needs 2 keyfiles",
+        "no keyfile given: said so, not taken for a wrong password");
+    add("two-keyfiles.tvk", two, "keyfile-a.bin", "BadInput", "needs 2 keyfiles, 1 given",
+        "one keyfile of two");
+    add("one-keyfile.tvk", one, "keyfile-a.bin,keyfile-b.jpg", "BadInput",
+        "needs 1 keyfile, 2 given", "a keyfile too many");
+    // good.tvk is the standard set's own, written without keyfiles.
+    w.expected << "# a file that needs no keyfile opens with the password alone, keyfiles given "
+                  "or not\ngood.tvk keyfile-a.bin Decrypted "
+               << out << "\n";
+    add("two-keyfiles.tvk", two, "keyfile-a-changed.bin,keyfile-b.jpg", "WrongPassword",
+        kWrongPasswordOrKeyfile, "one bit of a keyfile changed: another key");
+    add("one-keyfile.tvk", one, "keyfile-b.jpg", "WrongPassword", kWrongPasswordOrKeyfile,
+        "the wrong keyfile cannot be told from a wrong password");
+    add("keyfiles-count-flipped.tvk", With(two, kKeyfilesAt, 3), "keyfile-a.bin,keyfile-b.jpg",
+        "BadInput", "needs 3 keyfiles, 2 given",
+        "a changed count asks for keyfiles that are not there");
+    add("keyfiles-count-kdf-1.tvk", With(two, kKdfAt, kKdfArgon2id), "keyfile-a.bin,keyfile-b.jpg",
+        "BadInput", "has key derivation parameters out of range",
+        "keyfiles counted under the key derivation without them");
+    add("keyfiles-reserved-byte.tvk", With(two, kReservedAt, 1), "keyfile-a.bin,keyfile-b.jpg",
+        "BadInput", "has key derivation parameters out of range",
+        "the byte beside the count is not 0");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const bool keyfiles = argc == 3 && std::string(argv[1]) == "--keyfiles";
+    if (argc != 2 && !keyfiles) {
+        std::cerr << "usage: tarvok_make_vectors2 [--keyfiles] OUTPUT_FOLDER\n";
+        return 2;
+    }
+    if (keyfiles) {
+        WriteKeyfileVectors(argv[2]);
+    } else {
+        WriteVectors(argv[1]);
+    }
     return 0;
 }

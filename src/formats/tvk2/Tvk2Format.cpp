@@ -8,6 +8,7 @@
 #include "formats/tvk2/PlainStream.h"
 #include "formats/tvk2/StreamReader.h"
 #include "formats/tvk2/StreamWriter.h"
+#include "formats/tvk2/Tvk2Keyfiles.h"
 #include "formats/tvk2/Tvk2Names.h"
 #include "os/FileIo.h"
 
@@ -76,7 +77,8 @@ WriteOutcome Tvk2Format::write(int fd, std::string_view storedName, PlainSource&
     header.chunkExponent = written_.chunkExponent;
     header.cost = written_.cost;
     header.salt = keys_.runSalt();
-    const Key* master = keys_.masterFor(header.salt, header.cost);
+    header.keyfiles = static_cast<std::uint8_t>(keys_.keyfileCount());
+    const Key* master = keys_.masterFor(header.salt, header.cost, header.keyfiles > 0);
     if (master == nullptr) {
         return Failed("not enough memory for the key derivation");
     }
@@ -120,7 +122,13 @@ OpenedPayload Tvk2Format::openDescriptor(int fd, const ConsumedBytes& consumed) 
         out.costly = *costly;
         return out;
     }
-    const Key* master = keys_.masterFor(header.salt, header.cost);
+    // Without the keyfiles it needs, no password opens the file: it says what is missing
+    // rather than costing the user the wait of a wrong password.
+    if (header.keyfiles > 0 && header.keyfiles != keys_.keyfileCount()) {
+        CloseFile(fd);
+        return BrokenFile(KeyfilesNeeded(header.keyfiles, keys_.keyfileCount()));
+    }
+    const Key* master = keys_.masterFor(header.salt, header.cost, header.keyfiles > 0);
     if (master == nullptr) {
         CloseFile(fd);
         return BrokenFile(kNoMemory);
@@ -128,9 +136,13 @@ OpenedPayload Tvk2Format::openDescriptor(int fd, const ConsumedBytes& consumed) 
     const FileKeys keys = DeriveFileKeys(*master, header.nonce);
     OpenedPayload out;
     if (!MacMatches(keys.mac, bytes)) {
-        // A changed header cannot be told from a wrong password without the key.
+        // A changed header cannot be told from a wrong password without the key, nor a wrong
+        // keyfile from a wrong password.
         CloseFile(fd);
         out.verdict = OpenVerdict::WrongPassword;
+        if (header.keyfiles > 0) {
+            out.problem = kWrongPasswordOrKeyfile;
+        }
         return out;
     }
     consumed(kHeaderBytes);

@@ -12,6 +12,7 @@ namespace tarvok::tvk2 {
 
 namespace {
 
+constexpr std::size_t kU16Bytes = 2;
 constexpr std::size_t kU32Bytes = 4;
 
 void PutU32(std::uint8_t* at, std::uint32_t v) {
@@ -20,6 +21,13 @@ void PutU32(std::uint8_t* at, std::uint32_t v) {
 
 std::uint32_t GetU32(const std::uint8_t* at) {
     return static_cast<std::uint32_t>(GetLittleEndian(at, kU32Bytes));
+}
+
+// Keyfiles are named by the key derivation and counted: the one without keyfiles counts none,
+// the one with them at least one, and the byte beside the count stays 0.
+bool KeyfilesAgree(const HeaderBytes& bytes) {
+    const bool needsKeyfiles = bytes[kKdfAt] == kKdfArgon2idWithKeyfiles;
+    return bytes[kReservedAt] == 0 && needsKeyfiles == (bytes[kKeyfilesAt] > 0);
 }
 
 // KiB in whole MiB where they are: 262145 KiB must not read as 256 MiB.
@@ -41,10 +49,11 @@ HeaderBytes EncodeHeader(const Header& header) {
     HeaderBytes out{};
     std::copy(kMagic.begin(), kMagic.end(), out.begin());
     out[kVersionAt] = kFormatVersion;
-    out[kKdfAt] = kKdfArgon2id;
+    out[kKdfAt] = header.keyfiles > 0 ? kKdfArgon2idWithKeyfiles : kKdfArgon2id;
     out[kCipherAt] = kCipherChaCha20Poly1305;
     out[kChunkExponentAt] = header.chunkExponent;
-    PutU32(&out[kIterationsAt], header.cost.iterations);
+    PutLittleEndian(&out[kIterationsAt], header.cost.iterations, kU16Bytes);
+    out[kKeyfilesAt] = header.keyfiles;
     PutU32(&out[kMemoryAt], header.cost.memoryKiB);
     std::copy(header.salt.begin(), header.salt.end(), out.begin() + kSaltAt);
     std::copy(header.nonce.begin(), header.nonce.end(), out.begin() + kFileNonceAt);
@@ -76,20 +85,23 @@ std::string DecodeHeader(const HeaderBytes& bytes, Header* header) {
     if (bytes[kVersionAt] != kFormatVersion) {
         return "uses an unsupported format version (" + std::to_string(bytes[kVersionAt]) + ")";
     }
-    if (bytes[kKdfAt] != kKdfArgon2id) {
+    if (bytes[kKdfAt] != kKdfArgon2id && bytes[kKdfAt] != kKdfArgon2idWithKeyfiles) {
         return "uses an unsupported key derivation (" + std::to_string(bytes[kKdfAt]) + ")";
     }
     if (bytes[kCipherAt] != kCipherChaCha20Poly1305) {
         return "uses an unsupported cipher (" + std::to_string(bytes[kCipherAt]) + ")";
     }
     header->chunkExponent = bytes[kChunkExponentAt];
-    header->cost.iterations = GetU32(&bytes[kIterationsAt]);
+    header->cost.iterations =
+        static_cast<std::uint32_t>(GetLittleEndian(&bytes[kIterationsAt], kU16Bytes));
+    header->keyfiles = bytes[kKeyfilesAt];
     header->cost.memoryKiB = GetU32(&bytes[kMemoryAt]);
     if (header->chunkExponent < kMinChunkExponent || header->chunkExponent > kMaxChunkExponent) {
         return "has a chunk size out of range";
     }
     if (header->cost.iterations < kMinIterations || header->cost.iterations > kMaxIterations ||
-        header->cost.memoryKiB < kMinMemoryKiB || header->cost.memoryKiB > kMaxMemoryKiB) {
+        header->cost.memoryKiB < kMinMemoryKiB || header->cost.memoryKiB > kMaxMemoryKiB ||
+        !KeyfilesAgree(bytes)) {
         return "has key derivation parameters out of range";
     }
     std::copy_n(bytes.begin() + kSaltAt, kSaltBytes, header->salt.begin());

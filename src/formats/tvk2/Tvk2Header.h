@@ -16,6 +16,9 @@ inline constexpr std::array<std::uint8_t, 8> kMagic = {0x89, 0x54, 0x56, 0x4B,
                                                        0x0D, 0x0A, 0x1A, 0x0A};
 inline constexpr std::uint8_t kFormatVersion = 2;
 inline constexpr std::uint8_t kKdfArgon2id = 1;
+// Argon2id, then the digests of the keyfiles mixed into its output: a reader that knows only
+// kKdfArgon2id refuses such a file as one with an unknown key derivation, never opens it wrongly.
+inline constexpr std::uint8_t kKdfArgon2idWithKeyfiles = 2;
 inline constexpr std::uint8_t kCipherChaCha20Poly1305 = 1;
 
 inline constexpr std::size_t kSaltBytes = 16;
@@ -28,7 +31,9 @@ inline constexpr std::size_t kVersionAt = 8;
 inline constexpr std::size_t kKdfAt = 9;
 inline constexpr std::size_t kCipherAt = 10;
 inline constexpr std::size_t kChunkExponentAt = 11;
-inline constexpr std::size_t kIterationsAt = 12;
+inline constexpr std::size_t kIterationsAt = 12;  // 2 bytes
+inline constexpr std::size_t kReservedAt = 14;    // 0
+inline constexpr std::size_t kKeyfilesAt = 15;    // how many keyfiles the key needs
 inline constexpr std::size_t kMemoryAt = 16;
 inline constexpr std::size_t kSaltAt = 20;
 inline constexpr std::size_t kFileNonceAt = 36;
@@ -43,6 +48,7 @@ inline constexpr std::uint32_t kMinIterations = 1;
 inline constexpr std::uint32_t kMaxIterations = 16;
 inline constexpr std::uint32_t kMinMemoryKiB = 8192;
 inline constexpr std::uint32_t kMaxMemoryKiB = 2097152;
+inline constexpr std::size_t kMaxKeyfiles = 255;
 
 // What a new file is written with.
 inline constexpr std::uint8_t kWrittenChunkExponent = 20;
@@ -69,6 +75,7 @@ struct WriteParameters {
 struct Header {
     std::uint8_t chunkExponent = kWrittenChunkExponent;
     KdfCost cost;
+    std::uint8_t keyfiles = 0;  // none: the key comes from the password alone
     Salt salt{};
     FileNonce nonce{};
     std::array<std::uint8_t, kMacBytes> mac{};

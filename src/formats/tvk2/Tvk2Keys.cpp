@@ -11,6 +11,7 @@ namespace tarvok::tvk2 {
 namespace {
 
 constexpr std::string_view kKeysLabel = "tarvok v2 keys";
+constexpr std::string_view kKeyfilesLabel = "tarvok v2 keyfiles";
 constexpr std::size_t kKiB = 1024;
 
 // libsodium must be initialised before its random bytes and derivations; it is idempotent.
@@ -62,7 +63,42 @@ void KeyCache::startEncryptionRun() {
     RandomBytes(runSalt_.data(), runSalt_.size());
 }
 
-const Key* KeyCache::masterFor(const Salt& salt, const KdfCost& cost) {
+void KeyCache::setKeyfiles(std::vector<Key> digests) {
+    std::sort(digests.begin(), digests.end(), [](const Key& a, const Key& b) {
+        return std::lexicographical_compare(a.bytes.begin(), a.bytes.end(), b.bytes.begin(),
+                                            b.bytes.end());
+    });
+    keyfiles_ = std::move(digests);
+    // Keys mixed with other keyfiles are not these keyfiles' keys.
+    mixed_.clear();
+}
+
+// The keyfiles' digests, in sorted order, hashed with the password's key as the hash's key: a
+// master key that needs both, and whose derivation is no cheaper for knowing either.
+const Key* KeyCache::masterFor(const Salt& salt, const KdfCost& cost, bool withKeyfiles) {
+    const Key* fromPassword = passwordKeyFor(salt, cost);
+    if (!withKeyfiles || fromPassword == nullptr) {
+        return fromPassword;
+    }
+    const auto known = mixed_.find({salt, cost});
+    if (known != mixed_.end()) {
+        return &known->second;
+    }
+    Key master;
+    crypto_generichash_state state;
+    crypto_generichash_init(&state, fromPassword->bytes.data(), fromPassword->bytes.size(),
+                            master.bytes.size());
+    crypto_generichash_update(&state, reinterpret_cast<const unsigned char*>(kKeyfilesLabel.data()),
+                              kKeyfilesLabel.size());
+    for (const Key& digest : keyfiles_) {
+        crypto_generichash_update(&state, digest.bytes.data(), digest.bytes.size());
+    }
+    crypto_generichash_final(&state, master.bytes.data(), master.bytes.size());
+    WipeMemory(&state, sizeof state);
+    return &mixed_.emplace(std::pair{salt, cost}, std::move(master)).first->second;
+}
+
+const Key* KeyCache::passwordKeyFor(const Salt& salt, const KdfCost& cost) {
     const auto known = masters_.find({salt, cost});
     if (known != masters_.end()) {
         return &known->second;
@@ -94,7 +130,9 @@ const Key* KeyCache::masterFor(const Salt& salt, const KdfCost& cost) {
 
 void KeyCache::forget() {
     password_.clear();
-    masters_.clear();  // each key wipes itself
+    keyfiles_.clear();  // each key wipes itself
+    masters_.clear();
+    mixed_.clear();
     runSalt_ = {};
 }
 

@@ -11,6 +11,7 @@
 #include <map>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "common/LockedMemory.h"
 #include "common/Secret.h"
@@ -42,8 +43,9 @@ bool MacMatches(const Key& macKey, const HeaderBytes& header);
 // Fresh random bytes from the system.
 void RandomBytes(std::uint8_t* out, std::size_t n);
 
-// The run's password and the master keys derived from it. An encryption run uses one fresh
-// salt for all its files; a decryption run keeps the master key of every (salt, cost) it meets.
+// The run's password, its keyfiles' digests and the master keys derived from them. An encryption
+// run uses one fresh salt for all its files; a decryption run keeps the master key of every (salt,
+// cost) it meets.
 class KeyCache {
 public:
     KeyCache() = default;
@@ -53,13 +55,19 @@ public:
 
     // The password as typed (UTF-8), for the derivations of this run.
     void setPassword(std::string_view utf8);
+    // The digests of the run's keyfiles (KeyfileDigest), in any order: they are kept sorted, so
+    // the order the user gave them in does not matter.
+    void setKeyfiles(std::vector<Key> digests);
+    std::size_t keyfileCount() const { return keyfiles_.size(); }
+
     // A fresh random salt for the files an encryption run writes.
     void startEncryptionRun();
     const Salt& runSalt() const { return runSalt_; }
 
     // The master key for salt and cost, derived on first use; nullptr when the system cannot
-    // give the derivation its memory.
-    const Key* masterFor(const Salt& salt, const KdfCost& cost);
+    // give the derivation its memory. withKeyfiles: the run's keyfiles mixed in (the caller has
+    // checked that there are as many as the file needs).
+    const Key* masterFor(const Salt& salt, const KdfCost& cost, bool withKeyfiles = false);
 
     // How a derivation runs: on the calling thread unless a runner is set, which runs derive
     // (on any thread) and returns once it has. derive touches only its own copy of the password
@@ -67,16 +75,20 @@ public:
     using Runner = std::function<void(const std::function<void()>& derive)>;
     void setRunner(Runner runner) { runner_ = std::move(runner); }
 
-    // Wipes the password and every key: the end of a run.
+    // Wipes the password, the keyfiles' digests and every key: the end of a run.
     void forget();
 
     // How many master keys have been derived since the program started (for tests).
     std::size_t derivations() const { return derivations_; }
 
 private:
+    const Key* passwordKeyFor(const Salt& salt, const KdfCost& cost);
+
     SecretString password_;
+    std::vector<Key> keyfiles_;
     Salt runSalt_{};
-    std::map<std::pair<Salt, KdfCost>, Key> masters_;
+    std::map<std::pair<Salt, KdfCost>, Key> masters_;  // from the password alone
+    std::map<std::pair<Salt, KdfCost>, Key> mixed_;    // with the keyfiles mixed in
     std::size_t derivations_ = 0;
     Runner runner_;
 };

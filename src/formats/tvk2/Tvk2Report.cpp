@@ -52,6 +52,8 @@ FileReport ReportOnTvk2File(const std::string& path, const std::string& shownPat
     r.report += ReportField("Key derivation:",
                             "Argon2id 1.3, " + std::to_string(h.cost.iterations) + " iterations, " +
                                 std::to_string(h.cost.memoryKiB) + " KiB, parallelism 1");
+    r.report += ReportField("Keyfiles:", h.keyfiles == 0 ? std::string("none")
+                                                         : std::to_string(h.keyfiles) + " needed");
     r.report += ReportField("Cipher:", "ChaCha20-Poly1305");
     r.report += ReportField("Chunk size:", std::to_string(h.chunkBytes()) + " bytes");
     r.report += ReportField("Chunks:", std::to_string(layout.chunks));

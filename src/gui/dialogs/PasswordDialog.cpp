@@ -16,6 +16,7 @@
 
 #include "common/Passphrase.h"
 #include "dialogs/FolderChooser.h"
+#include "dialogs/KeyfilePicker.h"
 #include "dialogs/MessageBox.h"
 #include "dialogs/ScriptedDialogs.h"
 #include "formats/PasswordRules.h"
@@ -45,6 +46,7 @@ W* Named(W* widget, const char* name) {
 }
 
 constexpr const char* kPasswordsDiffer = "The two passwords are not the same";
+constexpr const char* kNoKeyfileChosen = "Choose the keyfiles, or turn off Use keyfiles";
 
 const QString kPasswordDescription = QStringLiteral("At least 6 characters. Return confirms.");
 
@@ -215,6 +217,8 @@ void FrmPWD::arrangeControls() {
     if (shownPhrase_ != nullptr) {
         pageLayout->addWidget(shownPhrase_);
     }
+    keyfiles_ = new KeyfilePicker;
+    pageLayout->addWidget(keyfiles_);
     pageLayout->addWidget(frame2);
     pageLayout->addWidget(frame1);
     frameFormat_ = makeFormatFrame();
@@ -312,11 +316,14 @@ void FrmPWD::loadOptions() {
     if (!ReadsArchives(kind_)) {
         formatOptions_.at(RememberedFormat())->setChecked(true);
     }
-    // The meter follows the format from here on.
+    keyfiles_->setKeyfiles(options_.keyfiles);
+    // The meter and the keyfiles follow the format from here on.
     for (const auto& [format, option] : formatOptions_) {
         connect(option, &QRadioButton::toggled, this, &FrmPWD::showMeter);
+        connect(option, &QRadioButton::toggled, this, &FrmPWD::allowKeyfiles);
     }
     showMeter();
+    allowKeyfiles();
 }
 
 void FrmPWD::describeControls() {
@@ -420,6 +427,30 @@ void FrmPWD::showMeter() {
     judgeTyped();
 }
 
+void FrmPWD::allowKeyfiles() {
+    const std::optional<ArchiveFormat> written = FormatWrittenBy(kind_, chosenFormat());
+    keyfiles_->allow(!written || WritableFormatOf(*written).takesKeyfiles);
+}
+
+// Said here, where the user can still choose again, rather than when the run starts.
+bool FrmPWD::keyfilesAccepted(ArchiveFormat format) {
+    std::string refused;
+    if (keyfiles_->wantsFiles()) {
+        refused = kNoKeyfileChosen;
+    } else {
+        refused = Formats::checkKeyfiles(keyfiles_->keyfiles(), kind_, format);
+    }
+    if (refused.empty()) {
+        return true;
+    }
+    Message message;
+    message.text = refused;
+    message.icon = MessageIcon::Exclamation;
+    MessageBox::show(this, message);
+    keyfiles_->useBox()->setFocus();
+    return false;
+}
+
 void FrmPWD::judgeTyped() {
     if (meter_->isHidden()) {
         txtPwd_->setAccessibleDescription(kPasswordDescription);
@@ -481,7 +512,11 @@ void FrmPWD::pressOk() {
         MessageBox::show(this, message);
         return;
     }
+    if (!keyfilesAccepted(format)) {
+        return;
+    }
     options_.Password = typed;
+    options_.keyfiles = keyfiles_->keyfiles();
     options_.OverwriteExisting = optOver_->isChecked();
     if (kind_ != RunKind::Upgrade) {
         options_.DeleteSource = chkDelFile_->isChecked();

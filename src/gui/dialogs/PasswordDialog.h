@@ -18,6 +18,7 @@ class QToolButton;
 namespace tarvok::gui {
 
 class ElidedLabel;
+class KeyfilePicker;
 class ShownPassphrase;
 class StrengthMeter;
 
@@ -25,7 +26,7 @@ class StrengthMeter;
 // Password (empty after Cancel or a close by the title bar), OverwriteExisting, DeleteSource
 // (not for an upgrade, which deletes nothing), DestinationFolder through the folder chooser, and,
 // when encrypting, the format (the last one confirmed is kept in the user's settings for the
-// next start). EnCrypt also offers a generated passphrase.
+// next start), and the keyfiles. EnCrypt also offers a generated passphrase.
 class FrmPWD : public QDialog {
     Q_OBJECT
 public:
@@ -71,6 +72,9 @@ private:
     // The format the encryption options choose (the meter and the password rule follow it).
     ArchiveFormat chosenFormat() const;
     void showMeter();
+    // Keyfiles only for a format whose keys take them.
+    void allowKeyfiles();
+    bool keyfilesAccepted(ArchiveFormat format);
     void judgeTyped();
     // The text typed as a secret; no other copy of it is left behind.
     SecretString typedSecret() const;
@@ -90,6 +94,7 @@ private:
     // Generate and the phrase it shows; none for the runs that offer no passphrase.
     QPushButton* cmdGenerate_ = nullptr;
     ShownPassphrase* shownPhrase_ = nullptr;
+    KeyfilePicker* keyfiles_;
     QRadioButton* optOver_;
     QRadioButton* optNoOver_;
     // "Same Folder as Source File" and "Different Unique Folder"; their object names keep the
