@@ -88,6 +88,12 @@ void RecordAll(Form1& form, const QString& folder) {
     generated.setObjectName(QStringLiteral("frmPWD-generated"));
     generated.findChild<QPushButton*>(QStringLiteral("cmdGenerate"))->click();
     Record(generated, "OKButton", "CancelButton", folder, out);
+    // Taller again with keyfiles chosen.
+    Options withKeyfiles;
+    withKeyfiles.keyfiles = {"/media/usb/tarvok.key", "/home/user/Pictures/Holiday 2024.jpg"};
+    FrmPWD keyfiles(withKeyfiles, RunKind::Upgrade, &form);
+    keyfiles.setObjectName(QStringLiteral("frmPWD-keyfiles"));
+    Record(keyfiles, "OKButton", "CancelButton", folder, out);
     FrmPWD upgrade(options, RunKind::Upgrade, &form);
     upgrade.setObjectName(QStringLiteral("frmPWD-upgrade"));
     Record(upgrade, "OKButton", "CancelButton", folder, out);

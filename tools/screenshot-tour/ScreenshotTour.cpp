@@ -76,6 +76,13 @@ void SaveDecryptPassword(QWidget& parent, const QString& folder) {
     decrypt.findChild<QLineEdit*>(QStringLiteral("txtPwd"))->setText(QStringLiteral("secret1"));
     Save(decrypt, folder, QStringLiteral("2-password-decrypt.png"));
     decrypt.reject();
+    // With keyfiles, as a second run of the session offers the first one's again.
+    options.keyfiles = {"/media/usb/Tarvok keys/tarvok.key",
+                        "/home/user/Pictures/Holiday 2024.jpg"};
+    FrmPWD keyfiles(options, RunKind::Decrypt, &parent);
+    keyfiles.show();
+    Save(keyfiles, folder, QStringLiteral("2-password-keyfiles.png"));
+    keyfiles.reject();
 }
 
 // The dialog with a folder chosen whose path is longer than the dialog is wide; the run itself

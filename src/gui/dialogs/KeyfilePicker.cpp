@@ -121,6 +121,9 @@ void KeyfilePicker::allow(bool allowed) {
         use_->setChecked(false);
     }
     setEnabled(allowed);
+    // Said where the user looks for why the box cannot be ticked.
+    use_->setToolTip(allowed ? QString()
+                             : QStringLiteral("Keyfiles need the Strong (Tarvok 2) format"));
 }
 
 void KeyfilePicker::chooseFiles() {
