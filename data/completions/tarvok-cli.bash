@@ -10,7 +10,7 @@ _tarvok_cli() {
     for ((i = 1; i < cword; i++)); do
         case ${words[i]} in
             --) [[ $command ]] && options_ended=1 ;;
-            encrypt | decrypt | upgrade | inspect | passphrase) [[ $command ]] || command=${words[i]} ;;
+            encrypt | decrypt | upgrade | verify | inspect | passphrase) [[ $command ]] || command=${words[i]} ;;
         esac
     done
 
@@ -41,7 +41,7 @@ _tarvok_cli() {
             if [[ $cur == -* ]]; then
                 COMPREPLY=($(compgen -W '--help --version' -- "$cur"))
             else
-                COMPREPLY=($(compgen -W 'encrypt decrypt upgrade inspect passphrase' -- "$cur"))
+                COMPREPLY=($(compgen -W 'encrypt decrypt upgrade verify inspect passphrase' -- "$cur"))
             fi
             return
             ;;
@@ -53,6 +53,8 @@ _tarvok_cli() {
                           -q --quiet -h --help' ;;
         upgrade) options='--overwrite --dest --password-stdin --password-file --files-from --null
                           -r --recursive -v --verbose -q --quiet -h --help' ;;
+        verify) options='--password-stdin --password-file --files-from --null -r --recursive
+                         -v --verbose --allow-costly-keys -q --quiet -h --help' ;;
         inspect) options='-q --quiet -h --help' ;;
         passphrase) options='--words -h --help' ;;
     esac

@@ -10,7 +10,7 @@
 
 namespace tarvok::cli {
 
-enum class Command { None, Encrypt, Decrypt, Upgrade, Inspect, Passphrase, Help, Version };
+enum class Command { None, Encrypt, Decrypt, Upgrade, Verify, Inspect, Passphrase, Help, Version };
 
 enum class PasswordSource { Terminal, Stdin, File };
 

@@ -296,6 +296,7 @@ private slots:
         QTest::newRow("encrypt, Cancel") << int(RunKind::Encrypt) << false;
         QTest::newRow("decrypt, OK") << int(RunKind::Decrypt) << true;
         QTest::newRow("upgrade, Cancel") << int(RunKind::Upgrade) << false;
+        QTest::newRow("verify, OK") << int(RunKind::Verify) << true;
     }
 
     void maskedPasswordNeverReachesTheBus() {
