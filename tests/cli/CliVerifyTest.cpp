@@ -92,9 +92,11 @@ TEST_F(CliVerifyTest, GoodArchivesOfBothFormatsAreVerifiedInAWalkedFolderAndNoth
     ASSERT_EQ(lines.size(), 6u) << r.out;
     EXPECT_TRUE(Contains(lines.front(), "Start Processing...")) << r.out;
     EXPECT_TRUE(Contains(lines.back(), "Ready.")) << r.out;
-    for (const std::string line :
-         {"sub/big.bin.tvk verified (Tarvok 2)", "sub/deeper/small.txt.tvk verified (Tarvok 2)",
-          "sub/empty.dat.tvk verified (Tarvok 2)", "sub/old.tvk verified"}) {
+    // A walk names what it finds under the folder as given, from "./".
+    for (const std::string found :
+         {"./sub/big.bin.tvk verified (Tarvok 2)", "./sub/deeper/small.txt.tvk verified (Tarvok 2)",
+          "./sub/empty.dat.tvk verified (Tarvok 2)", "./sub/old.tvk verified"}) {
+        const std::string line = Native(found);
         EXPECT_NE(std::ranges::find(lines, line), lines.end()) << line << "\n" << r.out;
     }
     EXPECT_EQ(SnapshotOf(dir_.path()), before);
