@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # verify against the floor of reading, side by side in one run: `tarvok-cli verify` of a 1 GiB
 # Tarvok 2 file and of a 256 MiB 1.0 file beside `cp FILE /dev/null` of the same file (reading
-# it and nothing else) and `tarvok-cli decrypt` of it (which also writes the plaintext), and a
-# one-byte Tarvok 2 file verified, whose time is the key derivation's. verify writes nothing, so
-# it must come in at or under decrypt; the payload column takes the key derivation away.
+# it and nothing else) and `tarvok-cli decrypt` of it, which also writes the plaintext: to the
+# scratch folder's disk, and into a tmpfs (/dev/shm), where a write is a copy in memory, the
+# nearest to decrypting into /dev/null; and a one-byte Tarvok 2 file verified, whose time is the
+# key derivation's. verify writes nothing, so it must come in at or under decrypt into the
+# tmpfs; the payload column takes the key derivation away.
 #
 #   bash bench/verify.sh [TARVOK_CLI]   (REPS=5; BENCH_DIR the scratch folder; default: the
 #                                        Release build of bench/run.sh, build-bench)
@@ -38,10 +40,14 @@ rm -f data/gib.bin data/random.bin
 "$TVK" verify -q --password-file pw in/gib.bin.tvk in/one.bin.tvk in/random.tvk
 cat in/* >/dev/null
 
+SHM=$(mktemp -d /dev/shm/tarvok-verify.XXXXXX)
+trap 'rm -rf "$SHM"' EXIT
+
 RAW=$W/raw.txt
 : >"$RAW"
 clean_out() {
   rm -rf out && mkdir out
+  rm -rf "${SHM:?}"/*
   sync
   sleep "${SETTLE_SECONDS:-0}"
 }
@@ -64,10 +70,12 @@ for rep in $(seq 1 "$REPS"); do
   timed "gib|cp FILE /dev/null" cp in/gib.bin.tvk /dev/null
   timed "gib|verify tarvok 2" "$TVK" verify -q --password-file pw in/gib.bin.tvk
   timed "gib|dec tarvok 2" "$TVK" decrypt -q --password-file pw --dest out in/gib.bin.tvk
+  timed "gib|dec tarvok 2 into tmpfs" "$TVK" decrypt -q --password-file pw --dest "$SHM" in/gib.bin.tvk
   timed "byte|verify tarvok 2" "$TVK" verify -q --password-file pw in/one.bin.tvk
   timed "random|cp FILE /dev/null" cp in/random.tvk /dev/null
   timed "random|verify tarvok 1.0" "$TVK" verify -q --password-file pw in/random.tvk
   timed "random|dec tarvok 1.0" "$TVK" decrypt -q --password-file pw --dest out in/random.tvk
+  timed "random|dec tarvok 1.0 into tmpfs" "$TVK" decrypt -q --password-file pw --dest "$SHM" in/random.tvk
 done
 LOAD_AFTER=$(cut -d' ' -f1-3 /proc/loadavg)
 
