@@ -10,7 +10,7 @@ _tarvok_cli() {
     for ((i = 1; i < cword; i++)); do
         case ${words[i]} in
             --) [[ $command ]] && options_ended=1 ;;
-            encrypt | decrypt | upgrade | inspect | passphrase | keyfile) [[ $command ]] || command=${words[i]} ;;
+            encrypt | decrypt | upgrade | verify | inspect | passphrase | keyfile) [[ $command ]] || command=${words[i]} ;;
         esac
     done
 
@@ -41,7 +41,7 @@ _tarvok_cli() {
             if [[ $cur == -* ]]; then
                 COMPREPLY=($(compgen -W '--help --version' -- "$cur"))
             else
-                COMPREPLY=($(compgen -W 'encrypt decrypt upgrade inspect passphrase keyfile' -- "$cur"))
+                COMPREPLY=($(compgen -W 'encrypt decrypt upgrade verify inspect passphrase keyfile' -- "$cur"))
             fi
             return
             ;;
@@ -53,6 +53,8 @@ _tarvok_cli() {
                           --keyfile -q --quiet -h --help' ;;
         upgrade) options='--overwrite --dest --password-stdin --password-file --files-from --null
                           -r --recursive -v --verbose --keyfile -q --quiet -h --help' ;;
+        verify) options='--password-stdin --password-file --files-from --null -r --recursive
+                         -v --verbose --allow-costly-keys --keyfile -q --quiet -h --help' ;;
         inspect) options='-q --quiet -h --help' ;;
         passphrase) options='--words -h --help' ;;
         keyfile) options='-h --help' ;;

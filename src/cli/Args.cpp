@@ -18,6 +18,9 @@ std::optional<Command> CommandOf(const std::string& word) {
     if (word == "upgrade") {
         return Command::Upgrade;
     }
+    if (word == "verify") {
+        return Command::Verify;
+    }
     if (word == "inspect") {
         return Command::Inspect;
     }
@@ -73,7 +76,8 @@ std::optional<std::size_t> WordCountOf(const std::string& value) {
     return words;
 }
 
-constexpr const char* kCommandWords = "encrypt, decrypt, upgrade, inspect, passphrase or keyfile";
+constexpr const char* kCommandWords =
+    "encrypt, decrypt, upgrade, verify, inspect, passphrase or keyfile";
 
 bool IsOption(const std::string& a) {
     return a.size() > 1 && a[0] == '-';
@@ -277,7 +281,8 @@ private:
         }
         if (args.allowCostlyKeys &&
             (args.command == Command::Encrypt || args.command == Command::Upgrade)) {
-            return "--allow-costly-keys applies to decrypt only (upgrade reads 1.0 files only)";
+            return "--allow-costly-keys applies to decrypt and verify only (upgrade reads 1.0 "
+                   "files only)";
         }
         if (args.command == Command::Inspect &&
             (args.nullSeparated || !args.filesFrom.empty() || args.recursive || args.verbose)) {
@@ -310,6 +315,16 @@ private:
                 if (args.deleteSource || args.compress || args.formatGiven) {
                     return "upgrade takes no --delete-source, --compress or --format (it "
                            "writes Tarvok 2 and replaces each archive only once verified)";
+                }
+                if (!pathsGiven) {
+                    return "no FILE.tvk given";
+                }
+                return {};
+            case Command::Verify:
+                if (args.overwrite || args.deleteSource || args.compress || args.formatGiven ||
+                    !args.dest.empty()) {
+                    return "verify takes no --overwrite, --delete-source, --dest, --compress or "
+                           "--format (it writes nothing)";
                 }
                 if (!pathsGiven) {
                     return "no FILE.tvk given";
@@ -412,9 +427,10 @@ std::string UsageText() {
     return std::string() + R"(Usage:
   tarvok-cli encrypt [options] PATH...
   tarvok-cli decrypt [options] PATH...
-  tarvok-cli encrypt|decrypt|upgrade [options] --files-from FILE [--null] [PATH...]
-  tarvok-cli encrypt|decrypt|upgrade -r [options] FOLDER...
+  tarvok-cli encrypt|decrypt|upgrade|verify [options] --files-from FILE [--null] [PATH...]
+  tarvok-cli encrypt|decrypt|upgrade|verify -r [options] FOLDER...
   tarvok-cli upgrade [--dest DIR] [--overwrite] [password option] FILE.tvk...
+  tarvok-cli verify [password option] FILE.tvk...
   tarvok-cli inspect FILE.tvk
   tarvok-cli passphrase [--words N]
   tarvok-cli keyfile new FILE
@@ -432,6 +448,11 @@ is decrypted again and must hold exactly the old payload (and its CRC must hold)
 flushed to disk and renamed over the old file (same name, folder and permission bits); with
 --dest it goes into DIR under the same name and the old file is left alone. Tarvok 2 files and
 1.0 files whose stored name Tarvok 2 cannot store are skipped and left in place.
+
+Verify reads every FILE.tvk with the password through every check decrypt makes (Tarvok 2:
+each chunk's tag and the end; 1.0: the sizes and the CRC) and writes nothing, not even a
+temporary file. Each file gets one line: "FILE.tvk verified", or why it fails in decrypt's
+words; the exit status is decrypt's. A 1.0 file's CRC catches damage, not a deliberate change.
 
 Options:
       --overwrite            replace outputs that already exist; encrypt replaces only an
@@ -470,12 +491,13 @@ Options:
                              only, when encrypting)
       --keyfile FILE         a keyfile: the key of the Tarvok 2 files encrypt or upgrade
                              writes needs FILE's whole content as well as the password,
-                             and decrypt needs it again for them (format 2 only; give it
-                             once per keyfile, in any order; a password stays needed)
-      --allow-costly-keys    decrypt also Tarvok 2 files whose header asks for a costlier
-                             key derivation than Tarvok writes (more than 256 MiB or 3
-                             passes; up to 2 GiB and minutes a file); without it each one
-                             is skipped with a line that names it
+                             and decrypt and verify need it again for them (format 2 only;
+                             give it once per keyfile, in any order; a password stays
+                             needed)
+      --allow-costly-keys    decrypt (or verify) also Tarvok 2 files whose header asks for
+                             a costlier key derivation than Tarvok writes (more than 256
+                             MiB or 3 passes; up to 2 GiB and minutes a file); without it
+                             each one is skipped with a line that names it
       --words N              the number of words passphrase draws, 1 to 25 (default 6);
                              fewer than 6 are said on standard error to hold fewer than 77
                              bits

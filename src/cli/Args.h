@@ -10,7 +10,18 @@
 
 namespace tarvok::cli {
 
-enum class Command { None, Encrypt, Decrypt, Upgrade, Inspect, Passphrase, Keyfile, Help, Version };
+enum class Command {
+    None,
+    Encrypt,
+    Decrypt,
+    Upgrade,
+    Verify,
+    Inspect,
+    Passphrase,
+    Keyfile,
+    Help,
+    Version
+};
 
 enum class PasswordSource { Terminal, Stdin, File };
 

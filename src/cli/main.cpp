@@ -73,6 +73,8 @@ BatchCommand BatchCommandOf(Command command) {
             return {RunKind::Decrypt, "decrypt", "decrypted"};
         case Command::Upgrade:
             return {RunKind::Upgrade, "upgrade", "upgraded"};
+        case Command::Verify:
+            return {RunKind::Verify, "verify", "verified"};
         default:
             return {RunKind::Encrypt, "encrypt", "encrypted"};
     }
@@ -331,6 +333,7 @@ int Main(const std::vector<std::string>& argv) {
         case Command::Encrypt:
         case Command::Decrypt:
         case Command::Upgrade:
+        case Command::Verify:
             return RunBatch(args);
         case Command::None:
             break;

@@ -88,6 +88,9 @@ public:
     RunFolders folders;
     // Where the run writes, and how much room is left there.
     FreeSpaceEstimate freeSpace;
+    // What a verification reads its plaintext into and drops: kept from file to file, so that a
+    // folder of small files does not cost an allocation each, and wiped after every file.
+    std::vector<std::uint8_t, WipingAllocator<std::uint8_t>> dropped;
 };
 
 // How one file ended.
@@ -95,6 +98,7 @@ enum class FileOutcome {
     Encrypted,
     Decrypted,
     Upgraded,
+    Verified,       // read to its end with every check passed; nothing written
     Skipped,        // not a file this run handles (a Tarvok 2 file given to upgrade): one log line
     NameRefused,    // name too long or not storable: a message was shown, nothing touched
     OutputExists,   // an existing output was preserved

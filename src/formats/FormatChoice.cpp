@@ -42,6 +42,7 @@ std::optional<ArchiveFormat> FormatWrittenBy(RunKind kind, ArchiveFormat chosen)
         case RunKind::Upgrade:
             return kUpgradedFormat;
         case RunKind::Decrypt:
+        case RunKind::Verify:
             break;
     }
     return std::nullopt;

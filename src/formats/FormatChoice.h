@@ -45,7 +45,8 @@ inline constexpr const char* kKeyfilesNeedTarvok2 =
 enum class Compression { Store, Deflate };
 
 // The format a run writes its new files in: the one chosen for encryption, the upgrade's for an
-// upgrade; nullopt for a decryption, which writes plaintext.
+// upgrade; nullopt for a decryption, which writes plaintext, and a verification, which writes
+// nothing.
 std::optional<ArchiveFormat> FormatWrittenBy(RunKind kind, ArchiveFormat chosen);
 
 // How an encrypted file's name follows its source's. The 1.0 format's rule cuts the last 4

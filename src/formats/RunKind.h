@@ -2,11 +2,11 @@
 
 namespace tarvok {
 
-// The three runs over the list. Each takes its own files and applies its own password rule.
-enum class RunKind { Encrypt, Decrypt, Upgrade };
+// The runs over the list. Each takes its own files and applies its own password rule.
+enum class RunKind { Encrypt, Decrypt, Upgrade, Verify };
 
-// Decryption and upgrade read encrypted files (and take the list's ".tvk" items); encryption
-// reads plain ones.
+// Decryption, upgrade and verification read encrypted files (and take the list's ".tvk" items);
+// encryption reads plain ones.
 constexpr bool ReadsArchives(RunKind kind) {
     return kind != RunKind::Encrypt;
 }

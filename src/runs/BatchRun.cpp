@@ -16,6 +16,7 @@
 #include "fileops/GroupCommit.h"
 #include "fileops/OutputNames.h"
 #include "fileops/UpgradeFile.h"
+#include "fileops/VerifyFile.h"
 #include "os/FileAttributes.h"
 #include "os/LocalTime.h"
 #include "os/Paths.h"
@@ -202,6 +203,7 @@ void Count(FileOutcome outcome, RunSummary& summary) {
         case FileOutcome::Encrypted:
         case FileOutcome::Decrypted:
         case FileOutcome::Upgraded:
+        case FileOutcome::Verified:
             ++summary.succeeded;
             break;
         case FileOutcome::Aborted:
@@ -226,6 +228,12 @@ void Count(const GroupFlush& flush, RunSummary& summary) {
 
 using PerFile = FileOutcome (*)(Session&, const std::string&, std::size_t);
 
+// The runs the window starts on the selected items only: a plain file among them was chosen
+// too, and is named as skipped rather than passed over in silence.
+bool NamesSkippedItems(RunKind kind) {
+    return kind == RunKind::Upgrade || kind == RunKind::Verify;
+}
+
 // The processing loop: every item of the run's kind, in list order, leaves the list once handled,
 // whatever its outcome. After an abort the flag stays set, so every later item ends as aborted.
 void ProcessItems(Session& s, FileList& list, RunKind kind, PerFile perFile, RunSummary& summary) {
@@ -238,7 +246,7 @@ void ProcessItems(Session& s, FileList& list, RunKind kind, PerFile perFile, Run
     std::size_t pos = 0;
     while (pos < list.count()) {
         const std::string path = list.text(pos);
-        if (!taken(path) && kind != RunKind::Upgrade) {
+        if (!taken(path) && !NamesSkippedItems(kind)) {
             ++pos;
             continue;
         }
@@ -320,6 +328,8 @@ PerFile PerFileOperation(RunKind kind) {
             return &Crypta;
         case RunKind::Decrypt:
             return &DeCrypta;
+        case RunKind::Verify:
+            return &VerifyArchive;
         case RunKind::Upgrade:
             break;
     }

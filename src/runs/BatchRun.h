@@ -10,7 +10,7 @@
 namespace tarvok {
 
 struct RunSummary {
-    std::size_t succeeded = 0;  // encrypted, decrypted or upgraded
+    std::size_t succeeded = 0;  // encrypted, decrypted, upgraded or verified
     std::size_t failed = 0;  // refused, preserved, bad, wrong password, skipped, dropped, aborted
     bool aborted = false;
     bool fatal = false;  // FatalError was shown: the front end must end the program now
@@ -29,6 +29,8 @@ bool TakenByRun(const std::string& path, RunKind kind);
 // - Upgrade: UpgradeArchive on every ".tvk" file, which rewrites a 1.0 archive as a Tarvok 2 file
 //   under the same password (one key derivation per run). The list holds only what the user
 //   chose, so a plain file in it is named as skipped, in its place.
+// - Verify: VerifyArchive on every ".tvk" file, which reads it through every check a decryption
+//   makes and writes nothing; a plain file in the list is named as skipped, as for an upgrade.
 RunSummary Run(Session& session, FileList& list, RunKind kind);
 
 // Abilita = true enters processing mode, false leaves it: the view event, the log line, and the

@@ -76,7 +76,7 @@ case $shell in
   bash)
     bash -n "$folder/tarvok-cli.bash" || fail "syntax"
     check_cases <<'EOF_CASES'
-tarvok-cli |decrypt encrypt inspect keyfile passphrase upgrade
+tarvok-cli |decrypt encrypt inspect keyfile passphrase upgrade verify
 tarvok-cli --|--help --version
 tarvok-cli encrypt |-x.tvk a.tvk b.txt sub
 tarvok-cli decrypt |-x.tvk a.tvk sub
@@ -89,6 +89,8 @@ tarvok-cli keyfile |new
 tarvok-cli decrypt --keyfile |-x.tvk a.tvk b.txt sub
 tarvok-cli decrypt --|--allow-costly-keys --delete-source --dest --files-from --help --keyfile --null --overwrite --password-file --password-stdin --quiet --recursive --verbose
 tarvok-cli upgrade --d|--dest
+tarvok-cli verify --|--allow-costly-keys --files-from --help --keyfile --null --password-file --password-stdin --quiet --recursive --verbose
+tarvok-cli verify a|a.tvk
 tarvok-cli encrypt --format |1 2
 tarvok-cli encrypt --dest |sub
 tarvok-cli encrypt --dest=|sub
@@ -99,7 +101,7 @@ EOF_CASES
   fish)
     fish --no-config -n "$folder/tarvok-cli.fish" || fail "syntax"
     check_cases <<'EOF_CASES'
-tarvok-cli |decrypt encrypt inspect keyfile passphrase upgrade
+tarvok-cli |decrypt encrypt inspect keyfile passphrase upgrade verify
 tarvok-cli --|--help --version
 tarvok-cli encrypt |-x.tvk a.tvk b.txt sub
 tarvok-cli decrypt |-x.tvk a.tvk sub
@@ -112,6 +114,8 @@ tarvok-cli keyfile |new
 tarvok-cli decrypt --keyfile |-x.tvk a.tvk b.txt sub
 tarvok-cli decrypt --|--allow-costly-keys --delete-source --dest --files-from --help --keyfile --null --overwrite --password-file --password-stdin --quiet --recursive --verbose
 tarvok-cli upgrade --d|--dest
+tarvok-cli verify --|--allow-costly-keys --files-from --help --keyfile --null --password-file --password-stdin --quiet --recursive --verbose
+tarvok-cli verify a|a.tvk
 tarvok-cli encrypt --format |1 2
 tarvok-cli encrypt --dest |sub
 tarvok-cli encrypt --dest=|--dest=sub

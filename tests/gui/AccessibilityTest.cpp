@@ -296,6 +296,7 @@ private slots:
         QTest::newRow("encrypt, Cancel") << int(RunKind::Encrypt) << false;
         QTest::newRow("decrypt, OK") << int(RunKind::Decrypt) << true;
         QTest::newRow("upgrade, Cancel") << int(RunKind::Upgrade) << false;
+        QTest::newRow("verify, OK") << int(RunKind::Verify) << true;
     }
 
     void maskedPasswordNeverReachesTheBus() {
@@ -329,7 +330,8 @@ private slots:
             emptied += heard.removed.size() == password.size() ? 1 : 0;
         }
         // Still heard: a character was typed, and the fields were emptied.
-        const qsizetype fields = kind == int(RunKind::Decrypt) ? 1 : 2;
+        const bool once = kind == int(RunKind::Decrypt) || kind == int(RunKind::Verify);
+        const qsizetype fields = once ? 1 : 2;
         QCOMPARE(typed, fields * (password.size() + 1));
         QCOMPARE(emptied, fields);
     }

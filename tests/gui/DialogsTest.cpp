@@ -287,7 +287,8 @@ private slots:
 
     // The layout is fixed: whatever the run shows, every control gets the room it asks for.
     void everyKindOfRunFitsItsControls() {
-        for (const RunKind kind : {RunKind::Encrypt, RunKind::Upgrade, RunKind::Decrypt}) {
+        for (const RunKind kind :
+             {RunKind::Encrypt, RunKind::Upgrade, RunKind::Decrypt, RunKind::Verify}) {
             Options options;
             FrmPWD::setNextScript([](FrmPWD& dialog) {
                 QCoreApplication::processEvents();

@@ -148,12 +148,14 @@ private slots:
         // A right press opens the menu even with nothing selected; Delete then removes nothing.
         QTest::mousePress(view.viewport(), Qt::RightButton, {}, QPoint(5, 200));
         QVERIFY(view.pop()->isVisible());
-        QCOMPARE(view.pop()->actions().size(), 4);
+        QCOMPARE(view.pop()->actions().size(), 5);
         QCOMPARE(view.pop()->actions().at(0)->text(), QStringLiteral("Delete"));
         QCOMPARE(view.pop()->actions().at(1)->text(), QStringLiteral("Clear"));
         QVERIFY(view.pop()->actions().at(2)->isSeparator());
         QCOMPARE(view.pop()->actions().at(3)->text(), QStringLiteral("Upgrade to Tarvok 2..."));
         QVERIFY(!view.pop()->actions().at(3)->isEnabled());
+        QCOMPARE(view.pop()->actions().at(4)->text(), QStringLiteral("Verify..."));
+        QVERIFY(!view.pop()->actions().at(4)->isEnabled());
         view.pop()->actions().at(0)->trigger();
         view.pop()->hide();
         QCOMPARE(Items(list), all);

@@ -646,6 +646,84 @@ private slots:
                  alphaBytes);
     }
 
+    // Verify takes the selected items and asks for the password alone; each archive gets one
+    // line, in decryption's words when it fails, and nothing is written: not a file, not a
+    // temporary (the folder's time would show one made and removed). Every item stays listed.
+    void verifySelectedArchivesWritesNothing() {
+        Files files;
+        const QString alpha = files.write(QStringLiteral("alpha.txt"), 70000);
+        const QString beta = files.write(QStringLiteral("beta.txt"), 70000);
+        Form1 form;
+        QVERIFY(form.startUp(""));
+        form.show();
+        MakeTvk1Archives(form, {alpha, beta});
+        const QString alphaTvk = Archive(files, QStringLiteral("alpha"));
+        const QString betaTvk = Archive(files, QStringLiteral("beta"));
+        {
+            // One byte of beta's payload changed: its CRC no longer holds.
+            QFile file(betaTvk);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.seek(file.size() / 2));
+            char byte = 0;
+            QVERIFY(file.getChar(&byte));
+            QVERIFY(file.seek(file.size() / 2));
+            QVERIFY(file.putChar(static_cast<char>(byte ^ 1)));
+        }
+        for (const QString& path : {alphaTvk, alpha, betaTvk}) {
+            AggiungiLstVw(form.files(), Files::native(path));
+        }
+        const auto onDisk = [&files] {
+            QStringList entries;
+            for (const QFileInfo& entry :
+                 QDir(files.dir())
+                     .entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
+                entries << entry.fileName() + QLatin1Char(' ') +
+                               entry.lastModified().toString(Qt::ISODateWithMs);
+            }
+            return entries << QFileInfo(files.dir()).lastModified().toString(Qt::ISODateWithMs);
+        };
+        const QStringList before = onDisk();
+        FileListView& view = *form.frmElab()->lstVwFile();
+        QAction* popVerify = view.popVerify();
+        QCOMPARE(popVerify->objectName(), QStringLiteral("popVerify"));
+        Select(form, {alpha});
+        QVERIFY(!popVerify->isEnabled());
+        Select(form, {alphaTvk, alpha, betaTvk});
+        QVERIFY(popVerify->isEnabled());
+
+        QString title;
+        QStringList shown;
+        FrmPWD::setNextScript([&](FrmPWD& dialog) {
+            title = dialog.windowTitle();
+            for (const char* name :
+                 {"txtRepeat", "Frame1", "Frame2", "FrameFormat", "chkDelFile", "cmdGenerate"}) {
+                const auto* widget = dialog.findChild<QWidget*>(QLatin1String(name));
+                if (widget != nullptr && widget->isVisible()) {
+                    shown << QLatin1String(name);
+                }
+            }
+            FrmPWD::answer(QStringLiteral("secret1"), true)(dialog);
+        });
+        QSignalSpy finished(&form, &Form1::runFinished);
+        popVerify->trigger();
+
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(title, QStringLiteral("Verify"));
+        QCOMPARE(shown, QStringList());
+        QVERIFY(MessageBox::takeShown().empty());
+        ExpectLog(Log(form), {QStringLiteral("Time: %1 - Start Processing..."),
+                              QStringLiteral("%1: ") + alphaTvk + QStringLiteral(" verified"),
+                              QStringLiteral("%1: ") + alpha +
+                                  QStringLiteral(" is not an encrypted file and has been skipped"),
+                              QStringLiteral("%1: ") + betaTvk +
+                                  QStringLiteral(" is a corrupt archive (CRC mismatch)"),
+                              QStringLiteral("Time: %1 - Ready.")});
+        QCOMPARE(onDisk(), before);
+        QCOMPARE(Items(form.files()), QStringList({alphaTvk, alpha, betaTvk}));
+        QVERIFY(popVerify->isEnabled());
+        QVERIFY(form.session().options.Password.empty());
+    }
+
     // Stopped while the first archive is in hand, by the stop button or the close box: every
     // archive stays as it was, no temporary is left, and the items stay in the list.
     void abortLeavesEveryArchive_data() {

@@ -18,6 +18,8 @@ const char* OutcomeName(FileOutcome outcome) {
             return "Decrypted";
         case FileOutcome::Upgraded:
             return "Upgraded";
+        case FileOutcome::Verified:
+            return "Verified";
         case FileOutcome::Skipped:
             return "Skipped";
         case FileOutcome::NameRefused:

@@ -78,8 +78,9 @@ FrmPWD::FrmPWD(Options& options, RunKind kind, QWidget* parent)
       options_(options),
       kind_(kind) {
     setObjectName(QStringLiteral("frmPWD"));
-    setWindowTitle(kind_ == RunKind::Upgrade ? QStringLiteral("Upgrade to Tarvok 2")
-                                             : QStringLiteral("Password"));
+    setWindowTitle(kind_ == RunKind::Upgrade  ? QStringLiteral("Upgrade to Tarvok 2")
+                   : kind_ == RunKind::Verify ? QStringLiteral("Verify")
+                                              : QStringLiteral("Password"));
     setModal(true);
 
     arrangeControls();
@@ -208,6 +209,9 @@ void FrmPWD::arrangeControls() {
     if (kind_ == RunKind::Upgrade) {
         pageLayout->addWidget(makeUpgradeNote());
     }
+    if (kind_ == RunKind::Verify) {
+        pageLayout->addWidget(makeVerifyNote());
+    }
     pageLayout->addWidget(lblCap);
     pageLayout->addWidget(txtPwd_);
     pageLayout->addWidget(meter_);
@@ -221,6 +225,8 @@ void FrmPWD::arrangeControls() {
     pageLayout->addWidget(keyfiles_);
     pageLayout->addWidget(frame2);
     pageLayout->addWidget(frame1);
+    frame2->setVisible(writesOutputs());
+    frame1->setVisible(writesOutputs());
     frameFormat_ = makeFormatFrame();
     pageLayout->addWidget(frameFormat_);
     pageLayout->addWidget(chkDelFile_);
@@ -310,7 +316,7 @@ void FrmPWD::loadOptions() {
     (options_.OverwriteExisting ? optOver_ : optNoOver_)->setChecked(true);
     chkDelFile_->setChecked(options_.DeleteSource);
     // An upgrade keeps the archive until its successor is checked, and deletes nothing.
-    chkDelFile_->setVisible(kind_ != RunKind::Upgrade);
+    chkDelFile_->setVisible(kind_ != RunKind::Upgrade && writesOutputs());
     // Decrypting and upgrading read the format from each file's first bytes.
     frameFormat_->setVisible(!ReadsArchives(kind_));
     if (!ReadsArchives(kind_)) {
@@ -383,6 +389,15 @@ QLabel* FrmPWD::makeUpgradeNote() {
                            "It is replaced only after the new file has been read back and "
                            "checked; with a different folder it stays as it is.")),
                        "lblUpgradeNote");
+    note->setWordWrap(true);
+    return note;
+}
+
+QLabel* FrmPWD::makeVerifyNote() {
+    auto* note = Named(new QLabel(QStringLiteral(
+                           "Each archive is read through and checked with this password, as a "
+                           "decryption would; nothing is written.")),
+                       "lblVerifyNote");
     note->setWordWrap(true);
     return note;
 }
@@ -517,8 +532,10 @@ void FrmPWD::pressOk() {
     }
     options_.Password = typed;
     options_.keyfiles = keyfiles_->keyfiles();
-    options_.OverwriteExisting = optOver_->isChecked();
-    if (kind_ != RunKind::Upgrade) {
+    if (writesOutputs()) {
+        options_.OverwriteExisting = optOver_->isChecked();
+    }
+    if (kind_ != RunKind::Upgrade && writesOutputs()) {
         options_.DeleteSource = chkDelFile_->isChecked();
     }
     if (!ReadsArchives(kind_)) {

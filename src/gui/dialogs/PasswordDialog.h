@@ -26,7 +26,8 @@ class StrengthMeter;
 // Password (empty after Cancel or a close by the title bar), OverwriteExisting, DeleteSource
 // (not for an upgrade, which deletes nothing), DestinationFolder through the folder chooser, and,
 // when encrypting, the format (the last one confirmed is kept in the user's settings for the
-// next start), and the keyfiles. EnCrypt also offers a generated passphrase.
+// next start), and the keyfiles. EnCrypt also offers a generated passphrase. A verification asks
+// for the password (and keyfiles) alone.
 class FrmPWD : public QDialog {
     Q_OBJECT
 public:
@@ -61,8 +62,11 @@ private:
     void connectControls();
     void loadOptions();
     QLabel* makeUpgradeNote();
+    QLabel* makeVerifyNote();
     void describeControls();
-    bool asksTwice() const { return kind_ != RunKind::Decrypt; }
+    bool asksTwice() const { return kind_ != RunKind::Decrypt && kind_ != RunKind::Verify; }
+    // A verification writes nothing: no destination, no overwrite, no deletion to choose.
+    bool writesOutputs() const { return kind_ != RunKind::Verify; }
     // Only a run that makes new files can take a new password: an upgrade keeps each archive's.
     bool offersPassphrase() const { return kind_ == RunKind::Encrypt; }
     void connectPassphrase();

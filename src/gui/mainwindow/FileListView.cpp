@@ -113,8 +113,10 @@ FileListView::FileListView(FileList& list, QWidget* parent) : QTreeWidget(parent
     pop_->addSeparator();
     popUpgrade_ = pop_->addAction(QStringLiteral("Upgrade to Tarvok 2..."));
     popUpgrade_->setObjectName(QStringLiteral("popUpgrade"));
-    updateUpgradeEntry();
-    connect(this, &QTreeWidget::itemSelectionChanged, this, &FileListView::updateUpgradeEntry);
+    popVerify_ = pop_->addAction(QStringLiteral("Verify..."));
+    popVerify_->setObjectName(QStringLiteral("popVerify"));
+    updateArchiveEntries();
+    connect(this, &QTreeWidget::itemSelectionChanged, this, &FileListView::updateArchiveEntries);
 
     for (std::size_t i = 0; i < list_.count(); ++i) {
         itemAdded(i);
@@ -300,8 +302,10 @@ void FileListView::removeFromList(std::vector<std::size_t> indexes) {
     holdLeftRows(wasHolding);
 }
 
-void FileListView::updateUpgradeEntry() {
-    popUpgrade_->setEnabled(isEnabled() && !selectedArchives().empty());
+void FileListView::updateArchiveEntries() {
+    const bool archivesChosen = isEnabled() && !selectedArchives().empty();
+    popUpgrade_->setEnabled(archivesChosen);
+    popVerify_->setEnabled(archivesChosen);
 }
 
 void FileListView::changeEvent(QEvent* event) {
@@ -310,7 +314,7 @@ void FileListView::changeEvent(QEvent* event) {
         if (isEnabled() && !holdingLeftRows_) {
             dropLeftRows();
         }
-        updateUpgradeEntry();
+        updateArchiveEntries();
     }
 }
 

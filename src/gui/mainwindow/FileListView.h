@@ -30,7 +30,7 @@ public:
     void clearAll();
 
     // The paths of the selected encrypted files, each once, in list order: what popUpgrade
-    // hands to the upgrade run.
+    // and popVerify act on.
     std::vector<std::string> selectedArchives() const;
     // The paths of all selected items, each once, in list order.
     std::vector<std::string> selectedPaths() const;
@@ -45,6 +45,8 @@ public:
     // "Upgrade to Tarvok 2...": enabled while the list is (no run under way) and an encrypted
     // file is selected. The window runs it.
     QAction* popUpgrade() const { return popUpgrade_; }
+    // "Verify...": enabled as popUpgrade is. The window runs it.
+    QAction* popVerify() const { return popVerify_; }
 
     // While many items arrive at once (a folder walk), rows are held back and shown together at
     // each showHeldRows, and the view scrolls once, not per item. Rows are shown at the end too.
@@ -76,7 +78,8 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    void updateUpgradeEntry();
+    // The entries that take the selected encrypted files: Upgrade and Verify.
+    void updateArchiveEntries();
     void refillWithout(const std::vector<std::pair<int, int>>& left);
     void removeFromList(std::vector<std::size_t> indexes);
     void selectCurrentIfNone();
@@ -92,6 +95,7 @@ private:
     std::vector<std::pair<int, int>> leftRows_;
     QMenu* pop_;
     QAction* popUpgrade_;
+    QAction* popVerify_;
 };
 
 }  // namespace tarvok::gui

@@ -97,6 +97,7 @@ Form1::Form1(QWidget* parent) : QWidget(parent) {
             [this] { runBatch(RunKind::Decrypt); });
     connect(frmElab_->lstVwFile()->popUpgrade(), &QAction::triggered, this,
             &Form1::upgradeSelected);
+    connect(frmElab_->lstVwFile()->popVerify(), &QAction::triggered, this, &Form1::verifySelected);
     connect(frmElab_->lstVwFile(), &FileListView::foldersDropped, this,
             [this] { appendLog(kFoldersDroppedLine); });
     connect(band().cmdStop(), &QPushButton::clicked, this,
@@ -264,18 +265,27 @@ void Form1::runBatch(RunKind kind) {
 }
 
 void Form1::upgradeSelected() {
+    runOnSelected(RunKind::Upgrade);
+}
+
+void Form1::verifySelected() {
+    runOnSelected(RunKind::Verify);
+}
+
+void Form1::runOnSelected(RunKind kind) {
     FileListView& view = *frmElab_->lstVwFile();
     if (view.selectedArchives().empty()) {
         return;
     }
     // The run empties the list it is given; the window's list keeps its items. The selected
     // plain files go too, so that each of them is named as skipped.
-    const std::vector<std::string> archives = view.selectedPaths();
+    const std::vector<std::string> chosenPaths = view.selectedPaths();
     FileList chosen;
-    for (const std::string& path : archives) {
+    for (const std::string& path : chosenPaths) {
         chosen.add(path);
     }
-    driveRun(RunKind::Upgrade, chosen, archives);
+    // A verification changes no file: its rows have nothing to follow.
+    driveRun(kind, chosen, kind == RunKind::Verify ? std::vector<std::string>{} : chosenPaths);
 }
 
 void Form1::driveRun(RunKind kind, FileList& list, const std::vector<std::string>& rowsToFollow) {
@@ -299,6 +309,7 @@ void Form1::driveRun(RunKind kind, FileList& list, const std::vector<std::string
     } catch (const std::exception& error) {
         const char* procedure = kind == RunKind::Encrypt   ? "cmdCrypt_Click"
                                 : kind == RunKind::Decrypt ? "cmdDeCry_Click"
+                                : kind == RunKind::Verify  ? "popVerify_Click"
                                                            : "popUpgrade_Click";
         // The lines files held for their group's flush come before the report.
         KeepGroupAtFatalError(session_);

@@ -113,6 +113,11 @@ private:
     void runBatch(RunKind kind);
     // popUpgrade: the selected archives only; they stay in the list.
     void upgradeSelected();
+    // popVerify: the selected archives, read through and checked; nothing is written and they
+    // stay in the list.
+    void verifySelected();
+    // The run of kind over the selected items, which stay in the list.
+    void runOnSelected(RunKind kind);
     // What every run shares: the password dialog, then the run over the list (which puts the
     // window into processing mode and back), one at a time; a fatal error ends the program.
     // Rows the run was not given to remove are refreshed from the disk after it.
