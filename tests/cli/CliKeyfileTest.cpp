@@ -85,6 +85,16 @@ TEST_F(CliKeyfileTest, AFileNeedsEveryKeyfileInAnyOrder) {
         EXPECT_FALSE(Contains(r.out, "Wrong Password")) << r.out;
         EXPECT_EQ(dir_.entries(), (std::vector<std::string>{"one.key", "plan.txt.tvk", "two.key"}));
     }
+    // verify takes keyfiles as decrypt does, and writes nothing either way.
+    const CliResult unverified = Run("verify", {"one.key"}, "plan.txt.tvk");
+    EXPECT_EQ(unverified.status, 1);
+    EXPECT_TRUE(Contains(unverified.out, "plan.txt.tvk needs 2 keyfiles, 1 given"))
+        << unverified.out;
+    const CliResult verified = Run("verify", {"one.key", "two.key"}, "plan.txt.tvk");
+    EXPECT_EQ(verified.status, 0) << verified.out << verified.err;
+    EXPECT_TRUE(Contains(verified.out, "plan.txt.tvk verified")) << verified.out;
+    EXPECT_EQ(dir_.entries(), (std::vector<std::string>{"one.key", "plan.txt.tvk", "two.key"}));
+
     const CliResult r = Run("decrypt", {"two.key", "one.key"}, "plan.txt.tvk");
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_EQ(ReadBytes(dir_.file("[Decrypted]plan.txt")), kPlain);
