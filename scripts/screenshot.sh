@@ -206,8 +206,8 @@ fit_check() {
       bad = 1
     }
     END {
-      if (NR != 7) {
-        printf "screenshot: fit %s: %d dialogs recorded, 7 expected\n", where, NR
+      if (NR != 8) {
+        printf "screenshot: fit %s: %d dialogs recorded, 8 expected\n", where, NR
         bad = 1
       }
       exit bad

@@ -76,6 +76,11 @@ void SaveDecryptPassword(QWidget& parent, const QString& folder) {
     decrypt.findChild<QLineEdit*>(QStringLiteral("txtPwd"))->setText(QStringLiteral("secret1"));
     Save(decrypt, folder, QStringLiteral("2-password-decrypt.png"));
     decrypt.reject();
+    // Verify asks for the password (and keyfiles) alone.
+    FrmPWD verify(options, RunKind::Verify, &parent);
+    verify.show();
+    Save(verify, folder, QStringLiteral("2-password-verify.png"));
+    verify.reject();
     // With keyfiles, as a second run of the session offers the first one's again.
     options.keyfiles = {"/media/usb/Tarvok keys/tarvok.key",
                         "/home/user/Pictures/Holiday 2024.jpg"};
