@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -36,12 +37,14 @@ Snapshot SnapshotOf(const std::string& folder) {
     return shot;
 }
 
-// The log's lines without the time that starts a file's lines ("10:15:03: a.tvk verified").
+// The log's lines without the time that starts a file's lines ("10:15:03: a.tvk verified", or
+// "3:18:40 PM: a.tvk verified" where the user's format says so, as on Windows).
 std::vector<std::string> Untimed(const std::string& out) {
     std::vector<std::string> lines;
     for (const std::string& line : Lines(out)) {
         const std::size_t sep = line.find(": ");
-        const bool timed = sep != std::string::npos && line.find(' ') > sep;
+        const bool timed = sep != std::string::npos && !line.empty() &&
+                           std::isdigit(static_cast<unsigned char>(line.front())) != 0;
         lines.push_back(timed ? line.substr(sep + 2) : line);
     }
     return lines;
