@@ -2,6 +2,7 @@
 
 #include "common/Cp1252.h"
 #include "formats/PasswordRules.h"
+#include "formats/RunPassword.h"
 
 namespace tarvok {
 namespace {
@@ -51,6 +52,27 @@ TEST(Passwords, RulesOfLengthAndCodePage) {
               "At least 6 characters in the password");
     EXPECT_EQ(PasswordProblemText(PasswordProblem::TooLong),
               "At most 255 characters in the password");
+}
+
+// A front end's check is the run's: asked again under the same rule the password keeps its
+// answer, but a run under another rule (the dialog judged it for Tarvok 2, the run writes 1.0
+// files) or a new password is judged afresh.
+TEST(Passwords, ARunPasswordIsCheckedOnceForEachRule) {
+    RunPassword password = "secret\xD0\x96";  // Cyrillic: no 1.0 file can be written with it
+    EXPECT_EQ(password.check(RunKind::Encrypt, ArchiveFormat::Tvk2), PasswordProblem::None);
+    EXPECT_EQ(password.check(RunKind::Decrypt, ArchiveFormat::Tvk1), PasswordProblem::None);
+    EXPECT_TRUE(password.codePage().empty());  // it opens no 1.0 file
+    EXPECT_EQ(password.check(RunKind::Encrypt, ArchiveFormat::Tvk1),
+              PasswordProblem::NotRepresentable);
+
+    password = "caf\xC3\xA9 au lait";
+    EXPECT_EQ(password.check(RunKind::Encrypt, ArchiveFormat::Tvk1), PasswordProblem::None);
+    EXPECT_EQ(password.codePage().view(), "caf\xE9 au lait");
+    password = "short";
+    EXPECT_EQ(password.check(RunKind::Encrypt, ArchiveFormat::Tvk1), PasswordProblem::TooShort);
+    EXPECT_TRUE(password.codePage().empty());
+    password.clear();
+    EXPECT_TRUE(password.empty());
 }
 
 }  // namespace

@@ -244,9 +244,9 @@ TEST_F(Tvk2, EveryFormatOpensAWrongPasswordWithoutAReader) {
         session.options.format = c.format;
         list.add(dir.file("a.doc"));
         ASSERT_EQ(EnCrypt().succeeded, 1u);
-        ASSERT_EQ(
-            session.formats.beginRun(SecretString("wrong password"), RunKind::Decrypt, c.format),
-            PasswordProblem::None);
+        RunPassword wrong = "wrong password";
+        ASSERT_EQ(session.formats.beginRun(wrong, RunKind::Decrypt, c.format),
+                  PasswordProblem::None);
         int err = 0;
         const int fd = OpenForReading(dir.file(c.file), &err);
         ASSERT_GE(fd, 0);

@@ -261,21 +261,22 @@ int RunBatch(const Args& args) {
         Error(read.error);
         return kUsage;
     }
-    if (const PasswordProblem p = CheckRunPassword(read.password, kind, options.format);
+    session.options = options;
+    session.options.Password = read.password;
+    read.password.clear();
+    // The run's own check: the run finds its answer kept in the password.
+    if (const PasswordProblem p = session.options.Password.check(kind, options.format);
         p != PasswordProblem::None) {
         Error("password refused: " + PasswordProblemText(p));
         return kUsage;
     }
-    JudgeNewFilesPassword(read.password, kind, options.format);
+    JudgeNewFilesPassword(session.options.Password.typed(), kind, options.format);
     if (kind == RunKind::Encrypt && options.format == ArchiveFormat::Tvk1) {
         Error(kFormatOneNote);
     }
     if (InterruptSignal() != 0) {
         return InterruptedStatus();
     }
-    session.options = options;
-    session.options.Password = read.password;
-    read.password.clear();
 
     ui.attach(session);
     const RunSummary summary = Run(session, list, kind);

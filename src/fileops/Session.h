@@ -16,12 +16,13 @@
 #include "fileops/RunFolders.h"
 #include "fileops/SourceDeletions.h"
 #include "formats/Formats.h"
+#include "formats/RunPassword.h"
 
 namespace tarvok {
 
 // What the password dialog leaves behind for the runs.
 struct Options {
-    SecretString Password;  // as typed (UTF-8); empty after Cancel and after a run
+    RunPassword Password;  // as typed (UTF-8); empty after Cancel and after a run
     bool OverwriteExisting = false;
     bool DeleteSource = false;
     std::string DestinationFolder;                 // empty: next to each source

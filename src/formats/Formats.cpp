@@ -62,28 +62,29 @@ void Formats::setDerivationRunner(DerivationRunner runner) {
     keys_->tvk2.setRunner(std::move(runner));
 }
 
-PasswordProblem Formats::beginRun(const SecretString& password, RunKind kind,
-                                  ArchiveFormat chosen) {
-    SecretString codePage;
-    const PasswordProblem problem = CheckRunPassword(password, kind, chosen, &codePage);
+PasswordProblem Formats::beginRun(RunPassword& password, RunKind kind, ArchiveFormat chosen) {
+    const PasswordProblem problem = password.check(kind, chosen);
     if (problem != PasswordProblem::None) {
         return problem;
     }
     // A password the code page cannot hold opens no 1.0 file: its table stays empty.
-    if (codePage.empty()) {
+    if (password.codePage().empty()) {
         keys_->tvk1.forgetPassword();
     } else {
-        keys_->tvk1.setPassword(codePage);
+        keys_->tvk1.setPassword(password.codePage());
     }
-    keys_->tvk2.setPassword(password);
+    keys_->tvk2.setPassword(password.typed());
     if (FormatWrittenBy(kind, chosen) == ArchiveFormat::Tvk2) {
         keys_->tvk2.startEncryptionRun();
     }
     return PasswordProblem::None;
 }
 
-std::string Formats::checkKeyfiles(const std::vector<std::string>& paths, RunKind kind,
-                                   ArchiveFormat chosen) {
+namespace {
+
+// The refusals of a set of keyfiles that need none of them opened.
+std::string KeyfileSetProblem(const std::vector<std::string>& paths, RunKind kind,
+                              ArchiveFormat chosen) {
     if (paths.empty()) {
         return {};
     }
@@ -95,6 +96,16 @@ std::string Formats::checkKeyfiles(const std::vector<std::string>& paths, RunKin
     if (paths.size() > tvk2::kMaxKeyfiles) {
         return "At most " + std::to_string(tvk2::kMaxKeyfiles) + " keyfiles can be used";
     }
+    return {};
+}
+
+}  // namespace
+
+std::string Formats::checkKeyfiles(const std::vector<std::string>& paths, RunKind kind,
+                                   ArchiveFormat chosen) {
+    if (std::string refused = KeyfileSetProblem(paths, kind, chosen); !refused.empty()) {
+        return refused;
+    }
     for (const std::string& path : paths) {
         if (std::string problem = tvk2::KeyfileOpenProblem(path); !problem.empty()) {
             return KeyfileRefused(path, problem);
@@ -105,7 +116,8 @@ std::string Formats::checkKeyfiles(const std::vector<std::string>& paths, RunKin
 
 std::string Formats::takeKeyfiles(const std::vector<std::string>& paths, RunKind kind,
                                   ArchiveFormat chosen) {
-    if (std::string refused = checkKeyfiles(paths, kind, chosen); !refused.empty()) {
+    // Each keyfile is opened once here: the digest refuses what the front end's check would.
+    if (std::string refused = KeyfileSetProblem(paths, kind, chosen); !refused.empty()) {
         return refused;
     }
     std::vector<tvk2::Key> digests(paths.size());

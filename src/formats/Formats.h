@@ -14,6 +14,7 @@
 #include "formats/FileFormat.h"
 #include "formats/FormatChoice.h"
 #include "formats/PasswordRules.h"
+#include "formats/RunPassword.h"
 #include "formats/RunKind.h"
 #include "os/LocalTime.h"
 
@@ -47,10 +48,11 @@ public:
 
     void setDerivationRunner(DerivationRunner runner);
 
-    // A run begins: the password (UTF-8, as typed) is checked by the run's rule and, when it
-    // passes, set up for every format the run may read or write. A run that writes Tarvok 2
-    // files draws their fresh salt here, so that it derives one key for all of them.
-    PasswordProblem beginRun(const SecretString& password, RunKind kind, ArchiveFormat chosen);
+    // A run begins: the password is checked by the run's rule (once: a front end that checked it
+    // already has the answer kept in it) and, when it passes, set up for every format the run
+    // may read or write. A run that writes Tarvok 2 files draws their fresh salt here, so that
+    // it derives one key for all of them.
+    PasswordProblem beginRun(RunPassword& password, RunKind kind, ArchiveFormat chosen);
     // The run's keyfiles (paths as given; none is the common case), after beginRun: each one's
     // whole content is read and kept as a digest. The message that refuses the run, or empty: a
     // keyfile that cannot be read, or keyfiles for a format that takes none.

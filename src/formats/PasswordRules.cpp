@@ -26,11 +26,11 @@ PasswordProblem ProblemOf(std::string_view utf8, bool inCodePage, bool codePageR
     return codePageRule && !inCodePage ? PasswordProblem::NotRepresentable : PasswordProblem::None;
 }
 
+}  // namespace
+
 bool WritesCodePageFiles(RunKind kind, ArchiveFormat chosen) {
     return FormatWrittenBy(kind, chosen) == ArchiveFormat::Tvk1;
 }
-
-}  // namespace
 
 std::string PasswordProblemText(PasswordProblem problem) {
     switch (problem) {

@@ -33,6 +33,9 @@ PasswordProblem CheckPassword(std::string_view utf8, SecretString* bytes = nullp
 // The rule of writing Tarvok 2: 6 to 255 characters (code points) of valid UTF-8, any script.
 PasswordProblem CheckAnyScriptPassword(std::string_view utf8);
 
+// Whether a run's password must fit the code page: the runs that write 1.0 files.
+bool WritesCodePageFiles(RunKind kind, ArchiveFormat chosen);
+
 // The rule of a run: the code page for writing 1.0 files, any script for writing Tarvok 2 and
 // for every run that reads encrypted files (for a 1.0 file a password the code page cannot hold
 // is then simply a wrong password). chosen: the format an encryption writes. When it passes,

@@ -125,8 +125,8 @@ private slots:
         if (refusal.isEmpty()) {
             QVERIFY(confirmed);
             QVERIFY(!stayedOpen);
-            QCOMPARE(QString::fromUtf8(options.Password.data(),
-                                       static_cast<qsizetype>(options.Password.size())),
+            QCOMPARE(QString::fromUtf8(options.Password.typed().data(),
+                                       static_cast<qsizetype>(options.Password.typed().size())),
                      typed);
             QVERIFY(shown.empty());
         } else {
@@ -240,7 +240,7 @@ private slots:
         QCOMPARE(repeatShown, asked);
         QCOMPARE(stayedOpen, !accepted);
         if (accepted) {
-            QCOMPARE(std::string(options.Password.data(), options.Password.size()), "secret1");
+            QCOMPARE(std::string(options.Password.typed().data(), options.Password.typed().size()), "secret1");
             QVERIFY(shown.empty());
             // Neither field keeps the secret once the dialog is done with it.
             QCOMPARE(textsAfter, QStringList({QString(), QString()}));
@@ -488,8 +488,8 @@ private slots:
         QVERIFY(!formatShown);
         QVERIFY(folderShown);
         QVERIFY(overwriteShown);
-        QCOMPARE(QString::fromUtf8(options.Password.data(),
-                                   static_cast<qsizetype>(options.Password.size())),
+        QCOMPARE(QString::fromUtf8(options.Password.typed().data(),
+                                   static_cast<qsizetype>(options.Password.typed().size())),
                  kCyrillicPassword);
         QVERIFY(options.OverwriteExisting);
         QVERIFY(options.DeleteSource);  // the next EnCrypt or DeCrypt still finds its choice
@@ -708,8 +708,8 @@ private slots:
                  accepted);
         const std::vector<Message> shown = MessageBox::takeShown();
         if (accepted) {
-            QCOMPARE(QString::fromUtf8(options.Password.data(),
-                                       static_cast<qsizetype>(options.Password.size())),
+            QCOMPARE(QString::fromUtf8(options.Password.typed().data(),
+                                       static_cast<qsizetype>(options.Password.typed().size())),
                      kCyrillicPassword);
             QVERIFY(shown.empty());
         } else {

@@ -20,6 +20,7 @@
 #include "dialogs/MessageBox.h"
 #include "dialogs/ScriptedDialogs.h"
 #include "formats/PasswordRules.h"
+#include "formats/RunPassword.h"
 #include "runs/BatchRun.h"
 #include "widgets/ElidedLabel.h"
 #include "widgets/FitScrollArea.h"
@@ -516,10 +517,10 @@ void FrmPWD::pressOk() {
     if (!repeatedAsTyped()) {
         return;
     }
-    const SecretString typed = typedSecret();
+    RunPassword typed = typedSecret().view();
     // The rule depends on the format chosen here, not on the last run's.
     const ArchiveFormat format = chosenFormat();
-    const PasswordProblem problem = CheckRunPassword(typed, kind_, format);
+    const PasswordProblem problem = typed.check(kind_, format);
     if (problem != PasswordProblem::None) {
         Message message;
         message.text = PasswordProblemText(problem);
@@ -530,7 +531,7 @@ void FrmPWD::pressOk() {
     if (!keyfilesAccepted(format)) {
         return;
     }
-    options_.Password = typed;
+    options_.Password = std::move(typed);
     options_.keyfiles = keyfiles_->keyfiles();
     if (writesOutputs()) {
         options_.OverwriteExisting = optOver_->isChecked();
