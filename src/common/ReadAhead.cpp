@@ -55,7 +55,9 @@ ReadAhead::Piece ReadAhead::next() {
     if (handed_ != nullptr) {
         handed_->busy = false;
         handed_ = nullptr;
-        slotFree_.notify_one();
+        lock.unlock();
+        slotFree_.notify_one();  // without the lock, as in fetchAhead
+        lock.lock();
     }
     Slot* slot = nullptr;
     pieceReady_.wait(lock, [&] {
@@ -99,9 +101,18 @@ void ReadAhead::fetchAhead(std::size_t worker) {
         }
         slot->piece = std::move(piece);
         slot->ready = true;
-        if (slot->index == nextToHand_) {
+        const bool callerWaits = slot->index == nextToHand_;
+        // The waiters are woken once the lock is free, so that they do not wake only to wait
+        // for it: every hand-over between the cores costs a wake-up, on a virtual machine an
+        // interrupt between the processors.
+        lock.unlock();
+        if (deliver_) {
+            turn_.notify_all();
+        }
+        if (callerWaits) {
             pieceReady_.notify_one();
         }
+        lock.lock();
     }
 }
 
@@ -125,8 +136,7 @@ bool ReadAhead::deliverInTurn(std::unique_lock<std::mutex>& lock, std::uint64_t 
             deliveryEnded_ = true;
         }
     }
-    ++nextToDeliver_;
-    turn_.notify_all();
+    ++nextToDeliver_;  // its worker is woken in fetchAhead, once the lock is free
     return true;
 }
 

@@ -67,7 +67,7 @@ private:
 
     void fetchAhead(std::size_t worker);
     // Waits for the turn of piece `index`, delivers it unless a piece before it failed, and
-    // passes the turn on; false when stopped first.
+    // passes the turn on (without waking the next one's worker); false when stopped first.
     bool deliverInTurn(std::unique_lock<std::mutex>& lock, std::uint64_t index, Piece& piece);
     Slot* slotOf(std::uint64_t index);
 

@@ -116,8 +116,11 @@ bool WorkThenWrite::writeInTurn(std::unique_lock<std::mutex>& lock, Job& job) {
     }
     free_.push_back(job.buffer);
     jobs_.pop_front();
+    // Woken once the lock is free, so that they do not wake only to wait for it.
+    lock.unlock();
     turn_.notify_all();   // the other workers, one of which holds the new front job
     freed_.notify_all();  // only the filling thread waits there
+    lock.lock();
     return true;
 }
 
