@@ -112,8 +112,8 @@ public:
         }
         writesThrough_ = true;
         firstLeft_ = plain_.size() - offset_;
-        if (firstLeft_ > 0 && !sink(plain_.data() + offset_, firstLeft_, &firstError_)) {
-            firstFailed_ = true;
+        if (firstLeft_ > 0 && !sink(plain_.data() + offset_, firstLeft_, &sinkError_)) {
+            sinkFailed_ = true;
             return true;
         }
         offset_ = plain_.size();
@@ -125,9 +125,9 @@ public:
 
     std::int64_t written(int* err) override {
         *err = 0;
-        if (firstFailed_) {
-            *err = firstError_;
-            return kSinkFailed;
+        if (sinkFailed_) {
+            *err = sinkError_;
+            return kSinkFailed;  // nothing follows a chunk that could not be written
         }
         if (firstLeft_ > 0) {
             return static_cast<std::int64_t>(std::exchange(firstLeft_, 0));
@@ -141,7 +141,9 @@ public:
             }
             const ReadAhead::Piece piece = nextPiece();
             if (piece.undelivered) {
-                *err = piece.deliveryError;
+                sinkFailed_ = true;
+                sinkError_ = piece.deliveryError;
+                *err = sinkError_;
                 return kSinkFailed;
             }
             if (!piece.ok) {
@@ -362,11 +364,11 @@ private:
     std::uint8_t* hand_ = nullptr;
     std::size_t handBytes_ = 0;
     // Writing through a sink: what was left of chunk 0 (counted once by written()), and
-    // whether writing it failed.
+    // whether a write failed, with its error code.
     bool writesThrough_ = false;
     std::size_t firstLeft_ = 0;
-    bool firstFailed_ = false;
-    int firstError_ = 0;
+    bool sinkFailed_ = false;
+    int sinkError_ = 0;
     StreamStart start_;
     std::string problem_;
 };
