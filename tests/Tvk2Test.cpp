@@ -118,10 +118,10 @@ TEST_F(Tvk2, AModificationTimePastTheRangeIsClampedToIt) {
     EXPECT_EQ(out / 1000000000, kLatest / 1000000000);
 }
 
-// A stream of several MiB is written by the threads that seal (or open) its chunks: a write
-// refused there (by the file size limit, as by a full disk) fails the file with the system's
-// reason and leaves nothing, whether an early chunk or the last one is refused, encrypting
-// and decrypting.
+// A stream of several MiB is written on threads of the pipeline, encrypting (a writer behind
+// the sealing) and decrypting (the workers that opened the chunks): a write refused there (by
+// the file size limit, as by a full disk) fails the file with the system's reason and leaves
+// nothing, whether an early chunk or the last one is refused.
 TEST_F(Tvk2, AWriteRefusedBehindTheSealingFailsTheFileAndLeavesNothing) {
 #ifdef _WIN32
     GTEST_SKIP() << "POSIX only: a file size limit (RLIMIT_FSIZE) stands in for a full disk";

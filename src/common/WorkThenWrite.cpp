@@ -15,6 +15,7 @@ WorkThenWrite::WorkThenWrite(Sink sink, std::size_t workers, std::size_t buffers
     for (std::size_t w = 0; w < workers; ++w) {
         threads_.emplace_back([this, w] { work(w); });
     }
+    threads_.emplace_back([this] { write(); });
 }
 
 WorkThenWrite::~WorkThenWrite() {
@@ -23,7 +24,7 @@ WorkThenWrite::~WorkThenWrite() {
         stop_ = true;
     }
     queued_.notify_all();
-    turn_.notify_all();
+    finished_.notify_all();
     for (auto& t : threads_) {
         t.join();
     }
@@ -50,7 +51,7 @@ void WorkThenWrite::submit(std::uint8_t* buffer, std::size_t n, Work work) {
 
 bool WorkThenWrite::finish(int* err) {
     std::unique_lock lock(mutex_);
-    freed_.wait(lock, [this] { return failed_ || jobs_.empty(); });
+    freed_.wait(lock, [this] { return failed_ || (jobs_.empty() && !writing_); });
     if (failed_) {
         *err = error_;
         return false;
@@ -83,8 +84,8 @@ void WorkThenWrite::work(std::size_t worker) {
             return;
         }
         job->stage = Stage::Working;
-        // A job stays at its place in the queue while it is worked on and until it is written:
-        // a deque keeps its other elements where they are when the front one leaves.
+        // A job stays at its place in the queue while it is worked on: the writer takes only a
+        // finished one from the front, and a deque keeps its other elements where they are.
         bool ok = false;
         if (!failed_) {
             lock.unlock();
@@ -92,36 +93,40 @@ void WorkThenWrite::work(std::size_t worker) {
             lock.lock();
         }
         job->stage = ok ? Stage::Done : Stage::Failed;
-        if (!writeInTurn(lock, *job)) {
-            return;
+        if (job == &jobs_.front()) {
+            finished_.notify_one();
         }
     }
 }
 
-bool WorkThenWrite::writeInTurn(std::unique_lock<std::mutex>& lock, Job& job) {
-    turn_.wait(lock, [&] { return stop_ || &jobs_.front() == &job; });
-    if (stop_) {
-        return false;
-    }
-    if (job.stage == Stage::Failed) {
-        fail(0);
-    } else if (!failed_) {
-        lock.unlock();
-        int err = 0;
-        const bool ok = sink_(job.buffer, job.n, &err);
-        lock.lock();
-        if (!ok) {
-            fail(err);
+void WorkThenWrite::write() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        finished_.wait(lock, [this] {
+            return stop_ || (!jobs_.empty() && (jobs_.front().stage == Stage::Done ||
+                                                jobs_.front().stage == Stage::Failed));
+        });
+        if (stop_) {
+            return;
         }
+        Job job = std::move(jobs_.front());
+        jobs_.pop_front();
+        if (job.stage == Stage::Failed) {
+            fail(0);
+        } else if (!failed_) {
+            writing_ = true;
+            lock.unlock();
+            int err = 0;
+            const bool ok = sink_(job.buffer, job.n, &err);
+            lock.lock();
+            writing_ = false;
+            if (!ok) {
+                fail(err);
+            }
+        }
+        free_.push_back(job.buffer);
+        freed_.notify_all();  // only the filling thread waits there
     }
-    free_.push_back(job.buffer);
-    jobs_.pop_front();
-    // Woken once the lock is free, so that they do not wake only to wait for it.
-    lock.unlock();
-    turn_.notify_all();   // the other workers, one of which holds the new front job
-    freed_.notify_all();  // only the filling thread waits there
-    lock.lock();
-    return true;
 }
 
 }  // namespace tarvok

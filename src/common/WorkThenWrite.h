@@ -15,17 +15,15 @@
 namespace tarvok {
 
 // Chunks worked on by this many threads at once (sealed, on two cores), beside the calling
-// thread that fills them.
+// thread that fills them and the one that writes them.
 inline constexpr std::size_t kChunkWorkers = 2;
-// One being filled, one on each worker, the rest waiting: a bounded number of chunks in flight,
-// so memory stays flat whatever the file's size.
+// One being filled, one on each worker, the rest written or waiting to be: a bounded number of
+// chunks in flight, so memory stays flat whatever the file's size.
 inline constexpr std::size_t kWorkBuffers = 6;
 
-// The write-behind with a stage before it: every buffer the calling thread fills is worked on
-// (sealed) by one of a small pool of threads, several buffers at once, then written in the
-// order the buffers were submitted, whatever order the work ends in. The worker that worked on
-// a buffer writes it when its turn comes: the bytes are written from the core whose cache holds
-// them, and no thread more waits for them.
+// The write-behind with a stage before it: every buffer the calling thread fills is first
+// worked on (sealed) by one of a small pool of threads, several buffers at once, then written
+// on a writer thread in the order the buffers were submitted, whatever order the work ends in.
 //
 // After a work or a write that failed, nothing more is written; the failure shows at the next
 // acquire() or at finish().
@@ -38,7 +36,7 @@ public:
                                     std::size_t* out)>;
 
     WorkThenWrite(Sink sink, std::size_t workers, std::size_t buffers, std::size_t bufferBytes);
-    // Stops after the works and the write in progress; what waits is dropped unwritten.
+    // Stops after the work and the write in progress; what waits is dropped unwritten.
     ~WorkThenWrite();
     WorkThenWrite(const WorkThenWrite&) = delete;
     WorkThenWrite& operator=(const WorkThenWrite&) = delete;
@@ -64,9 +62,7 @@ private:
     };
 
     void work(std::size_t worker);
-    // Waits until job is the oldest one left, then writes it (unless it or one before failed)
-    // and gives its buffer back; false when stopped first.
-    bool writeInTurn(std::unique_lock<std::mutex>& lock, Job& job);
+    void write();
     Job* nextWaiting();
     void fail(int err);
 
@@ -75,14 +71,15 @@ private:
     std::vector<std::unique_ptr<std::uint8_t[]>> storage_;
     std::mutex mutex_;
     // One condition a kind of waiter, so that a change wakes only the thread it concerns: the
-    // filling thread (a buffer freed, all written), the idle workers (a job queued), the workers
-    // holding a worked job (the one before it written).
+    // filling thread (a buffer freed, all written), the workers (a job queued), the writer (the
+    // front job finished).
     std::condition_variable freed_;
     std::condition_variable queued_;
-    std::condition_variable turn_;
+    std::condition_variable finished_;
     std::vector<std::uint8_t*> free_;
     // In submission order; a job leaves from the front once written (or dropped).
     std::deque<Job> jobs_;
+    bool writing_ = false;
     bool stop_ = false;
     bool failed_ = false;
     int error_ = 0;
