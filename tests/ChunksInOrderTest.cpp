@@ -1,6 +1,6 @@
 // The two pipelines that let a Tarvok 2 payload use both cores: chunks worked on by a pool and
-// written in order (WorkThenWrite), and chunks fetched by a pool and handed out in order
-// (ReadAhead). Work that ends out of order is forced with latches, never with waits.
+// written in order (WorkThenWrite), and chunks fetched by a pool and handed out (or delivered)
+// in order (ReadAhead). Work that ends out of order is forced with latches, never with waits.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +11,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/ReadAhead.h"
@@ -172,6 +173,86 @@ TEST(ChunksInOrder, PiecesAreHandedOutInOrderBoundedByTheBuffersUpToAFailure) {
             EXPECT_EQ(piece.problem, "piece 6 is bad");
         }
         EXPECT_FALSE(tooFarAhead) << "fetched more pieces ahead than there are buffers";
+    }
+}
+
+// Given a delivery, the workers deliver every good piece in order, though fetched out of order,
+// each before it is handed out and never on the calling thread; the first piece whose fetch or
+// delivery fails comes out as that failure, and nothing after it is delivered.
+TEST(ChunksInOrder, PiecesAreDeliveredInOrderByTheWorkersUpToTheFirstFailure) {
+    struct Case {
+        const char* name;
+        std::optional<std::uint64_t> fetchFailsAt;
+        std::optional<std::uint64_t> deliveryFailsAt;
+    };
+    const Case cases[] = {
+        {"all good", std::nullopt, std::nullopt},
+        {"fetch 5 fails", 5, std::nullopt},
+        {"delivery 4 fails", std::nullopt, 4},
+    };
+    constexpr std::uint64_t kFirst = 1;
+    constexpr std::uint64_t kEnd = 12;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::thread::id caller = std::this_thread::get_id();
+        // The first piece's fetch ends only after the second's: its delivery must still come
+        // first.
+        std::promise<void> secondDone;
+        std::shared_future<void> secondDoneSeen = secondDone.get_future().share();
+        std::mutex mutex;
+        std::vector<std::uint64_t> delivered;
+        bool deliveredByCaller = false;
+        std::optional<ReadAhead> ahead;
+        ahead.emplace(
+            [&](std::size_t, std::uint64_t index, std::uint8_t* b, std::size_t* n,
+                std::string* problem) {
+                if (index == kFirst) {
+                    secondDoneSeen.wait();
+                }
+                b[0] = static_cast<std::uint8_t>(index);
+                *n = 1;
+                if (index == kFirst + 1) {
+                    secondDone.set_value();
+                }
+                if (c.fetchFailsAt == index) {
+                    *problem = "piece " + std::to_string(index) + " is bad";
+                    return false;
+                }
+                return true;
+            },
+            kFirst, kEnd, kWorkers, kBuffers, kBufferBytes,
+            [&](const std::uint8_t* data, std::size_t n, int* err) {
+                EXPECT_EQ(n, 1u);
+                std::lock_guard lock(mutex);
+                deliveredByCaller = deliveredByCaller || std::this_thread::get_id() == caller;
+                if (c.deliveryFailsAt == data[0]) {
+                    *err = ENOSPC;
+                    return false;
+                }
+                delivered.push_back(data[0]);
+                return true;
+            });
+        const std::uint64_t stop = c.fetchFailsAt.value_or(c.deliveryFailsAt.value_or(kEnd));
+        for (std::uint64_t i = kFirst; i < stop; ++i) {
+            const ReadAhead::Piece piece = ahead->next();
+            ASSERT_TRUE(piece.ok) << i;
+            std::lock_guard lock(mutex);
+            ASSERT_GT(delivered.size(), i - kFirst) << "handed out before its delivery";
+        }
+        if (stop != kEnd) {
+            const ReadAhead::Piece piece = ahead->next();
+            EXPECT_FALSE(piece.ok);
+            EXPECT_EQ(piece.undelivered, c.deliveryFailsAt.has_value());
+            EXPECT_EQ(piece.deliveryError, c.deliveryFailsAt ? ENOSPC : 0);
+            EXPECT_EQ(piece.problem, c.fetchFailsAt ? "piece 5 is bad" : "");
+        }
+        ahead.reset();  // the workers stop: whatever they fetched after a failure stays undelivered
+        std::vector<std::uint64_t> expected;
+        for (std::uint64_t i = kFirst; i < stop; ++i) {
+            expected.push_back(i);
+        }
+        EXPECT_EQ(delivered, expected);
+        EXPECT_FALSE(deliveredByCaller);
     }
 }
 

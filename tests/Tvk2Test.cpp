@@ -118,19 +118,32 @@ TEST_F(Tvk2, AModificationTimePastTheRangeIsClampedToIt) {
     EXPECT_EQ(out / 1000000000, kLatest / 1000000000);
 }
 
-// A stream of several MiB is written on a second thread while the next chunks are sealed: a
-// write refused there (by the file size limit, as by a full disk) fails the file with the
-// system's reason and leaves nothing, whether a queued chunk or the last one is refused.
+// A stream of several MiB is written on threads of the pipeline, encrypting (a writer behind
+// the sealing) and decrypting (the workers that opened the chunks): a write refused there (by
+// the file size limit, as by a full disk) fails the file with the system's reason and leaves
+// nothing, whether an early chunk or the last one is refused.
 TEST_F(Tvk2, AWriteRefusedBehindTheSealingFailsTheFileAndLeavesNothing) {
 #ifdef _WIN32
     GTEST_SKIP() << "POSIX only: a file size limit (RLIMIT_FSIZE) stands in for a full disk";
 #else
     const auto bytes = PatternBytes(kWriteBehindFrom + 5 * kChunk);
     const std::string source = MakeFile("big.bin", bytes);
-    for (const rlim_t limit : {rlim_t{2} << 20, static_cast<rlim_t>(bytes.size())}) {
-        SCOPED_TRACE(limit);
+    list.add(source);
+    ASSERT_EQ(EnCrypt().succeeded, 1u);
+    ASSERT_EQ(std::rename(dir.file("big.bin.tvk").c_str(), dir.file("kept.tvk").c_str()), 0);
+    const std::string kept = dir.file("kept.tvk");
+    const auto keptBytes = ReadBytes(kept);
+    session.formats.tvk2Keys().setPassword("secret");
+    struct Case {
+        bool encrypting;
+        rlim_t limit;
+    };
+    for (const Case c : {Case{true, rlim_t{2} << 20}, Case{true, bytes.size()},
+                         Case{false, rlim_t{2} << 20}, Case{false, bytes.size() - 1}}) {
+        SCOPED_TRACE(std::string(c.encrypting ? "encrypt " : "decrypt ") + std::to_string(c.limit));
+        const rlim_t limit = c.limit;
         list.clear();
-        list.add(source);
+        list.add(c.encrypting ? source : kept);
         ui.log.clear();
         ui.messages.clear();
         rlimit old{};
@@ -139,7 +152,7 @@ TEST_F(Tvk2, AWriteRefusedBehindTheSealingFailsTheFileAndLeavesNothing) {
         rlimit limited = old;
         limited.rlim_cur = std::min(limit, old.rlim_max);
         ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
-        const RunSummary r = EnCrypt();
+        const RunSummary r = c.encrypting ? EnCrypt() : DeCrypt();
         ::setrlimit(RLIMIT_FSIZE, &old);
         std::signal(SIGXFSZ, oldHandler);
 
@@ -147,8 +160,9 @@ TEST_F(Tvk2, AWriteRefusedBehindTheSealingFailsTheFileAndLeavesNothing) {
         ASSERT_EQ(ui.messages.size(), 1u) << ::testing::PrintToString(LogWithoutTimes());
         EXPECT_NE(ui.messages[0].text.find(std::strerror(EFBIG)), std::string::npos)
             << ui.messages[0].text;
-        ExpectOnlyEntries({"big.bin"});
+        ExpectOnlyEntries({"big.bin", "kept.tvk"});
         EXPECT_EQ(ReadBytes(source), bytes);
+        EXPECT_EQ(ReadBytes(kept), keptBytes);
     }
 #endif
 }
@@ -499,6 +513,29 @@ TEST_F(Tvk2, ALargePayloadReadAheadStopsAtItsFirstBadChunkAndReleasesNothingOfIt
         EXPECT_EQ(opened.reader->problem(), problem);
         ASSERT_EQ(got.size(), c.badChunk * kChunk - streamStart) << "bytes of a bad chunk came out";
         EXPECT_TRUE(std::equal(got.begin(), got.end(), bytes.begin()));
+
+        // The same when the reader's workers write the chunks themselves.
+        opened = format.open(file, [](std::uint64_t) {});
+        ASSERT_EQ(opened.verdict, OpenVerdict::Ready);
+        Bytes sunk;
+        if (!opened.reader->writeThrough([&](const std::uint8_t* d, std::size_t k, int*) {
+                sunk.insert(sunk.end(), d, d + k);
+                return true;
+            })) {
+            // Cut below the size read ahead: read on the calling thread, as above.
+            EXPECT_LT(damaged.size(), kWriteBehindFrom);
+            continue;
+        }
+        int err = 0;
+        std::uint64_t counted = 0;
+        while ((n = opened.reader->written(&err)) > 0) {
+            counted += static_cast<std::uint64_t>(n);
+        }
+        opened.reader->stopWriting();
+        EXPECT_EQ(n, -1);
+        EXPECT_EQ(opened.reader->problem(), problem);
+        EXPECT_EQ(sunk, got) << "written through the sink: not the bytes before the bad chunk";
+        EXPECT_EQ(counted, got.size());
     }
 
     const std::string grown = dir.file("grown.tvk");

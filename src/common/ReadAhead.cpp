@@ -7,12 +7,14 @@
 namespace tarvok {
 
 ReadAhead::ReadAhead(Fetch fetch, std::uint64_t first, std::uint64_t end, std::size_t workers,
-                     std::size_t buffers, std::size_t bufferBytes)
+                     std::size_t buffers, std::size_t bufferBytes, Deliver deliver)
     : fetch_(std::move(fetch)),
+      deliver_(std::move(deliver)),
       end_(end),
       bufferBytes_(bufferBytes),
       slots_(buffers),
       nextToFetch_(first),
+      nextToDeliver_(first),
       nextToHand_(first) {
     for (Slot& slot : slots_) {
         // Left uninitialised: a fetch fills what it hands out.
@@ -30,6 +32,7 @@ ReadAhead::~ReadAhead() {
         stop_ = true;
     }
     slotFree_.notify_all();
+    turn_.notify_all();
     for (auto& t : threads_) {
         t.join();
     }
@@ -52,7 +55,9 @@ ReadAhead::Piece ReadAhead::next() {
     if (handed_ != nullptr) {
         handed_->busy = false;
         handed_ = nullptr;
-        slotFree_.notify_one();
+        lock.unlock();
+        slotFree_.notify_one();  // without the lock, as in fetchAhead
+        lock.lock();
     }
     Slot* slot = nullptr;
     pieceReady_.wait(lock, [&] {
@@ -91,12 +96,48 @@ void ReadAhead::fetchAhead(std::size_t worker) {
         piece.data = slot->buffer;
         piece.ok = fetch_(worker, slot->index, slot->buffer, &piece.n, &piece.problem);
         lock.lock();
+        if (deliver_ && !deliverInTurn(lock, slot->index, piece)) {
+            return;
+        }
         slot->piece = std::move(piece);
         slot->ready = true;
-        if (slot->index == nextToHand_) {
+        const bool callerWaits = slot->index == nextToHand_;
+        // The waiters are woken once the lock is free, so that they do not wake only to wait
+        // for it: every hand-over between the cores costs a wake-up, on a virtual machine an
+        // interrupt between the processors.
+        lock.unlock();
+        if (deliver_) {
+            turn_.notify_all();
+        }
+        if (callerWaits) {
             pieceReady_.notify_one();
         }
+        lock.lock();
     }
+}
+
+bool ReadAhead::deliverInTurn(std::unique_lock<std::mutex>& lock, std::uint64_t index,
+                              Piece& piece) {
+    turn_.wait(lock, [&] { return stop_ || nextToDeliver_ == index; });
+    if (stop_) {
+        return false;
+    }
+    if (!piece.ok) {
+        deliveryEnded_ = true;
+    } else if (!deliveryEnded_) {
+        lock.unlock();
+        int err = 0;
+        const bool delivered = deliver_(piece.data, piece.n, &err);
+        lock.lock();
+        if (!delivered) {
+            piece.ok = false;
+            piece.undelivered = true;
+            piece.deliveryError = err;
+            deliveryEnded_ = true;
+        }
+    }
+    ++nextToDeliver_;  // its worker is woken in fetchAhead, once the lock is free
+    return true;
 }
 
 }  // namespace tarvok

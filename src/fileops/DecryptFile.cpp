@@ -29,18 +29,52 @@ constexpr const char* kProcedure = "DeCrypta";
 
 enum class StreamOutcome { Written, Aborted, BadArchive, WriteFailed };
 
+// The reader writes the payload into the output on threads of its own; this thread follows it
+// chunk by chunk, pumping events and reading the abort flag after every one. Every path out
+// waits until the reader no longer writes.
+StreamOutcome FollowWritingReader(Session& s, PayloadReader& payload, std::string* problem) {
+    struct StopsWriting {
+        PayloadReader& payload;
+        ~StopsWriting() { payload.stopWriting(); }
+    } stops{payload};
+    for (;;) {
+        int err = 0;
+        const std::int64_t n = payload.written(&err);
+        if (n == kSinkFailed) {
+            *problem = SystemErrorText(err);
+            return StreamOutcome::WriteFailed;
+        }
+        if (n < 0) {
+            *problem = payload.problem();
+            return StreamOutcome::BadArchive;
+        }
+        if (n == 0) {
+            return s.AbortRequested ? StreamOutcome::Aborted : StreamOutcome::Written;
+        }
+        if (AbortAfterPump(s)) {
+            return StreamOutcome::Aborted;
+        }
+    }
+}
+
 // Deciphers the payload into the output, pumping events and reading the abort flag after every
 // chunk. The CRC is checked when the entry's end is read, before the output can be committed.
-// Large entries are written on a second thread while the next chunk is read; the outcome is
-// the one writing in order would give: a write that failed counts before what the reading
-// found afterwards.
+// Large entries are written by the reader itself when it can, else on a second thread while
+// the next chunk is read; the outcome is the one writing in order would give: a write that
+// failed counts before what the reading found afterwards.
 StreamOutcome StreamPayload(Session& s, PayloadReader& payload, SafeOutput& output,
                             std::string* problem) {
+    const bool large = WorthWritingBehind(payload.declaredPlainSize());
+    if (large && payload.writeThrough([&output](const std::uint8_t* data, std::size_t n, int* e) {
+            return output.write(data, n, e);
+        })) {
+        return FollowWritingReader(s, payload, problem);
+    }
     int err = 0;
     std::optional<WriteBehind> behind;
     std::unique_ptr<std::uint8_t[]> own;
     std::size_t cap = kChunkBytes;
-    if (WorthWritingBehind(payload.declaredPlainSize())) {
+    if (large) {
         behind.emplace([&output](const std::uint8_t* data, std::size_t n,
                                  int* e) { return output.write(data, n, e); },
                        kWriteBehindBuffers, kChunkBytes);

@@ -66,6 +66,13 @@ struct WriteOutcome {
     std::string detail;  // a plain description when no error code tells it
 };
 
+// Where a reader that writes its plaintext itself puts it: n bytes, after those before, or false
+// with the system's error code in *err.
+using PlainSink = std::function<bool(const std::uint8_t* data, std::size_t n, int* err)>;
+
+// What PayloadReader::written() returns when the sink failed.
+inline constexpr std::int64_t kSinkFailed = -2;
+
 // One encrypted file opened for reading. The stored name is known and safe; the plaintext
 // is released chunk by chunk, each chunk only once it is known to be good so far.
 class PayloadReader {
@@ -81,6 +88,23 @@ public:
     // out to be broken (problem() then says how, in the words that follow its path).
     virtual std::int64_t read(std::uint8_t* buf, std::size_t cap) = 0;
     virtual std::string problem() const = 0;
+
+    // Whether the reader writes the plaintext itself, through sink, on threads of its own, each
+    // chunk from the thread that opened it (whose cache holds it) and in order: then written()
+    // takes the place of read(), and stopWriting() comes before the sink goes. False when it
+    // does not (a small file, a format that reads on the calling thread): read() serves.
+    virtual bool writeThrough(PlainSink /*sink*/) { return false; }
+    // After writeThrough: waits until the next piece is written, and returns its count, 0 at
+    // the good end, -1 when the file turns out broken (problem() says how), or kSinkFailed with
+    // the sink's error code in *err. Nothing after a broken chunk or a failed write is written.
+    virtual std::int64_t written(int* err) {
+        *err = 0;
+        return -1;
+    }
+    // Returns once the sink is no longer called: a write in progress ends first, what waits is
+    // dropped.
+    virtual void stopWriting() {}
+
     // The modification time the file stores for its plaintext, when the format keeps one.
     virtual std::optional<std::int64_t> storedModifiedNs() const { return std::nullopt; }
 };

@@ -29,8 +29,9 @@ std::string ChunkDoesNotOpen(std::uint64_t index) {
 
 // An opened Tarvok 2 file: the header is good, chunk 0 opened and named the file. A chunk's
 // bytes are handed out only once it has opened, and in order. A large payload's next chunks are
-// read and opened ahead, two at once by two workers, while the caller's write-behind writes the
-// ones before; a small one's are read and opened here, one after the other.
+// read and opened ahead, two at once by two workers, which also write them when given a sink
+// (each chunk from the worker that opened it, in turn); a small one's are read and opened here,
+// one after the other.
 class Tvk2PayloadReader : public PayloadReader {
 public:
     Tvk2PayloadReader(int fd, FileIdentity identity, const Header& header, const FileKeys& keys,
@@ -68,9 +69,6 @@ public:
         }
         start_ = *start;
         offset_ = start->bytes;
-        if (readsAhead() && next_ < layout_.chunks) {
-            readAhead();
-        }
         return {};
     }
 
@@ -81,6 +79,9 @@ public:
     std::string problem() const override { return problem_; }
 
     std::int64_t read(std::uint8_t* buf, std::size_t cap) override {
+        if (readsAhead() && !writesThrough_ && !ahead_ && next_ < layout_.chunks) {
+            readAhead({});
+        }
         if (ahead_) {
             return readFromAhead(buf, cap);
         }
@@ -104,18 +105,87 @@ public:
         return static_cast<std::int64_t>(n);
     }
 
+    // What is left of chunk 0 is written here, before the workers write the chunks after it.
+    bool writeThrough(PlainSink sink) override {
+        if (!readsAhead() || ahead_) {
+            return false;
+        }
+        writesThrough_ = true;
+        firstLeft_ = plain_.size() - offset_;
+        if (firstLeft_ > 0 && !sink(plain_.data() + offset_, firstLeft_, &sinkError_)) {
+            sinkFailed_ = true;
+            return true;
+        }
+        offset_ = plain_.size();
+        if (next_ < layout_.chunks) {
+            readAhead(std::move(sink));
+        }
+        return true;
+    }
+
+    std::int64_t written(int* err) override {
+        *err = 0;
+        if (sinkFailed_) {
+            *err = sinkError_;
+            return kSinkFailed;  // nothing follows a chunk that could not be written
+        }
+        if (firstLeft_ > 0) {
+            return static_cast<std::int64_t>(std::exchange(firstLeft_, 0));
+        }
+        if (!problem_.empty()) {
+            return -1;  // nothing follows a chunk that failed
+        }
+        for (;;) {
+            if (next_ == layout_.chunks) {
+                return endsHere() ? 0 : -1;
+            }
+            const ReadAhead::Piece piece = nextPiece();
+            if (piece.undelivered) {
+                sinkFailed_ = true;
+                sinkError_ = piece.deliveryError;
+                *err = sinkError_;
+                return kSinkFailed;
+            }
+            if (!piece.ok) {
+                return -1;
+            }
+            if (piece.n > 0) {
+                return static_cast<std::int64_t>(piece.n);
+            }
+        }
+    }
+
+    void stopWriting() override { ahead_.reset(); }
+
 private:
     bool readsAhead() const { return WorthWritingBehind(layout_.plainBytes); }
 
-    // Starts the workers on the chunks after the first, each with its own cipher. What is left
-    // of chunk 0 is handed out first.
-    void readAhead() {
+    // Starts the workers on the chunks after the first, each with its own cipher; with a sink,
+    // they write what they opened. What is left of chunk 0 is handed out (or written) first.
+    void readAhead(PlainSink sink) {
         hand_ = plain_.data();
         handBytes_ = plain_.size();
         ahead_.emplace(
             [this](std::size_t worker, std::uint64_t index, std::uint8_t* buffer, std::size_t* n,
                    std::string* problem) { return fetchChunk(worker, index, buffer, n, problem); },
-            next_, layout_.chunks, kChunkWorkers, kWorkBuffers, chunkBytes_ + kTagBytes + 1);
+            next_, layout_.chunks, kChunkWorkers, kWorkBuffers, chunkBytes_ + kTagBytes + 1,
+            std::move(sink));
+    }
+
+    // The next chunk from the workers, counted as consumed; a broken one sets the problem.
+    ReadAhead::Piece nextPiece() {
+        ReadAhead::Piece piece = ahead_->next();
+        consumed_(sealedSize(next_));
+        if (!piece.ok) {
+            if (!piece.undelivered) {
+                problem_ = piece.problem;
+            }
+            return piece;
+        }
+        if (++next_ == layout_.chunks) {
+            followed_ = followedAhead_.load();
+        }
+        return piece;
     }
 
     // On a worker: reads chunk `index` with its tag (and, after the last one, the byte that must
@@ -145,23 +215,19 @@ private:
         return true;
     }
 
-    // Hands out the chunks the workers opened, in order, through the caller's buffer.
+    // Hands out the chunks the workers opened, in order, through the caller's buffer (an empty
+    // chunk is passed over: 0 means the end).
     std::int64_t readFromAhead(std::uint8_t* buf, std::size_t cap) {
         if (!problem_.empty()) {
             return -1;  // nothing follows a chunk that failed
         }
-        if (offset_ == handBytes_) {
+        while (offset_ == handBytes_) {
             if (next_ == layout_.chunks) {
                 return endsHere() ? 0 : -1;
             }
-            const ReadAhead::Piece piece = ahead_->next();
-            consumed_(sealedSize(next_));
+            const ReadAhead::Piece piece = nextPiece();
             if (!piece.ok) {
-                problem_ = piece.problem;
                 return -1;
-            }
-            if (++next_ == layout_.chunks) {
-                followed_ = followedAhead_.load();
             }
             hand_ = piece.data;
             handBytes_ = piece.n;
@@ -297,6 +363,12 @@ private:
     std::optional<ReadAhead> ahead_;
     std::uint8_t* hand_ = nullptr;
     std::size_t handBytes_ = 0;
+    // Writing through a sink: what was left of chunk 0 (counted once by written()), and
+    // whether a write failed, with its error code.
+    bool writesThrough_ = false;
+    std::size_t firstLeft_ = 0;
+    bool sinkFailed_ = false;
+    int sinkError_ = 0;
     StreamStart start_;
     std::string problem_;
 };
