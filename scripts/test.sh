@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds Tarvok and runs every test: once under AddressSanitizer and UndefinedBehaviorSanitizer
 # with warnings as errors, then the naming and brace checks (scripts/tidy.sh), the fuzzers, the
-# Debian package and its checks, the Windows build with its tests and its installer under Wine,
-# and the large-file tests once more in an optimised build. Each stage prints its wall time when
+# Debian package and its checks, the large-file tests once more in an optimised build, and the
+# Windows build with its tests and its installer under Wine. Each stage prints its wall time when
 # it ends, and the run ends with a table of them (also when a stage failed). The Windows libraries
 # and Qt build in the background beside the Linux stages (see start_windows_libraries).
 set -euo pipefail
@@ -192,7 +192,8 @@ windows_installer() {
   bash scripts/check-package-windows.sh build-win-release
 }
 
-# Last, so that the run closes on a test summary.
+# With the Linux stages, before the wait for the Windows libraries: a minute more for them to build
+# in the background.
 large_files() {
   cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARVOK_WERROR=ON -DTARVOK_GUI=OFF
   cmake --build build-release -j "$jobs" --target tarvok_large_tests
@@ -205,7 +206,7 @@ stage sanitized_suite
 stage tidy
 stage fuzzers
 stage debian_package
+stage large_files
 stage windows_libraries
 stage windows_suite
 stage windows_installer
-stage large_files
