@@ -1,15 +1,21 @@
 #!/usr/bin/env bash
 # Builds Qt 6 for 64-bit Windows (qtbase only: Core, Gui, Widgets, Network, Test; the windows
-# and offscreen platform plugins; the Windows, Windows Vista and Fusion styles), static and release, from
+# and offscreen platform plugins; the Windows, Windows Vista and Fusion styles; without the
+# widgets, dialogs, network protocols and formats the programs never use), static and release, from
 # Debian's own source package (`apt-get source qt6-base`, the version the Linux build uses),
 # with Debian's own host tools (moc, rcc, uic from qt6-base-dev-tools, QT_HOST_PATH=/usr), into
 # $TARVOK_WINDEPS/qt6 beside the libraries of scripts/build-windows-deps.sh. It is built again
 # only when its stamp ($TARVOK_WINDEPS/.stamp-qt6) is missing or names another Debian version or other options.
 # scripts/build-windows-deps.sh runs it after the other libraries.
 #
-# Cost on the two-core machine: 29 min on an empty cache when nothing else builds (52 min of
-# CPU time; 80 min beside other builds), an install of 111 MB; the source and build tree (3 GB)
-# are deleted afterwards. With the cache there it takes a fraction of a second. A failed build keeps its tree, and running the script again resumes it.
+# Cost on the two-core machine, on an empty cache: with today's options 966 ninja steps (1,059
+# before the unused parts were left out) and an install of 96 MB (111 MB before). Measured beside
+# other builds (load average 3 to 6): 44 min wall and 39 min of CPU time for all but the last 14
+# steps, then, after two features had to come back, about 10 min of CPU to rebuild Widgets and
+# finish. Estimated from that: about 42 min of CPU time for one clean run (52 with the former
+# options, which took 29 min wall when nothing else built), so about 23 min on a quiet machine.
+# The source and build tree (3 GB) are deleted afterwards. With the cache there it takes a
+# fraction of a second. A failed build keeps its tree, and running the script again resumes it.
 #
 # After building it cross-builds tools/qt-windows-check against the result and runs it under
 # Wine with the offscreen platform: a widget program that must link statically and need no DLL
@@ -76,10 +82,36 @@ qt_options=(
   -DFEATURE_ssl=OFF -DFEATURE_openssl=OFF -DINPUT_openssl=no -DFEATURE_schannel=OFF
   -DFEATURE_libproxy=OFF -DFEATURE_gssapi=OFF -DFEATURE_networklistmanager=OFF
   -DFEATURE_tuiotouch=OFF
+  # Network: QLocalSocket and QLocalServer only; no HTTP, UDP, DNS lookups, disk cache,
+  # SOCKS5 or the public-suffix list.
+  -DFEATURE_http=OFF -DFEATURE_udpsocket=OFF -DFEATURE_dnslookup=OFF
+  -DFEATURE_networkdiskcache=OFF -DFEATURE_socks5=OFF -DFEATURE_sspi=OFF -DFEATURE_sctp=OFF
+  -DFEATURE_topleveldomain=OFF
   # Gui: Debian's +dfsg source lacks wintab; with direct2d off the windows plugin does not
   # link, but the extra direct2d plugin is not needed. The offscreen plugin needs FreeType.
   -DFEATURE_tabletevent=OFF -DFEATURE_direct2d=ON -DFEATURE_direct2d1_1=OFF
   -DFEATURE_freetype=ON
+  # Gui: no document writers and readers besides HTML, PDF, pictures, movies, session
+  # management, tray icon, undo framework, or the image formats beside PNG, BMP and XPM.
+  -DFEATURE_textodfwriter=OFF -DFEATURE_textmarkdownreader=OFF -DFEATURE_textmarkdownwriter=OFF
+  -DFEATURE_pdf=OFF -DFEATURE_picture=OFF -DFEATURE_movie=OFF -DFEATURE_sessionmanager=OFF
+  -DFEATURE_systemtrayicon=OFF -DFEATURE_undocommand=OFF -DFEATURE_undostack=OFF
+  -DFEATURE_undogroup=OFF -DFEATURE_imageformat_ppm=OFF -DFEATURE_imageformat_xbm=OFF
+  -DFEATURE_ico=OFF
+  # Widgets the programs never show: graphics view, MDI, the text browser, calendars and
+  # date and time editors, table widgets, the stock dialogs beside QFileDialog and
+  # QMessageBox. (The windowsvista style includes qtextedit.h and qinputdialog.h and casts to
+  # QTableView whatever the features say: those three stay.)
+  -DFEATURE_graphicsview=OFF -DFEATURE_graphicseffect=OFF -DFEATURE_mdiarea=OFF
+  -DFEATURE_textbrowser=OFF -DFEATURE_syntaxhighlighter=OFF
+  -DFEATURE_calendarwidget=OFF -DFEATURE_datetimeedit=OFF -DFEATURE_dial=OFF
+  -DFEATURE_lcdnumber=OFF -DFEATURE_splashscreen=OFF -DFEATURE_fontcombobox=OFF
+  -DFEATURE_tablewidget=OFF -DFEATURE_columnview=OFF
+  -DFEATURE_datawidgetmapper=OFF -DFEATURE_undoview=OFF -DFEATURE_keysequenceedit=OFF
+  -DFEATURE_commandlinkbutton=OFF -DFEATURE_toolbox=OFF -DFEATURE_dockwidget=OFF
+  -DFEATURE_scroller=OFF -DFEATURE_colordialog=OFF -DFEATURE_fontdialog=OFF
+  -DFEATURE_errormessage=OFF -DFEATURE_wizard=OFF
+  -DFEATURE_progressdialog=OFF
   # Widgets: the style that draws with the system's theme (the window's own on Windows), the
   # classic one it builds on, and Fusion.
   -DFEATURE_style_windows=ON -DFEATURE_style_fusion=ON -DFEATURE_style_windowsvista=ON
@@ -99,8 +131,11 @@ configure_qt() {
 build_qt() {
   local src=$1
   # A tree left by a failed run is resumed, not configured from scratch.
-  [ -f "$qt_work/build/build.ninja" ] || configure_qt "$src"
-  nice -n 10 cmake --build "$qt_work/build" -j "$jobs"
+  # Each step checked: the caller runs this inside `if !`, where set -e does not hold.
+  if [ ! -f "$qt_work/build/build.ninja" ]; then
+    configure_qt "$src" || return 1
+  fi
+  nice -n 10 cmake --build "$qt_work/build" -j "$jobs" || return 1
   rm -rf "$qt_prefix"
   cmake --install "$qt_work/build"
 }

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds Tarvok and runs every test: once under AddressSanitizer and UndefinedBehaviorSanitizer
 # with warnings as errors, then the naming and brace checks (scripts/tidy.sh), the fuzzers, the
-# Debian package and its checks, the Windows build with its tests and its installer under Wine,
-# and the large-file tests once more in an optimised build. Each stage prints its wall time when
-# it ends, and the run ends with a table of them (also when a stage failed).
+# Debian package and its checks, the large-file tests once more in an optimised build, and the
+# Windows build with its tests and its installer under Wine. Each stage prints its wall time when
+# it ends, and the run ends with a table of them (also when a stage failed). The Windows libraries
+# and Qt build in the background beside the Linux stages (see start_windows_libraries).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -13,9 +14,84 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=1:detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
 stage_table=()
+stage_note=
 run_started=$SECONDS
 
 minutes() { printf '%d:%02d' $(($1 / 60)) $(($1 % 60)); }
+
+# On an empty cache the Windows libraries and Qt take longer than any stage, and only the
+# Windows stages need them: they build in the background from the start, at nice 10, on the
+# cores the Linux stages leave idle (a test waiting on a child process, the fuzzers one at a
+# time), and the windows_libraries stage waits for them. With the cache there they are done in a
+# moment. The build's own chatter goes to its logs; this one holds its summary.
+background_log=build-logs/windows_libraries.log
+background_status=build-logs/windows_libraries.status
+background_pid=
+background_started=
+
+start_windows_libraries() {
+  mkdir -p build-logs
+  rm -f "$background_status"
+  background_started=$SECONDS
+  (
+    status=0
+    nice -n 10 bash scripts/build-windows-deps.sh </dev/null >"$background_log" 2>&1 || status=$?
+    echo "$status $SECONDS" >"$background_status"
+  ) &
+  background_pid=$!
+  echo "test.sh: the Windows libraries and Qt build in the background (log: $background_log)"
+}
+
+# A background build that failed ends the run at the end of the stage that was running, with
+# what it said.
+fail_if_background_failed() {
+  local status _
+  [ -n "$background_started" ] && [ -f "$background_status" ] || return 0
+  read -r status _ <"$background_status"
+  [ "$status" -eq 0 ] && return 0
+  cat "$background_log" >&2
+  echo "test.sh: the Windows libraries failed in the background (status $status)" >&2
+  return 1
+}
+
+# The processes below one; read from /proc so that no tool is needed.
+descendants_of() {
+  local stat line fields parent pid queue=("$1")
+  local -A children=()
+  for stat in /proc/[0-9]*/stat; do
+    read -r line 2>/dev/null <"$stat" || continue
+    # The command name in parentheses may hold spaces: the parent comes after its ")".
+    read -r -a fields <<<"${line##*) }"
+    children[${fields[1]}]+=" ${line%% *}"
+  done
+  while [ ${#queue[@]} -gt 0 ]; do
+    parent=${queue[0]}
+    queue=("${queue[@]:1}")
+    for pid in ${children[$parent]:-}; do
+      echo "$pid"
+      queue+=("$pid")
+    done
+  done
+}
+
+# A run that ends early takes its background build along: stopped first so that it starts
+# nothing more, then ended. Its tree stays, and the next run resumes it.
+stop_background() {
+  [ -n "$background_pid" ] && kill -0 "$background_pid" 2>/dev/null || return 0
+  local pids
+  # Twice: a process started while the first list was read is in the second.
+  for _ in 1 2; do
+    pids=$(descendants_of "$background_pid")
+    # shellcheck disable=SC2086 # one process id a word
+    kill -STOP "$background_pid" $pids 2>/dev/null || true
+  done
+  # shellcheck disable=SC2086
+  kill -TERM $pids "$background_pid" 2>/dev/null || true
+  # shellcheck disable=SC2086
+  kill -CONT $pids "$background_pid" 2>/dev/null || true
+  wait "$background_pid" 2>/dev/null || true
+  echo "test.sh: stopped the Windows libraries' build in the background" >&2
+}
 
 print_stage_table() {
   local row
@@ -26,15 +102,28 @@ print_stage_table() {
   done
   echo "  total $(minutes $((SECONDS - run_started)))"
 }
-trap print_stage_table EXIT
+
+finish() {
+  local status=$?
+  stop_background
+  print_stage_table
+  exit "$status"
+}
+trap finish EXIT
+# A signal ends the run through the EXIT trap, so that the background build ends with it.
+trap 'exit 129' HUP
+trap 'exit 130' INT
+trap 'exit 143' TERM
 
 # Runs one stage (a function below) and records its wall time.
 stage() {
   local name=$1 started=$SECONDS
   echo "test.sh: -- $name"
+  stage_note=
   "$name"
-  stage_table+=("$(printf '%-22s %s' "$name" "$(minutes $((SECONDS - started)))")")
+  stage_table+=("$(printf '%-22s %5s' "$name" "$(minutes $((SECONDS - started)))")${stage_note:+  $stage_note}")
   echo "test.sh: $name took $(minutes $((SECONDS - started)))"
+  fail_if_background_failed
 }
 
 packages() { bash scripts/install-deps.sh; }
@@ -57,8 +146,18 @@ debian_package() {
 }
 
 # The static libraries and the Qt for Windows, built from Debian's sources into a cache outside
-# the clone (a moment when the cache is there).
-windows_libraries() { bash scripts/build-windows-deps.sh; }
+# the clone (a moment when the cache is there), in the background since the packages stage:
+# this stage's time is the wait for them, its note their own wall time.
+windows_libraries() {
+  wait "$background_pid" || true
+  background_pid=
+  local status ended
+  read -r status ended <"$background_status"
+  # On a failure the stage's end shows the log.
+  [ "$status" -ne 0 ] || cat "$background_log"
+  stage_note="waited; built in the background in $(minutes $((ended - background_started)))"
+  return 0
+}
 
 # The window, the core and tarvok-cli cross-built with MinGW-w64, their tests run under Wine.
 windows_suite() {
@@ -93,7 +192,8 @@ windows_installer() {
   bash scripts/check-package-windows.sh build-win-release
 }
 
-# Last, so that the run closes on a test summary.
+# With the Linux stages, before the wait for the Windows libraries: a minute more for them to build
+# in the background.
 large_files() {
   cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARVOK_WERROR=ON -DTARVOK_GUI=OFF
   cmake --build build-release -j "$jobs" --target tarvok_large_tests
@@ -101,11 +201,12 @@ large_files() {
 }
 
 stage packages
+start_windows_libraries
 stage sanitized_suite
 stage tidy
 stage fuzzers
 stage debian_package
+stage large_files
 stage windows_libraries
 stage windows_suite
 stage windows_installer
-stage large_files
